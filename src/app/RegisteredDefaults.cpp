@@ -1,0 +1,36 @@
+#include "app/RegisteredDefaults.h"
+
+#include "app/SettingsKeys.h"
+#include "platform/Clock.h"
+
+namespace dorvane {
+
+std::map<std::string, SettingValue> registeredDefaults(TimePoint moment) {
+    using Int = std::int64_t;
+    std::map<std::string, SettingValue> defaults{
+        {keys::EndDateInterval, Int{3}},
+        {keys::OutputType, Int{0}},
+        {keys::HideReminder, Int{0}},
+        {keys::goCount, Int{0}},
+        {keys::localeSundaySubtractor, Int{0}},
+        {keys::CurrentCalendars, TextList{}},
+        {keys::StartDate, moment},
+        {keys::EndDate, moment},
+        {keys::weekdayMasterArray, IntegerList{1, 2, 3, 4, 5, 6, 7}},
+        {keys::resetWeekdaysOnQuit, Int{1}},
+        {keys::basicFontSize, Int{12}},
+        {keys::dateFont, std::string("Helvetica")},
+        {keys::dateFontSize, Int{16}},
+        {keys::detailsFont, std::string("Garamond")},
+        {keys::detailFontSize, Int{11}},
+        {keys::allDayOutputFormat, Int{1}},
+        {keys::locationOutputFormat, Int{1}},
+        {keys::dateStyle, Int{0}},
+    };
+    for (const char* stateKey : keys::weekdayStateKeys) defaults.emplace(stateKey, Int{1});
+    return defaults;
+}
+
+void registerDefaults(SettingsStore& store) { store.registerDefaults(registeredDefaults(clock::now())); }
+
+}  // namespace dorvane

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/TimePoint.h"
+
+namespace dorvane {
+
+// A calendar as the store lists it.
+struct StoreCalendar {
+    std::string title;               // the name shown to the user
+    std::string calendarIdentifier;  // stable across runs for the same source
+    friend bool operator==(const StoreCalendar&, const StoreCalendar&) = default;
+};
+
+// One occurrence of an event: a repeating event gives one per occurrence.
+struct StoreEvent {
+    std::string title;                    // always present, may be empty
+    std::optional<std::string> location;  // none when the event has no LOCATION
+    TimePoint startDate;                  // all-day: local midnight of the first day
+    TimePoint endDate;                    // all-day: local midnight after the last day
+    bool isAllDay = false;
+};
+
+// A problem met while reading a source: the file, the line where known, and what is wrong.
+struct SourceProblem {
+    std::string path;
+    int line = 0;  // 0 when unknown
+    std::string message;
+    // "path:line: message" or "path: message".
+    std::string describe() const;
+};
+
+// What to fetch: a range and the calendars, in the order given.
+struct EventPredicate {
+    TimePoint start;
+    TimePoint end;
+    std::vector<StoreCalendar> calendars;
+};
+
+// Read-only access to calendars and their events.
+class CalendarStore {
+public:
+    virtual ~CalendarStore() = default;
+
+    // Every calendar, in the store's order.
+    virtual std::vector<StoreCalendar> calendarsForEntityType() = 0;
+
+    // The calendar that bears `identifier`, or none.
+    virtual std::optional<StoreCalendar> calendarWithIdentifier(const std::string& identifier) = 0;
+
+    // A predicate for the events of `calendars` that overlap [start, end).
+    EventPredicate predicateForEvents(TimePoint start, TimePoint end,
+                                      std::vector<StoreCalendar> calendars) const {
+        return EventPredicate{start, end, std::move(calendars)};
+    }
+
+    // Every occurrence matching `predicate`, ordered by start, then by the order of the
+    // predicate's calendars, then by title.
+    virtual std::vector<StoreEvent> eventsMatchingPredicate(const EventPredicate& predicate) = 0;
+
+    // The problems met so far while reading sources.
+    virtual std::vector<SourceProblem> problems() const = 0;
+};
+
+}  // namespace dorvane

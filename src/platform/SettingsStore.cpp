@@ -1,0 +1,348 @@
+#include "platform/SettingsStore.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/Clock.h"
+#include "platform/IsoDateTime.h"
+
+namespace dorvane {
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Kind { Integer, Text, Date, IntegerList, TextList };
+
+Kind kindOf(const SettingValue& value) {
+    return static_cast<Kind>(value.index());
+}
+
+json toJson(const SettingValue& value) {
+    return std::visit(
+        [](const auto& v) -> json {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, TimePoint>) {
+                return formatIsoDateTime(v);
+            } else {
+                return v;
+            }
+        },
+        value);
+}
+
+// A decimal integer, optionally signed and surrounded by blanks; none for any other text.
+std::optional<std::int64_t> parseDecimal(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<SettingValue> fromJson(const json& value, Kind kind) {
+    switch (kind) {
+        case Kind::Integer:
+            if (value.is_number_integer()) return value.get<std::int64_t>();
+            if (value.is_number_float()) return static_cast<std::int64_t>(value.get<double>());
+            return std::nullopt;
+        case Kind::Text:
+            if (value.is_string()) return value.get<std::string>();
+            return std::nullopt;
+        case Kind::Date:
+            if (value.is_string()) {
+                if (auto moment = parseIsoDateTime(value.get_ref<const std::string&>())) {
+                    return *moment;
+                }
+            }
+            return std::nullopt;
+        case Kind::IntegerList: {
+            if (!value.is_array()) return std::nullopt;
+            IntegerList list;
+            for (const auto& element : value) {
+                if (!element.is_number_integer()) return std::nullopt;
+                list.push_back(element.get<std::int64_t>());
+            }
+            return list;
+        }
+        case Kind::TextList: {
+            if (!value.is_array()) return std::nullopt;
+            TextList list;
+            for (const auto& element : value) {
+                if (!element.is_string()) return std::nullopt;
+                list.push_back(element.get<std::string>());
+            }
+            return list;
+        }
+    }
+    return std::nullopt;
+}
+
+// The type a key without a registered default takes from its stored JSON value.
+std::optional<Kind> inferKind(const json& value) {
+    if (value.is_number()) return Kind::Integer;
+    if (value.is_string()) return Kind::Text;
+    if (value.is_array()) {
+        if (!value.empty() && value.front().is_number_integer()) return Kind::IntegerList;
+        return Kind::TextList;
+    }
+    return std::nullopt;
+}
+
+std::string errnoText() { return std::strerror(errno); }
+
+// Holds an exclusive advisory lock on a file beside the settings while it lives.
+class FileLock {
+public:
+    explicit FileLock(const fs::path& path) {
+        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd >= 0) {
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~FileLock() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+bool writeAll(int fd, const std::string& data) {
+    std::size_t written = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+struct SettingsStore::Impl {
+    fs::path file;
+    Mode mode;
+    ProblemHandler onProblem;
+    json stored = json::object();
+    std::map<std::string, SettingValue, std::less<>> defaults;
+
+    void report(const std::string& message) const {
+        if (onProblem) {
+            onProblem(message);
+        } else {
+            std::cerr << "dorvane: " << message << '\n';
+        }
+    }
+
+    fs::path lockPath() const { return fs::path(file).concat(".lock"); }
+
+    // Reads the file as it is on disk. A missing file is an empty store; a file that cannot be
+    // read as a JSON object is reported and, in ReadWrite mode, moved aside.
+    json readFile() const {
+        std::error_code ec;
+        if (!fs::exists(file, ec)) return json::object();
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            report("cannot read the settings file " + file.string() + ": " + errnoText() +
+                   "; using the defaults");
+            return json::object();
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::string problem;
+        try {
+            json parsed = json::parse(text.str());
+            if (parsed.is_object()) return parsed;
+            problem = "it holds a JSON " + std::string(parsed.type_name()) + ", not an object";
+        } catch (const json::parse_error& error) {
+            problem = std::string("it is not valid JSON (") + error.what() + ")";
+        }
+        if (mode == Mode::ReadOnly) {
+            report("the settings file " + file.string() + " cannot be used: " + problem +
+                   "; using the defaults");
+            return json::object();
+        }
+        const fs::path aside = fs::path(file).concat(".broken-" + std::to_string(
+            std::chrono::duration_cast<std::chrono::seconds>(
+                clock::now().time_since_epoch()).count()));
+        fs::rename(file, aside, ec);
+        if (ec) {
+            report("the settings file " + file.string() + " cannot be used: " + problem +
+                   "; moving it aside failed (" + ec.message() + "); using the defaults");
+        } else {
+            report("the settings file " + file.string() + " cannot be used: " + problem +
+                   "; it was moved to " + aside.string() + " and the defaults are used");
+        }
+        return json::object();
+    }
+
+    // Writes `content` to the file through a temporary file in the same folder, so the file
+    // is always either the old or the new content.
+    bool writeFile(const json& content) const {
+        const std::string data = content.dump(2) + "\n";
+        const fs::path temporary =
+            fs::path(file).concat(".tmp-" + std::to_string(::getpid()));
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            report("cannot write the settings file " + temporary.string() + ": " + errnoText());
+            return false;
+        }
+        const bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+        const std::string error = ok ? std::string() : errnoText();
+        ::close(fd);
+        if (!ok || ::rename(temporary.c_str(), file.c_str()) != 0) {
+            report("cannot write the settings file " + file.string() + ": " +
+                   (ok ? errnoText() : error));
+            ::unlink(temporary.c_str());
+            return false;
+        }
+        const int dirFd = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(),
+                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd >= 0) {
+            ::fsync(dirFd);
+            ::close(dirFd);
+        }
+        return true;
+    }
+
+    std::optional<Kind> expectedKind(std::string_view key, const json* value) const {
+        if (auto it = defaults.find(key); it != defaults.end()) return kindOf(it->second);
+        if (value) return inferKind(*value);
+        return std::nullopt;
+    }
+
+    // The stored value of `key` read as `kind`; none when absent or of another type.
+    std::optional<SettingValue> storedAs(std::string_view key, Kind kind) const {
+        const auto it = stored.find(key);
+        if (it == stored.end()) return std::nullopt;
+        return fromJson(*it, kind);
+    }
+
+    std::optional<SettingValue> read(std::string_view key, Kind kind) const {
+        if (auto value = storedAs(key, kind)) return value;
+        if (auto it = defaults.find(key); it != defaults.end() && kindOf(it->second) == kind) {
+            return it->second;
+        }
+        return std::nullopt;
+    }
+};
+
+SettingsStore::SettingsStore(fs::path file, Mode mode, ProblemHandler onProblem)
+    : m_impl(std::make_unique<Impl>()) {
+    m_impl->file = std::move(file);
+    m_impl->mode = mode;
+    m_impl->onProblem = std::move(onProblem);
+    if (mode == Mode::ReadWrite) {
+        std::error_code ec;
+        if (!m_impl->file.parent_path().empty()) {
+            fs::create_directories(m_impl->file.parent_path(), ec);
+        }
+        FileLock lock(m_impl->lockPath());
+        m_impl->stored = m_impl->readFile();
+    } else {
+        m_impl->stored = m_impl->readFile();
+    }
+}
+
+SettingsStore::~SettingsStore() = default;
+
+fs::path SettingsStore::defaultPath() {
+    if (const char* explicitPath = std::getenv("DORVANE_SETTINGS"); explicitPath && *explicitPath) {
+        return explicitPath;
+    }
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) {
+        return fs::path(config) / "dorvane" / "settings.json";
+    }
+    const char* home = std::getenv("HOME");
+    return fs::path(home && *home ? home : ".") / ".config" / "dorvane" / "settings.json";
+}
+
+void SettingsStore::registerDefaults(const std::map<std::string, SettingValue>& defaults) {
+    for (const auto& [key, value] : defaults) m_impl->defaults.insert_or_assign(key, value);
+}
+
+std::optional<SettingValue> SettingsStore::objectForKey(std::string_view key) const {
+    const auto it = m_impl->stored.find(key);
+    const json* storedValue = it == m_impl->stored.end() ? nullptr : &*it;
+    const auto kind = m_impl->expectedKind(key, storedValue);
+    if (!kind) return std::nullopt;
+    return m_impl->read(key, *kind);
+}
+
+std::int64_t SettingsStore::integerForKey(std::string_view key) const {
+    if (auto value = m_impl->storedAs(key, Kind::Integer)) return std::get<std::int64_t>(*value);
+    if (auto text = m_impl->storedAs(key, Kind::Text)) {
+        if (auto number = parseDecimal(std::get<std::string>(*text))) return *number;
+    }
+    if (auto it = m_impl->defaults.find(key); it != m_impl->defaults.end()) {
+        if (auto* number = std::get_if<std::int64_t>(&it->second)) return *number;
+        if (auto* text = std::get_if<std::string>(&it->second)) {
+            return parseDecimal(*text).value_or(0);
+        }
+    }
+    return 0;
+}
+
+std::optional<std::string> SettingsStore::stringForKey(std::string_view key) const {
+    if (auto value = m_impl->read(key, Kind::Text)) return std::get<std::string>(*value);
+    return std::nullopt;
+}
+
+std::optional<TimePoint> SettingsStore::dateForKey(std::string_view key) const {
+    if (auto value = m_impl->read(key, Kind::Date)) return std::get<TimePoint>(*value);
+    return std::nullopt;
+}
+
+IntegerList SettingsStore::integerArrayForKey(std::string_view key) const {
+    if (auto value = m_impl->read(key, Kind::IntegerList)) return std::get<IntegerList>(*value);
+    return {};
+}
+
+TextList SettingsStore::stringArrayForKey(std::string_view key) const {
+    if (auto value = m_impl->read(key, Kind::TextList)) return std::get<TextList>(*value);
+    return {};
+}
+
+void SettingsStore::setObject(const SettingValue& value, std::string_view key) {
+    const json encoded = toJson(value);
+    if (m_impl->mode == Mode::ReadOnly) {
+        m_impl->stored[std::string(key)] = encoded;
+        return;
+    }
+    FileLock lock(m_impl->lockPath());
+    // Merge into the file as it is now, so writes of another running instance are kept.
+    json current = m_impl->readFile();
+    current[std::string(key)] = encoded;
+    m_impl->writeFile(current);
+    m_impl->stored = std::move(current);
+}
+
+void SettingsStore::setInteger(std::int64_t value, std::string_view key) {
+    setObject(SettingValue{value}, key);
+}
+
+const fs::path& SettingsStore::file() const { return m_impl->file; }
+
+}  // namespace dorvane

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/TimePoint.h"
+
+namespace dorvane {
+
+using IntegerList = std::vector<std::int64_t>;
+using TextList = std::vector<std::string>;
+
+// One setting: an integer, a text, a date-time, a list of integers or a list of texts.
+// Colour data is kept as a text (see ColorData.h).
+using SettingValue = std::variant<std::int64_t, std::string, TimePoint, IntegerList, TextList>;
+
+// The per-user settings: registered defaults (memory only) under stored values (a JSON file).
+//
+// A read gives the stored value when it has the expected type, else the registered default, else
+// nothing. The expected type of a key is that of its registered default; a key without one takes
+// the type its stored JSON value shows. Every write is on disk, atomically, before it returns, and
+// merges into the file as it is on disk then, so two processes writing different keys keep both.
+class SettingsStore {
+public:
+    enum class Mode {
+        ReadWrite,  // the application: writes go to the file; a broken file is moved aside
+        ReadOnly,   // the command line: writes stay in memory; a broken file is left in place
+    };
+    using ProblemHandler = std::function<void(const std::string& message)>;
+
+    // Opens the store kept in `file` (which need not exist yet). A file that is not a JSON
+    // object is reported through the problem handler (stderr unless set) and, in ReadWrite mode,
+    // moved aside so the store starts from the defaults.
+    explicit SettingsStore(std::filesystem::path file, Mode mode = Mode::ReadWrite,
+                           ProblemHandler onProblem = {});
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    // $DORVANE_SETTINGS, else $XDG_CONFIG_HOME/dorvane/settings.json, else
+    // ~/.config/dorvane/settings.json.
+    static std::filesystem::path defaultPath();
+
+    // Adds `defaults` to the registered defaults, replacing earlier ones of the same keys.
+    void registerDefaults(const std::map<std::string, SettingValue>& defaults);
+
+    // The stored value, else the registered default, else none.
+    std::optional<SettingValue> objectForKey(std::string_view key) const;
+    // A number's integer part, or a decimal text's integer; 0 for anything else or nothing.
+    std::int64_t integerForKey(std::string_view key) const;
+    std::optional<std::string> stringForKey(std::string_view key) const;
+    std::optional<TimePoint> dateForKey(std::string_view key) const;
+    // Absent lists read as empty; lists keep the order they were written in.
+    IntegerList integerArrayForKey(std::string_view key) const;
+    TextList stringArrayForKey(std::string_view key) const;
+
+    // Stores `value`; every later read returns it at once. A failed disk write is reported
+    // through the problem handler and the value is kept for this run.
+    void setObject(const SettingValue& value, std::string_view key);
+    void setInteger(std::int64_t value, std::string_view key);
+
+    const std::filesystem::path& file() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace dorvane

@@ -1,0 +1,141 @@
+#include "platform/TimeAndLocale.h"
+
+#include <unicode/gregocal.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+
+namespace dorvane {
+namespace {
+
+std::atomic<unsigned> generation{0};
+
+std::string environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+std::unique_ptr<icu::GregorianCalendar> calendarIn(const icu::TimeZone& zone) {
+    UErrorCode status = U_ZERO_ERROR;
+    auto calendar = std::make_unique<icu::GregorianCalendar>(zone, status);
+    if (U_FAILURE(status)) return nullptr;
+    return calendar;
+}
+
+std::unique_ptr<icu::GregorianCalendar> userCalendar() {
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+    return calendarIn(*zone);
+}
+
+TimePoint momentOf(const icu::Calendar& calendar) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UDate millis = calendar.getTime(status);
+    return TimePoint{std::chrono::milliseconds{static_cast<long long>(millis)}};
+}
+
+void setMoment(icu::Calendar& calendar, TimePoint moment) {
+    UErrorCode status = U_ZERO_ERROR;
+    calendar.setTime(static_cast<UDate>(moment.time_since_epoch().count()), status);
+}
+
+}  // namespace
+
+std::string userLocaleId() {
+    std::string value;
+    for (const char* name : {"LC_ALL", "LC_TIME", "LANG"}) {
+        value = environmentValue(name);
+        if (!value.empty()) break;
+    }
+    // "de_DE.UTF-8@euro" → "de_DE"
+    value = value.substr(0, value.find_first_of(".@"));
+    if (value.empty() || value == "C" || value == "POSIX") return "en_US_POSIX";
+    return value;
+}
+
+std::string userTimeZoneId() {
+    std::string tz = environmentValue("TZ");
+    if (!tz.empty() && tz.front() == ':') tz.erase(0, 1);
+    if (!tz.empty()) return tz;
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
+    icu::UnicodeString id;
+    zone->getID(id);
+    std::string result;
+    id.toUTF8String(result);
+    return result;
+}
+
+void applyUserEnvironment() {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale(userLocaleId().c_str()), status);
+    const std::string zoneId = userTimeZoneId();
+    icu::TimeZone::adoptDefault(
+        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId)));
+    ++generation;
+}
+
+void pinLocaleAndZone(std::string_view localeId, std::string_view zoneId) {
+    ::setenv("LC_ALL", std::string(localeId).c_str(), 1);
+    ::setenv("TZ", std::string(zoneId).c_str(), 1);
+    applyUserEnvironment();
+}
+
+unsigned environmentGeneration() { return generation.load(); }
+
+LocalDateTime toLocal(TimePoint moment) {
+    auto calendar = userCalendar();
+    setMoment(*calendar, moment);
+    UErrorCode status = U_ZERO_ERROR;
+    LocalDateTime wall;
+    wall.year = calendar->get(UCAL_EXTENDED_YEAR, status);
+    wall.month = calendar->get(UCAL_MONTH, status) + 1;
+    wall.day = calendar->get(UCAL_DATE, status);
+    wall.hour = calendar->get(UCAL_HOUR_OF_DAY, status);
+    wall.minute = calendar->get(UCAL_MINUTE, status);
+    wall.second = calendar->get(UCAL_SECOND, status);
+    wall.millisecond = calendar->get(UCAL_MILLISECOND, status);
+    return wall;
+}
+
+TimePoint fromLocal(const LocalDateTime& wall, std::string_view zoneId) {
+    std::unique_ptr<icu::TimeZone> zone(
+        zoneId.empty() ? icu::TimeZone::createDefault()
+                       : icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(
+                             icu::StringPiece(zoneId.data(), static_cast<int32_t>(zoneId.size())))));
+    auto calendar = calendarIn(*zone);
+    calendar->clear();
+    calendar->set(UCAL_EXTENDED_YEAR, wall.year);
+    calendar->set(UCAL_MONTH, wall.month - 1);
+    calendar->set(UCAL_DATE, wall.day);
+    calendar->set(UCAL_HOUR_OF_DAY, wall.hour);
+    calendar->set(UCAL_MINUTE, wall.minute);
+    calendar->set(UCAL_SECOND, wall.second);
+    calendar->set(UCAL_MILLISECOND, wall.millisecond);
+    return momentOf(*calendar);
+}
+
+TimePoint addCalendarMonths(TimePoint moment, int months) {
+    auto calendar = userCalendar();
+    setMoment(*calendar, moment);
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->add(UCAL_MONTH, months, status);
+    return momentOf(*calendar);
+}
+
+TimePoint addCalendarDays(TimePoint moment, int count) {
+    auto calendar = userCalendar();
+    setMoment(*calendar, moment);
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->add(UCAL_DATE, count, status);
+    return momentOf(*calendar);
+}
+
+TimePoint startOfLocalDay(TimePoint moment) {
+    LocalDateTime wall = toLocal(moment);
+    wall.hour = wall.minute = wall.second = wall.millisecond = 0;
+    return fromLocal(wall);
+}
+
+}  // namespace dorvane

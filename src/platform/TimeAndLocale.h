@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/TimePoint.h"
+
+namespace dorvane {
+
+// A wall-clock date and time, without a zone.
+struct LocalDateTime {
+    int year = 1970;
+    int month = 1;  // 1 to 12
+    int day = 1;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;
+    friend bool operator==(const LocalDateTime&, const LocalDateTime&) = default;
+};
+
+// The user's locale as an ICU identifier ("en_GB"), from LC_ALL, else LC_TIME, else LANG;
+// "en_US_POSIX" for the C locale and when none is set.
+std::string userLocaleId();
+
+// The user's time zone identifier ("Europe/Berlin"), from TZ, else the system's zone.
+std::string userTimeZoneId();
+
+// Makes ICU's default locale and zone those of the environment. Run once at start, and again
+// by tests after they change the environment.
+void applyUserEnvironment();
+
+// Sets LC_ALL and TZ and applies them (tests).
+void pinLocaleAndZone(std::string_view localeId, std::string_view zoneId);
+
+// Counts the changes of the environment applied, so caches of locale data can notice them.
+unsigned environmentGeneration();
+
+// The wall-clock reading of `moment` in the user's zone.
+LocalDateTime toLocal(TimePoint moment);
+
+// The moment that shows `wall` in the user's zone (or in `zoneId` when given). A wall time that
+// a daylight-saving change skips is read with the offset before the change.
+TimePoint fromLocal(const LocalDateTime& wall, std::string_view zoneId = {});
+
+// `moment` moved by `months` Gregorian calendar months in the user's zone, its time of day
+// kept; a day past the end of the target month becomes its last day.
+TimePoint addCalendarMonths(TimePoint moment, int months);
+
+// `moment` moved by `count` calendar days in the user's zone, its wall-clock time kept.
+TimePoint addCalendarDays(TimePoint moment, int count);
+
+// Local midnight at the start of the day of `moment`, in the user's zone.
+TimePoint startOfLocalDay(TimePoint moment);
+
+}  // namespace dorvane

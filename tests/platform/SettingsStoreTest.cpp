@@ -1,0 +1,211 @@
+#include "platform/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/RegisteredDefaults.h"
+#include "app/SettingsKeys.h"
+#include "support/TestSupport.h"
+
+namespace dorvane {
+namespace {
+
+namespace fs = std::filesystem;
+using test::at;
+using test::readFile;
+using test::TemporaryFolder;
+using test::writeFile;
+
+struct Collected {
+    std::vector<std::string> messages;
+    SettingsStore::ProblemHandler handler() {
+        return [this](const std::string& m) { messages.push_back(m); };
+    }
+};
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    TemporaryFolder folder;
+    fs::path file = folder / "config" / "settings.json";
+    Collected problems;
+    std::unique_ptr<SettingsStore> open(SettingsStore::Mode mode = SettingsStore::Mode::ReadWrite) {
+        auto store = std::make_unique<SettingsStore>(file, mode, problems.handler());
+        registerDefaults(*store);
+        return store;
+    }
+};
+
+TEST_F(SettingsStoreTest, RegistersTheTwentyFiveDefaults) {
+    const TimePoint moment = at("2026-12-17T09:30:00");
+    const auto defaults = registeredDefaults(moment);
+    EXPECT_EQ(defaults.size(), 25u);
+
+    SettingsStore store(file, SettingsStore::Mode::ReadWrite, problems.handler());
+    store.registerDefaults(defaults);
+    EXPECT_EQ(store.integerForKey(keys::EndDateInterval), 3);
+    EXPECT_EQ(store.integerForKey(keys::OutputType), 0);
+    EXPECT_EQ(store.integerForKey(keys::HideReminder), 0);
+    EXPECT_EQ(store.integerForKey(keys::goCount), 0);
+    EXPECT_EQ(store.integerForKey(keys::localeSundaySubtractor), 0);
+    EXPECT_EQ(store.stringArrayForKey(keys::CurrentCalendars), TextList{});
+    EXPECT_EQ(store.dateForKey(keys::StartDate), moment);
+    EXPECT_EQ(store.dateForKey(keys::EndDate), moment);
+    for (const char* key : keys::weekdayStateKeys) EXPECT_EQ(store.integerForKey(key), 1) << key;
+    EXPECT_EQ(store.integerArrayForKey(keys::weekdayMasterArray),
+              (IntegerList{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(store.integerForKey(keys::resetWeekdaysOnQuit), 1);
+    EXPECT_EQ(store.integerForKey(keys::basicFontSize), 12);
+    EXPECT_EQ(store.stringForKey(keys::dateFont), "Helvetica");
+    EXPECT_EQ(store.integerForKey(keys::dateFontSize), 16);
+    EXPECT_EQ(store.stringForKey(keys::detailsFont), "Garamond");
+    EXPECT_EQ(store.integerForKey(keys::detailFontSize), 11);
+    EXPECT_EQ(store.integerForKey(keys::allDayOutputFormat), 1);
+    EXPECT_EQ(store.integerForKey(keys::locationOutputFormat), 1);
+    EXPECT_EQ(store.integerForKey(keys::dateStyle), 0);
+    for (const char* key : {keys::dateColor, keys::eventColor, keys::CurrentLocations}) {
+        EXPECT_FALSE(store.objectForKey(key).has_value()) << key;
+    }
+    EXPECT_FALSE(fs::exists(file)) << "registering defaults must not write the file";
+    EXPECT_TRUE(problems.messages.empty());
+}
+
+TEST_F(SettingsStoreTest, WritesAreReadAtOnceAndAfterARestart) {
+    const TimePoint moment = at("2027-01-31T10:15:00");
+    {
+        auto store = open();
+        store->setInteger(7, keys::EndDateInterval);
+        store->setObject(std::string("Nimbus Sans"), keys::dateFont);
+        store->setObject(moment, keys::StartDate);
+        store->setObject(IntegerList{3, 1, 2}, keys::weekdayMasterArray);
+        store->setObject(TextList{"b", "a", "b"}, keys::CurrentCalendars);
+        store->setObject(std::string("#1f6febcc"), keys::dateColor);
+        EXPECT_EQ(store->integerForKey(keys::EndDateInterval), 7);
+        EXPECT_EQ(store->integerArrayForKey(keys::weekdayMasterArray), (IntegerList{3, 1, 2}));
+    }
+    auto store = open();
+    EXPECT_EQ(store->integerForKey(keys::EndDateInterval), 7);
+    EXPECT_EQ(store->stringForKey(keys::dateFont), "Nimbus Sans");
+    EXPECT_EQ(store->dateForKey(keys::StartDate), moment);
+    EXPECT_EQ(store->integerArrayForKey(keys::weekdayMasterArray), (IntegerList{3, 1, 2}));
+    EXPECT_EQ(store->stringArrayForKey(keys::CurrentCalendars), (TextList{"b", "a", "b"}));
+    EXPECT_EQ(store->stringForKey(keys::dateColor), "#1f6febcc");
+    EXPECT_EQ(store->integerForKey(keys::dateFontSize), 16) << "unwritten keys keep defaults";
+
+    const std::string text = readFile(file);
+    EXPECT_NE(text.find("\"StartDate\": \"2027-01-31T10:15:00.000Z\""), std::string::npos) << text;
+    EXPECT_TRUE(problems.messages.empty());
+}
+
+TEST_F(SettingsStoreTest, IntegerReadsFollowTheirRules) {
+    writeFile(file, R"({"a": 12, "b": "42", "c": " -7 ", "d": "12abc", "e": [1],
+                        "f": 3.9, "g": "", "h": true})");
+    auto store = open();
+    const std::pair<const char*, std::int64_t> cases[] = {
+        {"a", 12}, {"b", 42}, {"c", -7}, {"d", 0}, {"e", 0},
+        {"f", 3},  {"g", 0},  {"h", 0},  {"absent", 0},
+    };
+    for (const auto& [key, expected] : cases) EXPECT_EQ(store->integerForKey(key), expected) << key;
+}
+
+TEST_F(SettingsStoreTest, WronglyTypedValuesReadAsAbsentAndAreKept) {
+    writeFile(file, R"({"EndDateInterval": [1, 2], "dateFont": 5, "StartDate": "yesterday",
+                        "weekdayMasterArray": [1, "two"], "CurrentCalendars": "abc",
+                        "CalendarSources": ["/a", "/b"], "unknown": {"x": 1}})");
+    auto store = open();
+    EXPECT_EQ(store->integerForKey(keys::EndDateInterval), 3);
+    EXPECT_EQ(store->stringForKey(keys::dateFont), "Helvetica");
+    EXPECT_NE(store->dateForKey(keys::StartDate), std::nullopt) << "falls back to the default";
+    EXPECT_EQ(store->integerArrayForKey(keys::weekdayMasterArray),
+              (IntegerList{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(store->stringArrayForKey(keys::CurrentCalendars), TextList{});
+    EXPECT_EQ(store->stringArrayForKey(keys::CalendarSources), (TextList{"/a", "/b"}));
+    EXPECT_FALSE(store->objectForKey("unknown").has_value());
+
+    // Writing one key keeps the values it could not read, for the person who edits the file.
+    store->setInteger(5, keys::goCount);
+    const std::string text = readFile(file);
+    EXPECT_NE(text.find("\"yesterday\""), std::string::npos);
+    EXPECT_NE(text.find("\"unknown\""), std::string::npos);
+    EXPECT_TRUE(problems.messages.empty());
+}
+
+TEST_F(SettingsStoreTest, ABrokenFileIsMovedAsideWithAMessageNamingIt) {
+    // A file cut in half by a crash of some other program, and other shapes that are not a
+    // settings object.
+    const std::string shapes[] = {R"({"EndDateInterval": 7, "dateFo)", "[1, 2, 3]", "\x01\x02"};
+    for (const std::string& content : shapes) {
+        problems.messages.clear();
+        writeFile(file, content);
+        auto store = open();
+        EXPECT_EQ(store->integerForKey(keys::EndDateInterval), 3) << content;
+        ASSERT_EQ(problems.messages.size(), 1u) << content;
+        EXPECT_NE(problems.messages[0].find(file.string()), std::string::npos);
+        EXPECT_FALSE(fs::exists(file));
+        int asideCount = 0;
+        for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+            if (entry.path().filename().string().starts_with("settings.json.broken-")) {
+                ++asideCount;
+                EXPECT_NE(problems.messages[0].find(entry.path().string()), std::string::npos);
+                EXPECT_EQ(readFile(entry.path()), content) << "the broken file is kept as it was";
+                fs::remove(entry.path());
+            }
+        }
+        EXPECT_EQ(asideCount, 1);
+        store->setInteger(4, keys::EndDateInterval);
+        EXPECT_EQ(open()->integerForKey(keys::EndDateInterval), 4);
+    }
+}
+
+TEST_F(SettingsStoreTest, ReadOnlyModeNeverTouchesTheFile) {
+    writeFile(file, "{not json");
+    auto store = open(SettingsStore::Mode::ReadOnly);
+    EXPECT_EQ(problems.messages.size(), 1u);
+    store->setInteger(9, keys::goCount);
+    EXPECT_EQ(store->integerForKey(keys::goCount), 9);
+    EXPECT_EQ(readFile(file), "{not json");
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()),
+              1);
+}
+
+TEST_F(SettingsStoreTest, TwoStoresOnOneFileKeepEachOthersWrites) {
+    auto first = open();
+    auto second = open();
+    first->setInteger(1, keys::goCount);
+    second->setObject(std::string("Courier"), keys::detailsFont);
+    first->setInteger(2, keys::dateStyle);
+    auto third = open();
+    EXPECT_EQ(third->integerForKey(keys::goCount), 1);
+    EXPECT_EQ(third->stringForKey(keys::detailsFont), "Courier");
+    EXPECT_EQ(third->integerForKey(keys::dateStyle), 2);
+}
+
+TEST_F(SettingsStoreTest, AFailedWriteIsReportedAndKeptForTheRun) {
+    auto store = open();
+    store->setInteger(1, keys::goCount);
+    // A folder where the temporary file must go makes the write fail, even for root.
+    const fs::path blocker = fs::path(file).concat(".tmp-" + std::to_string(::getpid()));
+    fs::create_directory(blocker);
+    store->setInteger(2, keys::goCount);
+    fs::remove(blocker);
+    EXPECT_EQ(store->integerForKey(keys::goCount), 2);
+    ASSERT_EQ(problems.messages.size(), 1u);
+    EXPECT_NE(problems.messages[0].find("cannot write"), std::string::npos);
+    EXPECT_EQ(open()->integerForKey(keys::goCount), 1) << "the file keeps the last good write";
+}
+
+TEST(SettingsStorePath, FollowsTheEnvironment) {
+    ::setenv("DORVANE_SETTINGS", "/x/s.json", 1);
+    EXPECT_EQ(SettingsStore::defaultPath(), fs::path("/x/s.json"));
+    ::unsetenv("DORVANE_SETTINGS");
+    ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
+    EXPECT_EQ(SettingsStore::defaultPath(), fs::path("/cfg/dorvane/settings.json"));
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::setenv("HOME", "/home/u", 1);
+    EXPECT_EQ(SettingsStore::defaultPath(), fs::path("/home/u/.config/dorvane/settings.json"));
+}
+
+}  // namespace
+}  // namespace dorvane

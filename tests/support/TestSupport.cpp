@@ -1,0 +1,76 @@
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <unicode/locid.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/IsoDateTime.h"
+#include "platform/TimeAndLocale.h"
+
+namespace dorvane::test {
+
+namespace fs = std::filesystem;
+
+fs::path fixturePath(std::string_view name) { return fs::path(DORVANE_TEST_DATA_DIR) / name; }
+
+fs::path sourceDir() { return fs::path(DORVANE_SOURCE_DIR); }
+
+TemporaryFolder::TemporaryFolder() {
+    std::random_device device;
+    for (;;) {
+        m_path = fs::temp_directory_path() / ("dorvane-test-" + std::to_string(device()));
+        if (fs::create_directory(m_path)) break;
+    }
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    std::error_code ec;
+    fs::remove_all(m_path, ec);
+}
+
+void writeFile(const fs::path& path, std::string_view content) {
+    if (!path.parent_path().empty()) fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+PinnedLocaleAndZone::PinnedLocaleAndZone(std::string_view localeId, std::string_view zoneId) {
+    if (const char* value = std::getenv("LC_ALL")) m_hadLocale = true, m_oldLocale = value;
+    if (const char* value = std::getenv("TZ")) m_hadZone = true, m_oldZone = value;
+    const std::string id(localeId.substr(0, localeId.find('.')));
+    bool known = false;
+    int32_t count = 0;
+    const icu::Locale* available = icu::Locale::getAvailableLocales(count);
+    for (int32_t i = 0; i < count && !known; ++i) known = id == available[i].getName();
+    EXPECT_TRUE(known) << "ICU has no data for the locale " << id;
+    pinLocaleAndZone(localeId, zoneId);
+}
+
+PinnedLocaleAndZone::~PinnedLocaleAndZone() {
+    if (m_hadLocale) ::setenv("LC_ALL", m_oldLocale.c_str(), 1); else ::unsetenv("LC_ALL");
+    if (m_hadZone) ::setenv("TZ", m_oldZone.c_str(), 1); else ::unsetenv("TZ");
+    applyUserEnvironment();
+}
+
+TimePoint at(std::string_view iso) {
+    std::string text(iso);
+    if (text.size() == 19) text += "Z";
+    auto moment = parseIsoDateTime(text);
+    if (!moment) throw std::invalid_argument("not an ISO date-time: " + text);
+    return *moment;
+}
+
+}  // namespace dorvane::test
