@@ -1,0 +1,94 @@
+#include "calendar/DRVEventProcessor.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <utility>
+
+#include "app/SettingsKeys.h"
+#include "platform/TimeAndLocale.h"
+
+namespace dorvane {
+namespace {
+
+constexpr const char* noLocation = "No Location";
+
+// A wall-clock reading as seconds on a clock without daylight-saving changes.
+double wallSeconds(const LocalDateTime& wall) {
+    using namespace std::chrono;
+    const sys_days day{year{wall.year} / month{static_cast<unsigned>(wall.month)} /
+                       std::chrono::day{static_cast<unsigned>(wall.day)}};
+    const auto time = hours{wall.hour} + minutes{wall.minute} + seconds{wall.second} +
+                      milliseconds{wall.millisecond};
+    return duration<double>(day.time_since_epoch() + time).count();
+}
+
+// The number of local days an all-day event lists: the whole number of days between its start
+// and end as the wall clock reads them, at least one. Measuring on the wall clock keeps a day
+// that a daylight-saving change shortens or lengthens a whole day.
+int allDayEntryCount(const StoreEvent& event) {
+    const double days =
+        (wallSeconds(toLocal(event.endDate)) - wallSeconds(toLocal(event.startDate))) / 86400.0;
+    if (!(days > 1.0)) return 1;
+    return static_cast<int>(std::floor(days));
+}
+
+}  // namespace
+
+DRVEventProcessor::DRVEventProcessor(std::vector<StoreEvent> rawEvents,
+                                     const SettingsStore& settings)
+    : m_rawEvents(std::move(rawEvents)),
+      m_defaultWeekdays(settings.integerArrayForKey(keys::weekdayMasterArray)),
+      m_attributeProcesser(settings) {}
+
+DRVProcessedEvents DRVEventProcessor::fetchLocations() {
+    for (const StoreEvent& event : m_rawEvents) {
+        if (!event.isAllDay) {
+            makeDayEntry(event, event.startDate, false);
+            continue;
+        }
+        const int count = allDayEntryCount(event);
+        makeDayEntry(event, event.startDate, true);
+        // Each following day at the same wall-clock time, in the user's zone.
+        for (int day = 1; day < count; ++day) {
+            makeDayEntry(event, addCalendarDays(event.startDate, day), true);
+        }
+    }
+    return {m_finalEventArray, m_finalLocationArray};
+}
+
+void DRVEventProcessor::makeDayEntry(const StoreEvent& event, TimePoint occurrenceDate,
+                                     bool allDay) {
+    m_finalEvent = std::make_shared<DRVFinalEvent>(occurrenceDate);
+    const std::int64_t weekday = m_finalEvent->weekday();
+    if (std::find(m_defaultWeekdays.begin(), m_defaultWeekdays.end(), weekday) ==
+        m_defaultWeekdays.end()) {
+        return;
+    }
+    DRVFinalEventFields fields;
+    fields.allDay = allDay;
+    fields.title = event.title;
+    fields.location = event.location ? *event.location : std::string(noLocation);
+    if (!allDay) {
+        fields.start = event.startDate;
+        fields.end = event.endDate;
+    }
+    buildLocationArrayWith(fields.location);
+    m_finalEvent->generateFinalEventWithDictionary(fields);
+    m_finalEventArray.push_back(m_finalEvent);
+    m_finalEvent->assignEventDisplayString(
+        m_attributeProcesser.attributedObjectFrom(*m_finalEvent));
+}
+
+void DRVEventProcessor::buildLocationArrayWith(const std::string& location) {
+    if (auto found = m_locationIndex.find(location); found != m_locationIndex.end()) {
+        m_finalLocationArray[found->second]->increaseLocationCount();
+        return;
+    }
+    m_uniqueLocations.push_back(location);
+    m_loc = std::make_shared<DRVLocation>(location);
+    m_locationIndex.emplace(location, m_finalLocationArray.size());
+    m_finalLocationArray.push_back(m_loc);
+}
+
+}  // namespace dorvane

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "calendar/CalendarStore.h"
+#include "calendar/DRVFinalEvent.h"
+#include "calendar/DRVLocation.h"
+#include "output/DRVAttributedDetails.h"
+#include "platform/SettingsStore.h"
+
+namespace dorvane {
+
+// The two lists a run of processing gives: the per-day entries and the location tallies.
+struct DRVProcessedEvents {
+    DRVFinalEventList finalEventArray;
+    DRVLocationList finalLocationArray;
+};
+
+// Turns raw events into per-day entries, each with its display line, and tallies the locations
+// of the entries kept. Made for one run and asked once.
+class DRVEventProcessor {
+public:
+    // A processor for `rawEvents`; the weekday mask, detail font and detail colour are read from
+    // `settings` now. `settings` must outlive the processor.
+    DRVEventProcessor(std::vector<StoreEvent> rawEvents, const SettingsStore& settings);
+
+    // One entry per local day of each event (one for a timed event, on its start) whose weekday
+    // is in the mask, in the order of the raw events, and the tallies of their locations in the
+    // order of first appearance. A second call appends and counts everything again.
+    DRVProcessedEvents fetchLocations();
+
+    // Counts one entry at `location`: a new tally for a text not met before, else one more on
+    // its tally.
+    void buildLocationArrayWith(const std::string& location);
+
+    const std::vector<StoreEvent>& rawEvents() const { return m_rawEvents; }
+    // The weekday numbers whose days are kept.
+    const IntegerList& defaultWeekdays() const { return m_defaultWeekdays; }
+    const DRVFinalEventList& finalEventArray() const { return m_finalEventArray; }
+    const DRVLocationList& finalLocationArray() const { return m_finalLocationArray; }
+    // The location texts met so far, parallel to finalLocationArray.
+    const std::vector<std::string>& uniqueLocations() const { return m_uniqueLocations; }
+    DRVAttributedDetails& attributeProcesser() { return m_attributeProcesser; }
+
+private:
+    void makeDayEntry(const StoreEvent& event, TimePoint occurrenceDate, bool allDay);
+
+    std::shared_ptr<DRVFinalEvent> m_finalEvent;
+    std::shared_ptr<DRVLocation> m_loc;
+    std::vector<StoreEvent> m_rawEvents;
+    IntegerList m_defaultWeekdays;
+    DRVFinalEventList m_finalEventArray;
+    DRVLocationList m_finalLocationArray;
+    std::vector<std::string> m_uniqueLocations;
+    // Position in finalLocationArray of each location text, so counting stays fast with many
+    // distinct locations.
+    std::unordered_map<std::string, std::size_t> m_locationIndex;
+    DRVAttributedDetails m_attributeProcesser;
+};
+
+}  // namespace dorvane

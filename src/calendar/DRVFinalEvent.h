@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calendar/ZUBDateForms.h"
+#include "platform/StyledText.h"
+#include "platform/TimePoint.h"
+
+namespace dorvane {
+
+// What one day of an event contributes to its record. `start` and `end` are read only for an
+// event that is not all-day.
+struct DRVFinalEventFields {
+    bool allDay = false;
+    std::string title;
+    std::string location;
+    TimePoint start{};
+    TimePoint end{};
+};
+
+// One entry of the event list: one event on one day, with its display line.
+class DRVFinalEvent {
+public:
+    // A record for the day that `occurrenceDate` stands for; its weekday number is known at once,
+    // every other field stays empty until generateFinalEventWithDictionary.
+    explicit DRVFinalEvent(TimePoint occurrenceDate);
+
+    // Fills title, location, all-day flag, start and end (an all-day record starts and ends at
+    // its occurrence date) and the tracking date; returns this record.
+    DRVFinalEvent& generateFinalEventWithDictionary(const DRVFinalEventFields& fields);
+
+    // Replaces the display line.
+    void assignEventDisplayString(StyledText line);
+
+    // The moment that stands for the day of this entry.
+    TimePoint evDate() const { return m_evDate; }
+    // The start and end that the display line shows.
+    TimePoint evStart() const { return m_evStart; }
+    TimePoint evEnd() const { return m_evEnd; }
+    const std::string& evTitle() const { return m_evTitle; }
+    // The event's location text, or "No Location" when it has none.
+    const std::string& evLocation() const { return m_evLocation; }
+    // The key of the date heading: equal texts exactly for entries of one local day.
+    const std::string& trackingDate() const { return m_trackingDate; }
+    // 1 or 0.
+    std::uint8_t allDay() const { return m_allDay; }
+    // The number of evDate's day within the locale's week, 1 to 7.
+    std::int64_t weekday() const { return m_weekday; }
+    // The display line; empty until assigned.
+    const StyledText& evDisplayString() const { return m_evDisplayString; }
+
+private:
+    ZUBDateForms m_df;
+    std::uint8_t m_allDay = 0;
+    TimePoint m_evDate;
+    TimePoint m_evStart{};
+    TimePoint m_evEnd{};
+    std::string m_evTitle;
+    std::string m_evLocation;
+    std::string m_trackingDate;
+    std::int64_t m_weekday = 0;
+    StyledText m_evDisplayString;
+};
+
+// The records of one run, shared between the lists that show them.
+using DRVFinalEventList = std::vector<std::shared_ptr<DRVFinalEvent>>;
+
+}  // namespace dorvane

@@ -1,0 +1,236 @@
+#include "calendar/ZUBDateForms.h"
+
+#include <unicode/calendar.h>
+#include <unicode/datefmt.h>
+#include <unicode/fieldpos.h>
+#include <unicode/locid.h>
+#include <unicode/parsepos.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/uchar.h>
+
+#include <array>
+#include <mutex>
+
+#include "app/SettingsKeys.h"
+#include "platform/SettingsStore.h"
+#include "platform/TimeAndLocale.h"
+
+namespace dorvane {
+namespace {
+
+// The formatters of a set. Two slots share a pattern and stay separate formatters.
+enum Slot : std::size_t {
+    utfFormat,
+    tableDateString,
+    dateFormatterTracking,
+    weekdayDigit,
+    dateFormatterHours,
+    dateFormatterOutput,
+    shortStyle,
+    mediumStyle,
+    longStyle,
+    fullStyle,
+    slotCount,
+};
+
+constexpr const char* slotPattern(Slot slot) {
+    switch (slot) {
+        case utfFormat:
+            return "yyyy-MM-dd";
+        case tableDateString:
+            return "EEEE, d MMMM yyyy";
+        case dateFormatterTracking:
+            return "d.MMM.yyyy";
+        case weekdayDigit:
+            return "e";
+        case dateFormatterHours:
+            return "H:mm";
+        case dateFormatterOutput:
+            return "EEEE, d MMMM yyyy";
+        default:
+            return nullptr;
+    }
+}
+
+icu::DateFormat::EStyle slotStyle(Slot slot) {
+    switch (slot) {
+        case shortStyle:
+            return icu::DateFormat::kShort;
+        case mediumStyle:
+            return icu::DateFormat::kMedium;
+        case longStyle:
+            return icu::DateFormat::kLong;
+        default:
+            return icu::DateFormat::kFull;
+    }
+}
+
+std::string toUtf8(const icu::UnicodeString& text) {
+    std::string result;
+    text.toUTF8String(result);
+    return result;
+}
+
+UDate toUDate(TimePoint moment) { return static_cast<UDate>(moment.time_since_epoch().count()); }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+// One group of formatters for one locale and zone, shared by every set made under them. There
+// is one thread in the application; the lock keeps a stray second thread safe all the same.
+struct ZUBDateForms::Formatters {
+    struct Entry {
+        std::unique_ptr<icu::DateFormat> format;
+        // The formatter's own calendar, set to each moment in turn: formatting from a calendar
+        // spares the copy that formatting a bare moment makes.
+        std::unique_ptr<icu::Calendar> calendar;
+    };
+
+    icu::Locale locale;
+    std::unique_ptr<icu::TimeZone> zone;
+    std::mutex lock;
+    std::array<Entry, slotCount> entries;
+
+    Formatters(const std::string& localeId, icu::TimeZone* adoptedZone)
+        : locale(localeId.c_str()), zone(adoptedZone) {}
+
+    // The entry of `slot`, made on first use. Called with `lock` held.
+    Entry& entry(Slot slot) {
+        Entry& e = entries[slot];
+        if (e.format) return e;
+        UErrorCode status = U_ZERO_ERROR;
+        if (const char* pattern = slotPattern(slot)) {
+            e.format = std::make_unique<icu::SimpleDateFormat>(
+                icu::UnicodeString::fromUTF8(pattern), locale, status);
+            if (U_FAILURE(status)) e.format.reset();
+        } else {
+            e.format.reset(icu::DateFormat::createDateInstance(slotStyle(slot), locale));
+        }
+        if (!e.format) {
+            // Locale data missing: fall back to the root locale rather than fail.
+            status = U_ZERO_ERROR;
+            e.format = std::make_unique<icu::SimpleDateFormat>(
+                icu::UnicodeString::fromUTF8(slotPattern(slot) ? slotPattern(slot) : "y-MM-dd"),
+                icu::Locale::getRoot(), status);
+        }
+        e.format->setTimeZone(*zone);
+        e.calendar.reset(e.format->getCalendar()->clone());
+        return e;
+    }
+
+    std::string format(Slot slot, TimePoint moment) {
+        std::lock_guard<std::mutex> guard(lock);
+        Entry& e = entry(slot);
+        UErrorCode status = U_ZERO_ERROR;
+        e.calendar->setTime(toUDate(moment), status);
+        icu::UnicodeString text;
+        icu::FieldPosition position(icu::FieldPosition::DONT_CARE);
+        e.format->format(*e.calendar, text, position);
+        return toUtf8(text);
+    }
+
+    std::int64_t weekdayNumber(TimePoint moment) {
+        std::lock_guard<std::mutex> guard(lock);
+        Entry& e = entry(weekdayDigit);
+        UErrorCode status = U_ZERO_ERROR;
+        e.calendar->setTime(toUDate(moment), status);
+        icu::UnicodeString text;
+        icu::FieldPosition position(icu::FieldPosition::DONT_CARE);
+        e.format->format(*e.calendar, text, position);
+        // Read the digits back in whatever script the locale writes them.
+        std::int64_t number = 0;
+        for (int32_t i = 0; i < text.length();) {
+            const UChar32 c = text.char32At(i);
+            const int32_t digit = u_charDigitValue(c);
+            if (digit < 0) break;
+            number = number * 10 + digit;
+            i += U16_LENGTH(c);
+        }
+        return number;
+    }
+
+    std::optional<TimePoint> parseUtf(std::string_view text) {
+        std::lock_guard<std::mutex> guard(lock);
+        Entry& e = entry(utfFormat);
+        e.format->setLenient(false);
+        const icu::UnicodeString input = icu::UnicodeString::fromUTF8(
+            icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+        icu::ParsePosition position(0);
+        const UDate parsed = e.format->parse(input, position);
+        if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) {
+            return std::nullopt;
+        }
+        return TimePoint{std::chrono::milliseconds{static_cast<long long>(parsed)}};
+    }
+};
+
+namespace {
+
+std::mutex sharedLock;
+unsigned sharedGeneration = 0;
+
+}  // namespace
+
+ZUBDateForms::ZUBDateForms() {
+    std::lock_guard<std::mutex> guard(sharedLock);
+    static std::shared_ptr<Formatters> shared;
+    const unsigned generation = environmentGeneration();
+    if (!shared || sharedGeneration != generation) {
+        shared = std::make_shared<Formatters>(userLocaleId(), icu::TimeZone::createDefault());
+        sharedGeneration = generation;
+    }
+    m_formatters = shared;
+}
+
+ZUBDateForms::~ZUBDateForms() = default;
+ZUBDateForms::ZUBDateForms(const ZUBDateForms&) = default;
+ZUBDateForms& ZUBDateForms::operator=(const ZUBDateForms&) = default;
+
+std::string ZUBDateForms::getTrackingDate(TimePoint moment) const {
+    return m_formatters->format(dateFormatterTracking, moment);
+}
+
+std::int64_t ZUBDateForms::fetchWeekdayInteger(TimePoint moment) const {
+    return m_formatters->weekdayNumber(moment);
+}
+
+std::string ZUBDateForms::getHours(TimePoint moment) const {
+    return m_formatters->format(dateFormatterHours, moment);
+}
+
+std::string ZUBDateForms::getOutputDate(TimePoint moment) const {
+    return m_formatters->format(dateFormatterOutput, moment);
+}
+
+std::optional<TimePoint> ZUBDateForms::dateObjectFromUTF(std::string_view text) const {
+    // Exactly four digits, a hyphen, two digits, a hyphen, two digits.
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (!isDigit(text[i])) return std::nullopt;
+    }
+    return m_formatters->parseUtf(text);
+}
+
+std::string ZUBDateForms::fetchDorvaneOuputDateString(TimePoint moment,
+                                                      const SettingsStore& settings) const {
+    return localizedStringFromDate(moment, settings.integerForKey(keys::dateStyle));
+}
+
+std::string ZUBDateForms::localizedStringFromDate(TimePoint moment, std::int64_t dateStyle) const {
+    switch (dateStyle) {
+        case 1:
+            return m_formatters->format(shortStyle, moment);
+        case 2:
+            return m_formatters->format(mediumStyle, moment);
+        case 3:
+            return m_formatters->format(longStyle, moment);
+        case 4:
+            return m_formatters->format(fullStyle, moment);
+        default:
+            return m_formatters->format(tableDateString, moment);
+    }
+}
+
+}  // namespace dorvane

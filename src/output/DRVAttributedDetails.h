@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "calendar/ZUBDateForms.h"
+#include "platform/ColorData.h"
+#include "platform/StyledText.h"
+#include "platform/TimePoint.h"
+
+namespace dorvane {
+
+class DRVFinalEvent;
+class SettingsStore;
+
+// Writes the display line of a per-day record: title, time part and location part, joined by
+// single spaces, in the detail font and colour.
+//
+// The font and colour are read from `settings` when the object is made; the two display
+// settings (allDayOutputFormat, locationOutputFormat) are read again for every line.
+class DRVAttributedDetails {
+public:
+    // Reads the detail font and colour from `settings`, which must outlive the object.
+    explicit DRVAttributedDetails(const SettingsStore& settings);
+
+    // The detail colour stored under eventColor; none when nothing or no readable colour is
+    // stored there.
+    std::optional<Color> fetchColor() const;
+
+    // The display line of `record` with evAttributesDictionary over its whole length.
+    StyledText attributedObjectFrom(const DRVFinalEvent& record);
+
+    // "[start - end]" with both times written "H:mm" in the user's zone.
+    std::string buildEventTimeRangeFromDates(TimePoint start, TimePoint end);
+
+    // The detail font; none when no installed font bears the stored name.
+    const std::optional<Font>& eventFont() const { return m_eventFont; }
+    // The detail colour; none when none is stored.
+    const std::optional<Color>& eventColor() const { return m_eventColor; }
+    // The attributes of every line: the font and the colour, each when present.
+    const TextAttributes& evAttributesDictionary() const { return m_evAttributesDictionary; }
+
+private:
+    const SettingsStore& m_settings;
+    std::optional<Font> m_eventFont;
+    std::optional<Color> m_eventColor;
+    TextAttributes m_evAttributesDictionary;
+    ZUBDateForms m_dtForm;
+};
+
+}  // namespace dorvane

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "calendar/DRVFinalEvent.h"
+#include "calendar/ZUBDateForms.h"
+#include "platform/StyledText.h"
+#include "platform/TimePoint.h"
+
+namespace dorvane {
+
+class SettingsStore;
+
+// Turns per-day records into the dated list: one heading per date, dates ascending, each
+// followed by the display lines of that date's records in input order. Serves one list.
+class OutputFormatter {
+public:
+    // The records of one date.
+    struct DateGroup {
+        std::string date;                     // the tracking date shared by the records
+        TimePoint dateObject;                 // the evDate of the first record; the sort key
+        StyledText dateString;                // the heading, in the heading attributes
+        std::vector<StyledText> eventTitles;  // the display lines, in input order; never empty
+    };
+
+    // A formatter whose headings take the date font and colour that `settings` holds now; the
+    // date style is read at every heading. `settings` must outlive the formatter.
+    explicit OutputFormatter(const SettingsStore& settings);
+
+    // The records grouped by tracking date, the groups sorted by their first record's evDate.
+    std::vector<DateGroup> generateSortedEventDictionariesFrom(const DRVFinalEventList& events);
+
+    // Appends the styled list of `events` to outputString and returns it: per date the heading,
+    // a line feed, each line followed by a line feed, then one more line feed.
+    const StyledText& makeTheListWithEvents(const DRVFinalEventList& events);
+
+    // The HTML fragment of `events`, with &, < and > written as character references.
+    std::string prepareHTMLOutputWithEvents(const DRVFinalEventList& events);
+
+    // Everything makeTheListWithEvents has appended so far.
+    const StyledText& outputString() const { return m_outputString; }
+    // The attributes of every heading: the date font and colour, each when present.
+    const TextAttributes& dateStringAttributes() const { return m_dateStringAttributes; }
+    // A line feed without attributes.
+    const StyledText& returnString() const { return m_returnString; }
+
+private:
+    const SettingsStore& m_settings;
+    ZUBDateForms m_dForm;
+    StyledText m_outputString;
+    TextAttributes m_dateStringAttributes;
+    StyledText m_returnString;
+};
+
+}  // namespace dorvane
