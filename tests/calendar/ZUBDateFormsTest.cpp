@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "app/RegisteredDefaults.h"
+#include "app/SettingsKeys.h"
+#include "calendar/ZUBDateForms.h"
+#include "platform/SettingsStore.h"
+#include "platform/TimeAndLocale.h"
+#include "support/TestSupport.h"
+
+namespace dorvane {
+namespace {
+
+using test::at;
+using test::PinnedLocaleAndZone;
+
+// Sunday 21 May 1961 at local noon in the pinned zone.
+TimePoint sundayNoon() { return fromLocal({1961, 5, 21, 12, 0, 0, 0}); }
+
+struct LocaleCase {
+    const char* locale;
+    const char* zone;
+    std::int64_t weekday;
+    const char* trackingDate;
+    const char* outputDate;
+};
+
+class ZUBDateFormsLocaleTest : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(ZUBDateFormsLocaleTest, writesTheLocalDayInTheLocalesWeekAndNames) {
+    const LocaleCase& c = GetParam();
+    PinnedLocaleAndZone pinned(c.locale, c.zone);
+    ZUBDateForms forms;
+    EXPECT_EQ(forms.fetchWeekdayInteger(sundayNoon()), c.weekday);
+    EXPECT_EQ(forms.getTrackingDate(sundayNoon()), c.trackingDate);
+    EXPECT_EQ(forms.getOutputDate(sundayNoon()), c.outputDate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SundayTwentyFirstMay1961, ZUBDateFormsLocaleTest,
+    ::testing::Values(
+        LocaleCase{"en_US", "America/New_York", 1, "21.May.1961", "Sunday, 21 May 1961"},
+        LocaleCase{"en_US", "Europe/Berlin", 1, "21.May.1961", "Sunday, 21 May 1961"},
+        LocaleCase{"en_GB", "Europe/Berlin", 7, "21.May.1961", "Sunday, 21 May 1961"},
+        LocaleCase{"en_GB", "America/New_York", 7, "21.May.1961", "Sunday, 21 May 1961"},
+        LocaleCase{"de_DE", "Europe/Berlin", 7, "21.Mai.1961", "Sonntag, 21 Mai 1961"},
+        LocaleCase{"de_DE", "America/New_York", 7, "21.Mai.1961", "Sonntag, 21 Mai 1961"}));
+
+TEST(ZUBDateForms, writesTheDayAndTimeOfTheUsersZone) {
+    // 02:00 UTC on Monday 22 May 1961 is 03:00 that Monday in Berlin and 22:00 on the Sunday
+    // before in New York.
+    const TimePoint moment = at("1961-05-22T02:00:00Z");
+    {
+        PinnedLocaleAndZone pinned("en_GB", "Europe/Berlin");
+        ZUBDateForms forms;
+        EXPECT_EQ(forms.getTrackingDate(moment), "22.May.1961");
+        EXPECT_EQ(forms.fetchWeekdayInteger(moment), 1);
+        EXPECT_EQ(forms.getHours(moment), "3:00");
+    }
+    {
+        PinnedLocaleAndZone pinned("en_GB", "America/New_York");
+        ZUBDateForms forms;
+        EXPECT_EQ(forms.getTrackingDate(moment), "21.May.1961");
+        EXPECT_EQ(forms.fetchWeekdayInteger(moment), 7);
+        EXPECT_EQ(forms.getHours(moment), "22:00");
+    }
+}
+
+TEST(ZUBDateForms, aSetKeepsTheLocaleAndZoneItWasMadeIn) {
+    std::optional<PinnedLocaleAndZone> pinned;
+    pinned.emplace("en_US", "America/New_York");
+    ZUBDateForms american;
+    pinned.reset();
+    PinnedLocaleAndZone german("de_DE", "Europe/Berlin");
+    ZUBDateForms fresh;
+    const TimePoint moment = at("1961-05-22T02:00:00Z");
+    EXPECT_EQ(american.getTrackingDate(moment), "21.May.1961");
+    EXPECT_EQ(american.fetchWeekdayInteger(moment), 1);
+    EXPECT_EQ(fresh.getTrackingDate(moment), "22.Mai.1961");
+    EXPECT_EQ(fresh.fetchWeekdayInteger(moment), 1);
+}
+
+TEST(ZUBDateForms, getHoursWritesTwentyFourHoursWithoutLeadingZero) {
+    PinnedLocaleAndZone pinned("en_GB", "Europe/Berlin");
+    ZUBDateForms forms;
+    const struct {
+        int hour, minute;
+        const char* text;
+    } cases[] = {{9, 5, "9:05"}, {0, 0, "0:00"}, {19, 0, "19:00"}, {23, 59, "23:59"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(forms.getHours(fromLocal({2026, 6, 1, c.hour, c.minute, 0, 0})), c.text);
+    }
+}
+
+TEST(ZUBDateForms, trackingDateIsEqualExactlyWithinOneLocalDay) {
+    PinnedLocaleAndZone pinned("en_GB", "Europe/Berlin");
+    ZUBDateForms forms;
+    const std::string first = forms.getTrackingDate(fromLocal({2026, 3, 29, 0, 0, 0, 0}));
+    EXPECT_EQ(first, "29.Mar.2026");
+    // The day of the spring change has 23 hours.
+    EXPECT_EQ(forms.getTrackingDate(fromLocal({2026, 3, 29, 23, 59, 0, 0})), first);
+    EXPECT_NE(forms.getTrackingDate(fromLocal({2026, 3, 30, 0, 0, 0, 0})), first);
+    EXPECT_NE(forms.getTrackingDate(fromLocal({2026, 3, 28, 23, 59, 59, 999})), first);
+}
+
+TEST(ZUBDateForms, dateObjectFromUTFReadsTheStartOfTheLocalDay) {
+    {
+        PinnedLocaleAndZone pinned("en_GB", "Europe/Berlin");
+        EXPECT_EQ(ZUBDateForms().dateObjectFromUTF("1989-05-06"), at("1989-05-05T22:00:00Z"));
+    }
+    {
+        PinnedLocaleAndZone pinned("en_US", "America/New_York");
+        EXPECT_EQ(ZUBDateForms().dateObjectFromUTF("1989-05-06"), at("1989-05-06T04:00:00Z"));
+    }
+}
+
+TEST(ZUBDateForms, dateObjectFromUTFRefusesEveryOtherForm) {
+    PinnedLocaleAndZone pinned("en_GB", "Europe/Berlin");
+    ZUBDateForms forms;
+    for (const char* text : {"", "1989-5-6", "89-05-06", "06.05.1989", "1989-05-06x", " 1989-05-06",
+                             "1989-05-06T00:00", "1989/05/06", "1989-13-01", "1989-02-30",
+                             "1989-00-10", "abcd-ef-gh"}) {
+        EXPECT_EQ(forms.dateObjectFromUTF(text), std::nullopt) << text;
+    }
+}
+
+TEST(ZUBDateForms, headingFollowsTheDateStyleReadAtEveryCall) {
+    PinnedLocaleAndZone pinned("en_US", "America/New_York");
+    test::TemporaryFolder folder;
+    SettingsStore settings(folder / "settings.json", SettingsStore::Mode::ReadOnly);
+    registerDefaults(settings);
+    ZUBDateForms forms;
+    const TimePoint thursday = fromLocal({1961, 12, 21, 12, 0, 0, 0});
+    const struct {
+        std::int64_t style;
+        const char* heading;
+    } cases[] = {
+        {0, "Thursday, 21 December 1961"},
+        {1, "12/21/61"},
+        {2, "Dec 21, 1961"},
+        {3, "December 21, 1961"},
+        {4, "Thursday, December 21, 1961"},
+        {5, "Thursday, 21 December 1961"},
+        {-1, "Thursday, 21 December 1961"},
+        {99, "Thursday, 21 December 1961"},
+    };
+    for (const auto& c : cases) {
+        settings.setInteger(c.style, keys::dateStyle);
+        EXPECT_EQ(forms.fetchDorvaneOuputDateString(thursday, settings), c.heading) << c.style;
+    }
+}
+
+TEST(ZUBDateForms, localeDateStylesFollowTheLocale) {
+    PinnedLocaleAndZone pinned("de_DE", "Europe/Berlin");
+    ZUBDateForms forms;
+    const TimePoint sunday = sundayNoon();
+    EXPECT_EQ(forms.localizedStringFromDate(sunday, 1), "21.05.61");
+    EXPECT_EQ(forms.localizedStringFromDate(sunday, 2), "21.05.1961");
+    EXPECT_EQ(forms.localizedStringFromDate(sunday, 3), "21. Mai 1961");
+    EXPECT_EQ(forms.localizedStringFromDate(sunday, 4), "Sonntag, 21. Mai 1961");
+}
+
+}  // namespace
+}  // namespace dorvane
