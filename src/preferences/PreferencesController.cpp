@@ -1,0 +1,437 @@
+#include "preferences/PreferencesController.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QEvent>
+#include <QFont>
+#include <QIcon>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QWidget>
+
+#include "app/SettingsKeys.h"
+#include "platform/FontBook.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SettingsStore.h"
+#include "ui_Preferences.h"
+
+namespace dorvane {
+namespace {
+
+QString toQString(const std::string& text) { return QString::fromStdString(text); }
+
+QFont toQFont(const Font& font) {
+    QFont qtFont(toQString(font.family));
+    // A size of 0 or less keeps the default size rather than a font Qt refuses.
+    if (font.points > 0) qtFont.setPointSize(font.points);
+    return qtFont;
+}
+
+QColor toQColor(const Color& color) {
+    return QColor(color.red, color.green, color.blue, color.alpha);
+}
+
+Color fromQColor(const QColor& color) {
+    const QColor rgb = color.toRgb();
+    return Color{static_cast<std::uint8_t>(rgb.red()), static_cast<std::uint8_t>(rgb.green()),
+                 static_cast<std::uint8_t>(rgb.blue()), static_cast<std::uint8_t>(rgb.alpha())};
+}
+
+// Gives `field` the font, or its inherited font when there is none.
+void setFieldFont(QLabel* field, const std::optional<Font>& font) {
+    field->setFont(font ? toQFont(*font) : QFont());
+}
+
+// Gives `field` the text colour, or its inherited colour when there is none.
+void setFieldTextColor(QLabel* field, const std::optional<Color>& color) {
+    QPalette palette;  // no role set: everything not set here is inherited
+    if (color) palette.setColor(QPalette::WindowText, toQColor(*color));
+    field->setPalette(palette);
+}
+
+std::optional<QColor> askWithColorDialog(const QColor& initial, const QString& title,
+                                         QWidget* parent) {
+    const QColor chosen =
+        QColorDialog::getColor(initial.isValid() ? initial : QColor(Qt::black), parent, title);
+    if (!chosen.isValid()) return std::nullopt;
+    return chosen;
+}
+
+// The buttons of `group` take the ids their "tag" property gives in the interface file.
+void useTagsAsIds(QButtonGroup* group) {
+    for (QAbstractButton* button : group->buttons()) {
+        group->setId(button, button->property("tag").toInt());
+    }
+}
+
+}  // namespace
+
+PreferencesController::PreferencesController(SettingsStore& settings, NotificationCenter& nc,
+                                             QWidget* parent)
+    : m_settings(settings), m_nc(nc), m_parent(parent), m_colorChooser(askWithColorDialog) {}
+
+PreferencesController::~PreferencesController() {
+    // The window may already be gone with its parent.
+    delete m_window.data();
+}
+
+void PreferencesController::setColorChooser(ColorChooser chooser) {
+    m_colorChooser = chooser ? std::move(chooser) : ColorChooser(askWithColorDialog);
+}
+
+void PreferencesController::showWindow(QObject*) {
+    if (!m_window) loadWindow();
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void PreferencesController::loadWindow() {
+    m_window = new QWidget(m_parent, Qt::Window);
+    m_ui = std::make_unique<Ui::Preferences>();
+    m_ui->setupUi(m_window);
+
+    fontCollections = m_ui->fontCollectionsPopUp;
+    individualFonts = m_ui->individualFontsPopUp;
+    fontSize = m_ui->fontSizeSpinBox;
+    monthInterval = m_ui->monthIntervalSpinBox;
+    resetWeekdaysBox = m_ui->resetWeekdaysCheckBox;
+    dateFontInformation = m_ui->dateFontInformationField;
+    eventFontInformation = m_ui->eventFontInformationField;
+    dateExample = m_ui->dateExampleField;
+    eventExample = m_ui->eventExampleField;
+    sampleField = m_ui->sampleField;
+    dateStyleMatrix = m_ui->dateStyleMatrix;
+    dorvaneStyleTextField = m_ui->dorvaneStyleTextField;
+    shortStyleTextField = m_ui->shortStyleTextField;
+    medStyleTextField = m_ui->medStyleTextField;
+    longStyleTextField = m_ui->longStyleTextField;
+    fullStyleTextField = m_ui->fullStyleTextField;
+    detailsExamplesView = m_ui->detailsExamplesField;
+    eventTimeExampleView = m_ui->eventTimeExampleField;
+    eventLocationExampleView = m_ui->eventLocationExampleField;
+
+    QButtonGroup* eventTimeGroup = m_ui->eventTimeButtonGroup;
+    QButtonGroup* eventLocationGroup = m_ui->eventLocationButtonGroup;
+    useTagsAsIds(dateStyleMatrix);
+    useTagsAsIds(eventTimeGroup);
+    useTagsAsIds(eventLocationGroup);
+
+    awakeFromNib();
+
+    // The controls that only store a setting show what the settings hold now.
+    {
+        const QSignalBlocker blockSize(fontSize);
+        fontSize->setValue(static_cast<int>(m_settings.integerForKey(keys::basicFontSize)));
+        const QSignalBlocker blockInterval(monthInterval);
+        monthInterval->setValue(static_cast<int>(m_settings.integerForKey(keys::EndDateInterval)));
+        const QSignalBlocker blockReset(resetWeekdaysBox);
+        resetWeekdaysBox->setChecked(m_settings.integerForKey(keys::resetWeekdaysOnQuit) == 1);
+        const auto select = [](QButtonGroup* group, std::int64_t id) {
+            // Only the values the buttons store have a button; any other selects none.
+            if (id < 1 || id > 3) return;
+            if (QAbstractButton* button = group->button(static_cast<int>(id))) {
+                button->setChecked(true);
+            }
+        };
+        select(eventTimeGroup, m_settings.integerForKey(keys::allDayOutputFormat));
+        select(eventLocationGroup, m_settings.integerForKey(keys::locationOutputFormat));
+    }
+    showColorOnButton(m_ui->dateColorButton, m_dateColor);
+    showColorOnButton(m_ui->eventColorButton, m_detailColor);
+
+    connect(fontCollections, &QComboBox::currentIndexChanged, this,
+            [this] { chooseFontCollection(fontCollections); });
+    connect(individualFonts, &QComboBox::currentIndexChanged, this,
+            [this] { chooseSingleFont(individualFonts); });
+    connect(fontSize, &QSpinBox::valueChanged, this, [this](int points) {
+        m_settings.setInteger(points, keys::basicFontSize);
+        updateSampleField(fontSize);
+    });
+    connect(m_ui->applyToDatesButton, &QPushButton::clicked, this,
+            [this] { updateDateFontInformation(m_ui->applyToDatesButton); });
+    connect(m_ui->applyToEventsButton, &QPushButton::clicked, this,
+            [this] { updateDetailFontInformation(m_ui->applyToEventsButton); });
+    connect(m_ui->dateColorButton, &QPushButton::clicked, this,
+            [this] { chooseDateColor(m_ui->dateColorButton); });
+    connect(m_ui->eventColorButton, &QPushButton::clicked, this,
+            [this] { chooseEventColor(m_ui->eventColorButton); });
+    connect(dateStyleMatrix, &QButtonGroup::idClicked, this,
+            [this] { changeDateStyle(dateStyleMatrix); });
+    connect(eventTimeGroup, &QButtonGroup::idClicked, this, [this, eventTimeGroup](int id) {
+        m_settings.setInteger(id, keys::allDayOutputFormat);
+        eventTimeFormat(eventTimeGroup);
+    });
+    connect(eventLocationGroup, &QButtonGroup::idClicked, this,
+            [this, eventLocationGroup](int id) {
+                m_settings.setInteger(id, keys::locationOutputFormat);
+                eventLocationFormat(eventLocationGroup);
+            });
+    connect(monthInterval, &QSpinBox::valueChanged, this,
+            [this](int months) { m_settings.setInteger(months, keys::EndDateInterval); });
+    connect(resetWeekdaysBox, &QCheckBox::toggled, this, [this](bool checked) {
+        m_settings.setInteger(checked ? 1 : 0, keys::resetWeekdaysOnQuit);
+    });
+
+    for (const QKeySequence& keys : {QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape)}) {
+        auto* shortcut = new QShortcut(keys, m_window);
+        connect(shortcut, &QShortcut::activated, m_window, &QWidget::close);
+    }
+    m_window->installEventFilter(this);
+}
+
+void PreferencesController::awakeFromNib() {
+    m_dForm = ZUBDateForms();
+    m_gradDVM = m_dForm.dateObjectFromUTF("1989-05-06").value_or(TimePoint{});
+
+    m_formatExample01 = QStringLiteral("Dr. Pellow working [All Day] (Cathouse)");
+    m_formatExample02 = QStringLiteral("Gastroscopy [10:00 - 11:30] (No Location)");
+
+    setDateColor();
+    setDetailColor();
+    setDetailFont();
+    setDateFont();
+
+    fontManager = &FontBook::shared();
+    fontGroups = fontManager->collectionNames();
+    {
+        const QSignalBlocker block(fontCollections);
+        fontCollections->clear();
+        for (const std::string& name : fontGroups) fontCollections->addItem(toQString(name));
+        fontCollections->setCurrentIndex(fontGroups.empty() ? -1 : 0);
+    }
+    fontsInGroup.clear();
+
+    fillIndividualFontPopup();
+    writeFontInformation();
+    updateSampleField(this);
+
+    displayEventLocationExample();
+    displayEventTimeExample();
+    showDateStyles();
+}
+
+bool PreferencesController::eventFilter(QObject* watched, QEvent* event) {
+    // A window that was never shown is not closing, whoever asks it to.
+    if (watched == m_window && event->type() == QEvent::Close && m_window->isVisible()) {
+        windowWillClose();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void PreferencesController::windowWillClose() {
+    // A range typed but not yet confirmed counts as chosen.
+    monthInterval->interpretText();
+    m_nc.postNotificationName(notifications::PreferencePaneClosed, this);
+}
+
+// ---- Fonts and colours ----
+
+void PreferencesController::chooseFontCollection(QObject*) {
+    fillIndividualFontPopup();
+    updateSampleField(this);
+}
+
+void PreferencesController::chooseSingleFont(QObject*) { updateSampleField(this); }
+
+void PreferencesController::fillIndividualFontPopup() {
+    const QSignalBlocker block(individualFonts);
+    fontsInGroup.clear();
+    individualFonts->clear();
+    fontsInGroup = fontManager->familiesInCollection(fontCollections->currentText().toStdString());
+    for (const std::string& name : fontsInGroup) individualFonts->addItem(toQString(name));
+    individualFonts->setCurrentIndex(fontsInGroup.empty() ? -1 : 0);
+}
+
+void PreferencesController::updateSampleField(QObject*) {
+    sampleField->setText(QString());
+    const auto points = static_cast<int>(m_settings.integerForKey(keys::basicFontSize));
+    setFieldFont(sampleField,
+                 fontManager->fontWithName(individualFonts->currentText().toStdString(), points));
+    sampleField->setText(QStringLiteral("Sample 1234"));
+}
+
+void PreferencesController::updateDateFontInformation(QObject*) {
+    m_settings.setObject(individualFonts->currentText().toStdString(), keys::dateFont);
+    m_settings.setInteger(m_settings.integerForKey(keys::basicFontSize), keys::dateFontSize);
+    setDateFont();
+    setDateColor();
+    writeFontInformation();
+    m_nc.postNotificationName(notifications::UpdateAttributes);
+}
+
+void PreferencesController::updateDetailFontInformation(QObject*) {
+    m_settings.setObject(individualFonts->currentText().toStdString(), keys::detailsFont);
+    m_settings.setInteger(m_settings.integerForKey(keys::basicFontSize), keys::detailFontSize);
+    setDetailFont();
+    setDetailColor();
+    writeFontInformation();
+    m_nc.postNotificationName(notifications::UpdateAttributes);
+}
+
+void PreferencesController::writeFontInformation() {
+    const auto information = [this](const char* nameKey, const char* sizeKey) {
+        return QStringLiteral("%1 %2 -- %3%4")
+            .arg(QStringLiteral("Font Name:"),
+                 toQString(m_settings.stringForKey(nameKey).value_or(std::string())),
+                 QStringLiteral("Size:"), QString::number(m_settings.integerForKey(sizeKey)));
+    };
+    dateFontInformation->setText(information(keys::dateFont, keys::dateFontSize));
+    eventFontInformation->setText(information(keys::detailsFont, keys::detailFontSize));
+
+    setFieldTextColor(dateExample, m_dateColor);
+    setFieldFont(dateExample, m_dateFont);
+    dateExample->setText(QStringLiteral("Sunday, 21 May 1961"));
+
+    setFieldTextColor(eventExample, m_detailColor);
+    setFieldFont(eventExample, m_detailFont);
+    eventExample->setText(QStringLiteral("Graduation [19:00-21:00] (Seattle Center Arena)"));
+
+    setFieldTextColor(detailsExamplesView, m_detailColor);
+    setFieldFont(detailsExamplesView, m_detailFont);
+    detailsExamplesView->setText(m_formatExample01 + QLatin1Char('\n') + m_formatExample02);
+}
+
+void PreferencesController::setDateFont() {
+    m_dateFont = FontBook::shared().fontWithName(
+        m_settings.stringForKey(keys::dateFont).value_or(std::string()),
+        static_cast<int>(m_settings.integerForKey(keys::dateFontSize)));
+}
+
+void PreferencesController::setDetailFont() {
+    m_detailFont = FontBook::shared().fontWithName(
+        m_settings.stringForKey(keys::detailsFont).value_or(std::string()),
+        static_cast<int>(m_settings.integerForKey(keys::detailFontSize)));
+}
+
+void PreferencesController::setDateColor() { m_dateColor = fetchColorForInfo(keys::dateColor); }
+
+void PreferencesController::setDetailColor() {
+    m_detailColor = fetchColorForInfo(keys::eventColor);
+}
+
+std::optional<Color> PreferencesController::fetchColorForInfo(const char* key) const {
+    const std::optional<std::string> data = m_settings.stringForKey(key);
+    if (!data) return std::nullopt;
+    return colorFromData(*data);
+}
+
+void PreferencesController::chooseDateColor(QObject*) {
+    storeChosenColor(keys::dateColor, QStringLiteral("Colour of the Date Headings"));
+}
+
+void PreferencesController::chooseEventColor(QObject*) {
+    storeChosenColor(keys::eventColor, QStringLiteral("Colour of the Event Lines"));
+}
+
+void PreferencesController::storeChosenColor(const char* key, const QString& title) {
+    const std::optional<Color> current = fetchColorForInfo(key);
+    const std::optional<QColor> chosen =
+        m_colorChooser(current ? toQColor(*current) : QColor(), title, m_window);
+    if (!chosen || !chosen->isValid()) return;
+
+    m_settings.setObject(colorToData(fromQColor(*chosen)), key);
+    const bool forDates = std::string_view(key) == keys::dateColor;
+    if (forDates) {
+        setDateColor();
+        showColorOnButton(m_ui->dateColorButton, m_dateColor);
+    } else {
+        setDetailColor();
+        showColorOnButton(m_ui->eventColorButton, m_detailColor);
+    }
+    writeFontInformation();
+    m_nc.postNotificationName(notifications::UpdateAttributes);
+}
+
+void PreferencesController::showColorOnButton(QAbstractButton* button,
+                                              const std::optional<Color>& color) {
+    if (!color) {
+        button->setIcon(QIcon());
+        return;
+    }
+    QPixmap swatch(16, 16);
+    swatch.fill(Qt::transparent);
+    QPainter painter(&swatch);
+    painter.setPen(button->palette().color(QPalette::Mid));
+    painter.setBrush(toQColor(*color));
+    painter.drawRect(0, 0, 15, 15);
+    painter.end();
+    button->setIcon(QIcon(swatch));
+}
+
+// ---- Date styles and display settings ----
+
+void PreferencesController::showDateStyles() {
+    dorvaneStyleTextField->setText(toQString(m_dForm.getOutputDate(m_gradDVM)));
+    QLabel* const localeStyleFields[] = {shortStyleTextField, medStyleTextField,
+                                         longStyleTextField, fullStyleTextField};
+    for (int style = 1; style <= 4; ++style) {
+        localeStyleFields[style - 1]->setText(
+            toQString(m_dForm.localizedStringFromDate(m_gradDVM, style)));
+    }
+    // A stored style that no row bears leaves every row unselected.
+    const std::int64_t style = m_settings.integerForKey(keys::dateStyle);
+    if (style >= 0 && style <= 4) {
+        if (QAbstractButton* row = dateStyleMatrix->button(static_cast<int>(style))) {
+            row->setChecked(true);
+        }
+    }
+}
+
+void PreferencesController::changeDateStyle(QObject*) {
+    const int tag = dateStyleMatrix->checkedId();
+    if (tag < 0) return;
+    m_settings.setInteger(tag, keys::dateStyle);
+    m_nc.postNotificationName(notifications::UpdateAttributes);
+}
+
+void PreferencesController::displayEventTimeExample() {
+    setFieldTextColor(eventTimeExampleView, m_detailColor);
+    setFieldFont(eventTimeExampleView, m_detailFont);
+    switch (m_settings.integerForKey(keys::allDayOutputFormat)) {
+        case 3:
+            eventTimeExampleView->setText(QStringLiteral("Gastroscopy (No Location)"));
+            break;
+        case 2:
+            eventTimeExampleView->setText(QStringLiteral("Dr. Pellow working (Cathouse)"));
+            break;
+        default:
+            eventTimeExampleView->setText(m_formatExample01);
+    }
+}
+
+void PreferencesController::displayEventLocationExample() {
+    setFieldTextColor(eventLocationExampleView, m_detailColor);
+    setFieldFont(eventLocationExampleView, m_detailFont);
+    switch (m_settings.integerForKey(keys::locationOutputFormat)) {
+        case 3:
+            eventLocationExampleView->setText(QStringLiteral("Dr. Pellow working [All Day]"));
+            break;
+        case 2:
+            eventLocationExampleView->setText(QStringLiteral("Gastroscopy [10:00 - 11:30]"));
+            break;
+        default:
+            eventLocationExampleView->setText(m_formatExample02);
+    }
+}
+
+void PreferencesController::eventTimeFormat(QObject*) {
+    displayEventTimeExample();
+    m_nc.postNotificationName(notifications::UpdateAttributes);
+}
+
+void PreferencesController::eventLocationFormat(QObject*) {
+    displayEventLocationExample();
+    m_nc.postNotificationName(notifications::UpdateAttributes);
+}
+
+}  // namespace dorvane
