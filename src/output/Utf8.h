@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dorvane {
+
+// The code points of `text`; each maximal ill-formed part (a stray byte, a cut-off sequence, an
+// overlong form, a surrogate or a value past U+10FFFF) becomes one U+FFFD.
+std::u32string decodeUtf8(std::string_view text);
+
+// Appends the UTF-8 form of `codePoint` (a scalar value) to `out`.
+void appendUtf8(std::string& out, char32_t codePoint);
+
+// Whether `codePoint` is a control character (C0 but tab, line feed and carriage return, DEL, C1)
+// that a written document should leave out.
+bool isDroppedControl(char32_t codePoint);
+
+}  // namespace dorvane
