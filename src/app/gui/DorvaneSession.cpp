@@ -1,0 +1,25 @@
+#include "app/gui/DorvaneSession.h"
+
+#include "app/gui/DorvaneAppDelegate.h"
+#include "mainwindow/MainWindow.h"
+
+namespace dorvane {
+
+DorvaneSession::DorvaneSession(SettingsStore& settings, NotificationCenter& nc,
+                               std::vector<std::filesystem::path>,
+                               DorvaneAppDelegate::WebAddresses addresses)
+    : m_window(std::make_unique<MainWindow>()),
+      m_delegate(std::make_unique<DorvaneAppDelegate>(settings, nc, *m_window,
+                                                      std::move(addresses))) {}
+
+DorvaneSession::~DorvaneSession() {
+    // The controllers refer to the window's controls: they go first.
+    m_delegate.reset();
+}
+
+void DorvaneSession::start() {
+    m_delegate->awakeFromNib();
+    m_delegate->applicationDidFinishLaunching();
+}
+
+}  // namespace dorvane

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "app/gui/DorvaneAppDelegate.h"
+
+namespace dorvane {
+
+class MainWindow;
+class NotificationCenter;
+class SettingsStore;
+
+// One run of the window: the main window and its two controllers, made and started in the
+// order the application relies on.
+class DorvaneSession {
+public:
+    // Loads the main window and makes its controllers. `sources`, when not empty, are the
+    // calendar files and folders of this run in place of the configured ones.
+    DorvaneSession(SettingsStore& settings, NotificationCenter& nc,
+                   std::vector<std::filesystem::path> sources = {},
+                   DorvaneAppDelegate::WebAddresses addresses =
+                       DorvaneAppDelegate::WebAddresses::configured());
+    ~DorvaneSession();
+    DorvaneSession(const DorvaneSession&) = delete;
+    DorvaneSession& operator=(const DorvaneSession&) = delete;
+
+    // Registers defaults and observers, then runs the start sequence. Nothing is fetched.
+    void start();
+
+    MainWindow& window() { return *m_window; }
+    DorvaneAppDelegate& delegate() { return *m_delegate; }
+
+private:
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<DorvaneAppDelegate> m_delegate;
+};
+
+}  // namespace dorvane

@@ -1,0 +1,387 @@
+// The application delegate on the real main window, offscreen: start sequence, date range,
+// weekdays, status lines, Go with its alert and review window, and the quit sequence.
+#include <QAction>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QtTest>
+#include <memory>
+
+#include "app/SettingsKeys.h"
+#include "app/gui/DorvaneAppDelegate.h"
+#include "app/gui/DorvaneSession.h"
+#include "app/gui/GentleReviewerController.h"
+#include "app/gui/QtConversions.h"
+#include "app/gui/SettingsProblemReporter.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/Clock.h"
+#include "platform/IsoDateTime.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SettingsStore.h"
+#include "platform/TimeAndLocale.h"
+#include "support/TestSupport.h"
+
+using namespace dorvane;
+
+Q_DECLARE_METATYPE(dorvane::IntegerList)
+
+namespace {
+
+QString iso(std::optional<TimePoint> moment) {
+    return moment ? QString::fromStdString(formatIsoDateTime(*moment)) : QStringLiteral("none");
+}
+
+// A fresh settings file, notification centre and main window; records the notifications the
+// window's controllers post, with the EndDate each post saw.
+struct Window {
+    test::TemporaryFolder folder;
+    SettingsStore settings{folder / "settings.json"};
+    NotificationCenter nc;
+    std::unique_ptr<DorvaneSession> session;
+    std::vector<std::string> posted;
+    std::vector<TimePoint> endDatesSeen;
+
+    explicit Window(const std::map<std::string, SettingValue>& stored = {},
+                    DorvaneAppDelegate::WebAddresses addresses = {}) {
+        for (const auto& [key, value] : stored) settings.setObject(value, key);
+        for (const char* name : {notifications::ProcessEvents, notifications::OutputToPasteboard}) {
+            nc.addObserver(name, [this, name](const auto&) {
+                posted.push_back(name);
+                endDatesSeen.push_back(settings.dateForKey(keys::EndDate).value());
+            });
+        }
+        session = std::make_unique<DorvaneSession>(settings, nc, std::vector<std::filesystem::path>{},
+                                                   addresses);
+        session->start();
+    }
+
+    template <typename T>
+    T* find(const char* name) {
+        T* child = session->window().template findChild<T*>(QString::fromLatin1(name));
+        if (!child) qFatal("no child named %s", name);
+        return child;
+    }
+    DorvaneAppDelegate& delegate() { return session->delegate(); }
+    // Stores a calendar choice as the calendar table does, and tells the delegate.
+    void chooseCalendars(TextList identifiers) {
+        settings.setObject(std::move(identifiers), keys::CurrentCalendars);
+        nc.postNotificationName(notifications::CalendarTableClicked);
+    }
+    QString goStatus() { return find<QLabel>("goStatusLabel")->text(); }
+    qint64 integer(const char* key) { return settings.integerForKey(key); }
+    QString date(const char* key) { return iso(settings.dateForKey(key)); }
+};
+
+QDateTime local(int year, int month, int day, int hour, int minute) {
+    return qt::toQDateTime(fromLocal({year, month, day, hour, minute}));
+}
+
+}  // namespace
+
+class DorvaneAppDelegateTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { clock::pinNow(test::at("2024-01-31T09:00:00Z")); }
+    void cleanup() { clock::pinNow(std::nullopt); }
+
+    void startSetsTheRangeFromNowAndFetchesNothing() {
+        Window w({{keys::OutputType, std::int64_t{1}}});
+        const TimePoint now = test::at("2024-01-31T09:00:00Z");
+        QCOMPARE(w.date(keys::StartDate), iso(now));
+        QCOMPARE(w.find<QDateTimeEdit>("startDateEdit")->dateTime(), qt::toQDateTime(now));
+        // 31 January + 3 months is the last day of April, at the same wall-clock time.
+        QCOMPARE(w.find<QDateTimeEdit>("endDateEdit")->dateTime(), local(2024, 4, 30, 10, 0));
+        QCOMPARE(w.date(keys::EndDate), iso(fromLocal({2024, 4, 30, 10, 0})));
+        QVERIFY(w.find<QRadioButton>("htmlRadioButton")->isChecked());
+        QCOMPARE(w.find<QLabel>("intervalLabel")->text(),
+                 QStringLiteral("Default interval is set to 3 months"));
+        QCOMPARE(w.goStatus(), QStringLiteral("When you have chosen some calendars, the Go "
+                                              "button will be activated."));
+        QVERIFY(!w.find<QPushButton>("goButton")->isEnabled());
+        QCOMPARE(w.find<QTabWidget>("tabWidget")->currentIndex(), 0);
+        QVERIFY(w.posted.empty());
+    }
+
+    void outputTypeWithoutAButtonLeavesTheGroupAlone() {
+        Window w({{keys::OutputType, std::int64_t{7}}});
+        for (const char* name : {"plainTextRadioButton", "htmlRadioButton", "richTextRadioButton"}) {
+            QVERIFY(!w.find<QRadioButton>(name)->isChecked());
+        }
+        w.find<QRadioButton>("richTextRadioButton")->click();
+        QCOMPARE(w.integer(keys::OutputType), qint64{2});
+    }
+
+    void startDateMovesTheEndDate_data() {
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<qint64>("months");
+        QTest::addColumn<QDateTime>("end");
+        QTest::newRow("31 Jan + 3 gives 30 Apr") << local(2025, 1, 31, 14, 25) << qint64{3}
+                                                  << local(2025, 4, 30, 14, 25);
+        QTest::newRow("31 Jan + 1 in a leap year gives 29 Feb")
+            << local(2024, 1, 31, 8, 0) << qint64{1} << local(2024, 2, 29, 8, 0);
+        QTest::newRow("across the change to summer time keeps the hour")
+            << local(2025, 3, 15, 12, 0) << qint64{1} << local(2025, 4, 15, 12, 0);
+        QTest::newRow("interval 0 ends at the start") << local(2025, 6, 1, 9, 0) << qint64{0}
+                                                      << local(2025, 6, 1, 9, 0);
+    }
+    void startDateMovesTheEndDate() {
+        QFETCH(QDateTime, start);
+        QFETCH(qint64, months);
+        QFETCH(QDateTime, end);
+        Window w({{keys::EndDateInterval, std::int64_t{months}}});
+        w.find<QDateTimeEdit>("startDateEdit")->setDateTime(start);
+        QCOMPARE(w.date(keys::StartDate), iso(qt::toTimePoint(start)));
+        QCOMPARE(w.find<QDateTimeEdit>("endDateEdit")->dateTime(), end);
+        QCOMPARE(w.date(keys::EndDate), iso(qt::toTimePoint(end)));
+        QVERIFY2(w.posted.empty(), "a new start date processes nothing");
+    }
+
+    void newEndDateIsStoredBeforeProcessing() {
+        Window w;
+        const QDateTime end = local(2024, 3, 3, 18, 0);
+        w.find<QDateTimeEdit>("endDateEdit")->setDateTime(end);
+        QCOMPARE(w.posted, std::vector<std::string>{notifications::ProcessEvents});
+        QCOMPARE(iso(w.endDatesSeen.front()), iso(qt::toTimePoint(end)));
+    }
+
+    void intervalChangeIsTakenUpWhenPreferencesClose() {
+        Window w;
+        w.settings.setInteger(12, keys::EndDateInterval);
+        w.nc.postNotificationName(notifications::PreferencePaneClosed, &w);
+        QCOMPARE(w.find<QLabel>("intervalLabel")->text(),
+                 QStringLiteral("Default interval is set to 12 months"));
+        QCOMPARE(w.date(keys::EndDate), iso(fromLocal({2025, 1, 31, 10, 0})));
+        QVERIFY(w.posted.empty());
+    }
+
+    void weekdayTagsFollowTheLocalesFirstDay_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("firstBox");
+        QTest::addColumn<int>("sundayTag");
+        QTest::addColumn<int>("mondayTag");
+        QTest::newRow("week from Monday") << "en_GB" << "mondayCheckBox" << 7 << 1;
+        QTest::newRow("week from Sunday") << "en_US" << "sundayCheckBox" << 1 << 2;
+    }
+    void weekdayTagsFollowTheLocalesFirstDay() {
+        QFETCH(QString, locale);
+        QFETCH(QString, firstBox);
+        QFETCH(int, sundayTag);
+        QFETCH(int, mondayTag);
+        pinLocaleAndZone(locale.toStdString() + ".UTF-8", "Europe/Berlin");
+        Window w;
+        pinLocaleAndZone("en_GB.UTF-8", "Europe/Berlin");
+        QCOMPARE(w.find<QCheckBox>("sundayCheckBox")->property("tag").toInt(), sundayTag);
+        QCOMPARE(w.find<QCheckBox>("mondayCheckBox")->property("tag").toInt(), mondayTag);
+        auto* row = w.find<QCheckBox>("sundayCheckBox")->parentWidget()->layout();
+        QCOMPARE(row->itemAt(0)->widget()->objectName(), firstBox);
+        QCOMPARE(w.integer(keys::localeSundaySubtractor), qint64{0});
+    }
+
+    void weekdayBoxesToggleTheMask() {
+        Window w;  // en_GB: Tuesday is day 2 of the week
+        QCheckBox* tuesday = w.find<QCheckBox>("tuesdayCheckBox");
+        QVERIFY(tuesday->isChecked());
+        tuesday->click();
+        QCOMPARE(w.settings.integerArrayForKey(keys::weekdayMasterArray),
+                 (IntegerList{1, 3, 4, 5, 6, 7}));
+        QCOMPARE(w.integer(keys::TueState), qint64{0});
+        QVERIFY2(w.posted.empty(), "no calendar chosen: nothing to process");
+
+        w.chooseCalendars({"work"});
+        tuesday->click();
+        QCOMPARE(w.settings.integerArrayForKey(keys::weekdayMasterArray),
+                 (IntegerList{1, 3, 4, 5, 6, 7, 2}));
+        QCOMPARE(w.integer(keys::TueState), qint64{1});
+        QCOMPARE(w.posted, std::vector<std::string>{notifications::ProcessEvents});
+    }
+
+    void untickingEveryDayEmptiesTheMask() {
+        Window w;
+        w.chooseCalendars({"work"});
+        for (const char* name : {"sundayCheckBox", "mondayCheckBox", "tuesdayCheckBox",
+                                 "wednesdayCheckBox", "thursdayCheckBox", "fridayCheckBox",
+                                 "saturdayCheckBox"}) {
+            w.find<QCheckBox>(name)->click();
+        }
+        QVERIFY(w.settings.integerArrayForKey(keys::weekdayMasterArray).empty());
+        QCOMPARE(w.posted.size(), size_t{7});
+    }
+
+    void weekdayBoxesShowTheStoredStates() {
+        Window w({{keys::FriState, std::int64_t{0}}});
+        QVERIFY(!w.find<QCheckBox>("fridayCheckBox")->isChecked());
+        QVERIFY(w.find<QCheckBox>("saturdayCheckBox")->isChecked());
+    }
+
+    void statusLinesFollowTheCalendarChoiceAndGo() {
+        Window w;
+        QLabel* status = w.find<QLabel>("goStatusLabel");
+        const QColor brown = status->palette().color(QPalette::WindowText);
+        QCOMPARE(status->frameShape(), QFrame::NoFrame);
+        QVERIFY(!status->autoFillBackground());
+
+        w.chooseCalendars({"work"});
+        QVERIFY(w.find<QPushButton>("goButton")->isEnabled());
+        QCOMPARE(w.goStatus(), QStringLiteral("Click the Go button to fill your Clipboard with "
+                                              "the Event Information currently in the Event "
+                                              "Window:"));
+        w.find<QPushButton>("goButton")->click();
+        QCOMPARE(status->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QCOMPARE(status->frameShape(), QFrame::Box);
+        QVERIFY(status->autoFillBackground());
+        QCOMPARE(status->font().pointSize(), 14);
+
+        // Ticking a calendar after Go brings back the plain status style.
+        w.chooseCalendars({"work", "home"});
+        QCOMPARE(status->palette().color(QPalette::WindowText), brown);
+        QCOMPARE(status->frameShape(), QFrame::NoFrame);
+        QVERIFY(!status->autoFillBackground());
+        QCOMPARE(status->font().pointSize(), 12);
+
+        w.chooseCalendars({});
+        QVERIFY(!w.find<QPushButton>("goButton")->isEnabled());
+    }
+
+    void goFillsTheClipboardAndConfirms_data() {
+        QTest::addColumn<qint64>("outputType");
+        QTest::addColumn<QString>("confirmation");
+        const QString plain = QStringLiteral(
+            "\nYour Event Information is now in the clipboard as plain text.  Paste it freely.");
+        const QString html = QStringLiteral(
+            "\nYour Event Information is now in the clipboard as HTML formatted text.  Put in on "
+            "the web.");
+        const QString rich = QStringLiteral(
+            "\nYour Event Information is now in the clipboard as Rich Text.  Paste it into a "
+            "document that can handle it.");
+        QTest::newRow("plain text") << qint64{0} << plain;
+        QTest::newRow("HTML") << qint64{1} << html;
+        QTest::newRow("rich text") << qint64{2} << rich;
+        QTest::newRow("any other value is rich text") << qint64{7} << rich;
+    }
+    void goFillsTheClipboardAndConfirms() {
+        QFETCH(qint64, outputType);
+        QFETCH(QString, confirmation);
+        Window w({{keys::OutputType, std::int64_t{outputType}}});
+        w.chooseCalendars({"work"});
+        w.find<QAction>("goAction")->trigger();
+        QCOMPARE(w.posted, std::vector<std::string>{notifications::OutputToPasteboard});
+        QCOMPARE(w.goStatus(), confirmation);
+        QCOMPARE(w.integer(keys::goCount), qint64{1});
+    }
+
+    void goWithoutACalendarAlerts() {
+        Window w({{keys::goCount, std::int64_t{4}}});
+        QVERIFY(!w.find<QPushButton>("goButton")->isEnabled());
+        w.find<QAction>("goAction")->trigger();
+        auto* alert = w.find<QMessageBox>("alertMessageBox");
+        QCOMPARE(alert->text(), QStringLiteral("Try Again."));
+        QCOMPARE(alert->informativeText(),
+                 QStringLiteral("You have not selected any calendar(s) from which to process "
+                                "Events."));
+        QCOMPARE(alert->icon(), QMessageBox::Information);
+        QCOMPARE(alert->windowModality(), Qt::WindowModal);
+        QVERIFY(alert->isVisible());
+        QCOMPARE(alert->buttons().size(), qsizetype{1});
+        QCOMPARE(alert->buttons().front()->text(), QStringLiteral("OK"));
+        QVERIFY(w.posted.empty());
+        QCOMPARE(w.integer(keys::goCount), qint64{4});
+        QVERIFY2(!w.delegate().gentle(), "an alert-only Go does not count");
+        alert->buttons().front()->click();
+        QVERIFY(!alert->isVisible());
+    }
+
+    void reviewWindowOpensOnTheFifthGoOnly() {
+        Window w({{keys::goCount, std::int64_t{2}}});
+        w.chooseCalendars({"work"});
+        QPushButton* go = w.find<QPushButton>("goButton");
+        go->click();  // 3
+        go->click();  // 4
+        QVERIFY(!w.delegate().gentle());
+        go->click();  // 5
+        GentleReviewerController* gentle = w.delegate().gentle();
+        QVERIFY(gentle);
+        QVERIFY(gentle->gentleWindow()->isVisible());
+        QCOMPARE(gentle->gentleWindow()->findChild<QLabel*>("gentleMessageLabel")->text(),
+                 GentleReviewerController::message());
+        gentle->gentleWindow()->findChild<QPushButton*>("okButton")->click();
+        QVERIFY(!gentle->gentleWindow()->isVisible());
+        go->click();  // 6
+        QCOMPARE(w.delegate().gentle(), gentle);
+        QVERIFY(!gentle->gentleWindow()->isVisible());
+        QCOMPARE(w.integer(keys::goCount), qint64{6});
+    }
+
+    void reviewWindowClosesWithItsCloseButton() {
+        GentleReviewerController gentle;
+        gentle.showWindow();
+        QVERIFY(gentle.gentleWindow()->isVisible());
+        QVERIFY(gentle.gentleWindow()->close());
+        QVERIFY(!gentle.gentleWindow()->isVisible());
+        QVERIFY(GentleReviewerController::message().endsWith(
+            QStringLiteral("review?\n\nYou will not see this window again.")));
+    }
+
+    void quitSequence_data() {
+        QTest::addColumn<qint64>("reset");
+        QTest::addColumn<IntegerList>("mask");
+        QTest::addColumn<qint64>("mondayState");
+        QTest::newRow("reset on quit") << qint64{1} << IntegerList{1, 2, 3, 4, 5, 6, 7} << qint64{1};
+        QTest::newRow("keep on quit") << qint64{0} << IntegerList{2, 3, 4, 5, 6, 7} << qint64{0};
+    }
+    void quitSequence() {
+        QFETCH(qint64, reset);
+        QFETCH(IntegerList, mask);
+        QFETCH(qint64, mondayState);
+        Window w({{keys::resetWeekdaysOnQuit, std::int64_t{reset}},
+                  {keys::CurrentLocations, TextList{"Office"}}});
+        w.chooseCalendars({"work"});
+        w.find<QCheckBox>("mondayCheckBox")->click();
+        w.find<QAction>("quitAction")->trigger();
+        QVERIFY(w.settings.stringArrayForKey(keys::CurrentCalendars).empty());
+        QVERIFY(w.settings.stringArrayForKey(keys::CurrentLocations).empty());
+        QCOMPARE(w.settings.integerArrayForKey(keys::weekdayMasterArray), mask);
+        QCOMPARE(w.integer(keys::MonState), mondayState);
+
+        // The next run starts from what the quit left.
+        SettingsStore reread(w.settings.file());
+        QCOMPARE(reread.integerArrayForKey(keys::weekdayMasterArray), mask);
+        QCOMPARE(qint64{reread.integerForKey(keys::MonState)}, mondayState);
+    }
+
+    void webCommandsWithoutAnAddressAreHidden() {
+        Window bare;
+        QVERIFY(!bare.find<QAction>("desktopAppsAction")->isVisible());
+        QVERIFY(!bare.find<QMenu>("helpMenu")->menuAction()->isVisible());
+
+        Window some({}, {QStringLiteral("https://example.org/desktop"), QString(), QString()});
+        QVERIFY(some.find<QAction>("desktopAppsAction")->isVisible());
+        QVERIFY(!some.find<QAction>("phoneAppsAction")->isVisible());
+        QVERIFY(!some.find<QAction>("phoneAppStoreAction")->isVisible());
+        QVERIFY(some.find<QMenu>("helpMenu")->menuAction()->isVisible());
+    }
+
+    void settingsProblemsAreShownInTheWindow() {
+        test::TemporaryFolder folder;
+        test::writeFile(folder / "settings.json", "{ not json");
+        SettingsProblemReporter reporter;
+        SettingsStore settings(folder / "settings.json", SettingsStore::Mode::ReadWrite,
+                               [&](const std::string& message) { reporter.report(message); });
+        MainWindow window;
+        reporter.attach(&window);
+        auto* box = window.findChild<QMessageBox*>("settingsProblemMessageBox");
+        QVERIFY(box);
+        QVERIFY(box->isVisible());
+        QVERIFY2(box->informativeText().contains(QStringLiteral("settings.json")),
+                 qPrintable(box->informativeText()));
+    }
+};
+
+QTEST_MAIN(DorvaneAppDelegateTest)
+#include "DorvaneAppDelegateTest.moc"
