@@ -1,0 +1,10 @@
+#include "calendar/DRVCalendar.h"
+
+namespace dorvane {
+
+DRVCalendar::DRVCalendar(const StoreCalendar& calendar)
+    : m_title(calendar.title), m_calID(calendar.calendarIdentifier) {}
+
+void DRVCalendar::swapBoxStatus() { m_box = m_box == 1 ? 0 : 1; }
+
+}  // namespace dorvane

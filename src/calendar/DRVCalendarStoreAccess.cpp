@@ -1,0 +1,28 @@
+#include "calendar/DRVCalendarStoreAccess.h"
+
+#include "app/SettingsKeys.h"
+#include "platform/SettingsStore.h"
+
+namespace dorvane {
+
+DRVCalendarStoreAccess::DRVCalendarStoreAccess(CalendarStore& es, const SettingsStore& settings)
+    : m_es(es), m_settings(settings) {}
+
+std::vector<DRVCalendar> DRVCalendarStoreAccess::fetchAllCalendars() {
+    std::vector<DRVCalendar> records;
+    for (const StoreCalendar& calendar : m_es.calendarsForEntityType()) records.emplace_back(calendar);
+    return records;
+}
+
+std::vector<StoreEvent> DRVCalendarStoreAccess::fetchNeededEvents() {
+    std::vector<StoreCalendar> calendars;
+    for (const std::string& identifier : m_settings.stringArrayForKey(keys::CurrentCalendars)) {
+        // A calendar removed while the program runs is left out; the others still answer.
+        if (auto calendar = m_es.calendarWithIdentifier(identifier)) calendars.push_back(*calendar);
+    }
+    const TimePoint start = m_settings.dateForKey(keys::StartDate).value_or(TimePoint{});
+    const TimePoint end = m_settings.dateForKey(keys::EndDate).value_or(TimePoint{});
+    return m_es.eventsMatchingPredicate(m_es.predicateForEvents(start, end, std::move(calendars)));
+}
+
+}  // namespace dorvane

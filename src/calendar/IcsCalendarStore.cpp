@@ -1,0 +1,258 @@
+#include "calendar/IcsCalendarStore.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <tuple>
+
+#include "calendar/IcsCalendarFile.h"
+
+namespace dorvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool isIcsFile(const fs::directory_entry& entry) {
+    std::error_code ec;
+    if (!entry.is_regular_file(ec)) return false;
+    std::string extension = entry.path().extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".ics";
+}
+
+bool isHidden(const fs::path& path) {
+    const std::string name = path.filename().string();
+    return !name.empty() && name.front() == '.';
+}
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n\f\v");
+    if (first == std::string::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r\n\f\v");
+    return text.substr(first, last - first + 1);
+}
+
+// The absolute path with symbolic links and "." / ".." resolved, so that every way of naming
+// a source gives the same identifier.
+fs::path canonicalOf(const fs::path& path) {
+    std::error_code ec;
+    fs::path result = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (ec) result = fs::absolute(path, ec).lexically_normal();
+    return result;
+}
+
+std::string problemText(const std::error_code& ec) {
+    std::string text = ec.message();
+    return text;
+}
+
+}  // namespace
+
+IcsCalendarStore::IcsCalendarStore(std::vector<CalendarSource> sources)
+    : m_sources(std::move(sources)) {}
+
+IcsCalendarStore::~IcsCalendarStore() = default;
+
+std::vector<StoreCalendar> IcsCalendarStore::calendarsForEntityType() {
+    discover();
+    std::vector<StoreCalendar> result;
+    result.reserve(m_calendars.size());
+    for (const Calendar& calendar : m_calendars) result.push_back(calendar.record);
+    return result;
+}
+
+std::optional<StoreCalendar> IcsCalendarStore::calendarWithIdentifier(const std::string& identifier) {
+    if (auto calendar = find(identifier)) return calendar->record;
+    return std::nullopt;
+}
+
+std::vector<StoreEvent> IcsCalendarStore::eventsMatchingPredicate(const EventPredicate& predicate) {
+    struct Found {
+        StoreEvent event;
+        std::size_t calendarIndex;
+    };
+    std::vector<Found> found;
+    for (std::size_t index = 0; index < predicate.calendars.size(); ++index) {
+        const auto calendar = find(predicate.calendars[index].calendarIdentifier);
+        if (!calendar) continue;
+        for (const fs::path& path : filesOf(*calendar)) {
+            auto file = fileAt(path);
+            if (!file) continue;
+            file->expandOccurrences(predicate.start, predicate.end, [&](StoreEvent&& event) {
+                found.push_back({std::move(event), index});
+            });
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return std::tie(a.event.startDate, a.calendarIndex, a.event.title) <
+               std::tie(b.event.startDate, b.calendarIndex, b.event.title);
+    });
+    std::vector<StoreEvent> events;
+    events.reserve(found.size());
+    for (Found& item : found) events.push_back(std::move(item.event));
+    return events;
+}
+
+std::vector<SourceProblem> IcsCalendarStore::problems() const {
+    std::vector<SourceProblem> result = m_discoveryProblems;
+    for (const fs::path& path : m_fileOrder) {
+        auto cached = m_files.find(path);
+        if (cached == m_files.end()) continue;
+        if (cached->second.statProblem) result.push_back(*cached->second.statProblem);
+        if (cached->second.file) {
+            const auto& problems = cached->second.file->problems();
+            result.insert(result.end(), problems.begin(), problems.end());
+        }
+    }
+    return result;
+}
+
+void IcsCalendarStore::readAllSources() {
+    discover();
+    for (const Calendar& calendar : m_calendars) {
+        for (const fs::path& path : filesOf(calendar)) fileAt(path);
+    }
+}
+
+void IcsCalendarStore::discover() {
+    m_calendars.clear();
+    m_discoveryProblems.clear();
+    for (const CalendarSource& source : m_sources) addSource(source);
+    m_discovered = true;
+}
+
+void IcsCalendarStore::addSource(const CalendarSource& source) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(source.path, ec);
+    if (!fs::exists(status)) {
+        if (source.required) {
+            m_discoveryProblems.push_back(
+                {source.path.string(), 0,
+                 ec && ec != std::errc::no_such_file_or_directory
+                     ? "cannot be read: " + problemText(ec)
+                     : "cannot be read: no such file or folder"});
+        }
+        return;
+    }
+    if (fs::is_regular_file(status)) {
+        addFileCalendar(source.path, source.titledByFolder);
+        return;
+    }
+    if (!fs::is_directory(status)) {
+        m_discoveryProblems.push_back({source.path.string(), 0, "not a file or folder"});
+        return;
+    }
+
+    bool holdsCalendar = false;
+    std::vector<fs::path> subfolders;
+    fs::directory_iterator it(source.path, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::error_code entryError;
+        if (isIcsFile(*it) || it->path().filename() == "displayname") holdsCalendar = true;
+        else if (it->is_directory(entryError) && !isHidden(it->path())) subfolders.push_back(it->path());
+    }
+    if (ec) {
+        m_discoveryProblems.push_back({source.path.string(), 0, "cannot be read: " + problemText(ec)});
+        return;
+    }
+    if (holdsCalendar) {
+        addFolderCalendar(source.path);
+        return;
+    }
+    std::sort(subfolders.begin(), subfolders.end());
+    for (const fs::path& folder : subfolders) addFolderCalendar(folder);
+}
+
+void IcsCalendarStore::addFileCalendar(const fs::path& file, bool titledByFolder) {
+    const fs::path canonical = canonicalOf(file);
+    const std::string identifier = canonical.string();
+    for (const Calendar& known : m_calendars) {
+        if (known.record.calendarIdentifier == identifier) return;
+    }
+    // A file that is not a calendar at all is left out; its problem says why.
+    auto parsed = fileAt(canonical);
+    if (!parsed || !parsed->readable()) return;
+    std::string title = titledByFolder ? canonical.parent_path().filename().string()
+                                       : canonical.stem().string();
+    if (parsed->calendarName()) title = *parsed->calendarName();
+    m_calendars.push_back({{title, identifier}, canonical, false});
+}
+
+void IcsCalendarStore::addFolderCalendar(const fs::path& folder) {
+    const fs::path canonical = canonicalOf(folder);
+    const std::string identifier = canonical.string();
+    for (const Calendar& known : m_calendars) {
+        if (known.record.calendarIdentifier == identifier) return;
+    }
+    std::string title;
+    std::ifstream displayName(canonical / "displayname", std::ios::binary);
+    if (displayName) {
+        std::ostringstream text;
+        text << displayName.rdbuf();
+        title = trimmed(text.str());
+    }
+    if (title.empty()) title = canonical.filename().string();
+    m_calendars.push_back({{title, identifier}, canonical, true});
+}
+
+std::vector<fs::path> IcsCalendarStore::filesOf(const Calendar& calendar) {
+    if (!calendar.isFolder) return {calendar.path};
+    std::vector<fs::path> files;
+    std::error_code ec;
+    fs::directory_iterator it(calendar.path, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        if (isIcsFile(*it)) files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    // Forget the files that left the folder, with their problems.
+    for (auto cached = m_files.begin(); cached != m_files.end();) {
+        if (cached->first.parent_path() == calendar.path &&
+            !std::binary_search(files.begin(), files.end(), cached->first)) {
+            std::erase(m_fileOrder, cached->first);
+            cached = m_files.erase(cached);
+        } else {
+            ++cached;
+        }
+    }
+    return files;
+}
+
+std::shared_ptr<const IcsCalendarFile> IcsCalendarStore::fileAt(const fs::path& path) {
+    auto [cached, inserted] = m_files.try_emplace(path);
+    if (inserted) m_fileOrder.push_back(path);
+    CachedFile& entry = cached->second;
+    std::error_code timeError, sizeError;
+    const auto modified = fs::last_write_time(path, timeError);
+    const auto size = fs::file_size(path, sizeError);
+    if (timeError || sizeError) {
+        entry.file.reset();
+        entry.statProblem = SourceProblem{path.string(), 0,
+                                          "cannot be read: " + problemText(timeError ? timeError : sizeError)};
+        return nullptr;
+    }
+    if (!entry.file || entry.modified != modified || entry.size != size) {
+        entry.statProblem.reset();
+        entry.file = IcsCalendarFile::read(path);
+        entry.modified = modified;
+        entry.size = size;
+    }
+    return entry.file;
+}
+
+std::optional<IcsCalendarStore::Calendar> IcsCalendarStore::find(const std::string& identifier) {
+    auto search = [&]() -> std::optional<Calendar> {
+        for (const Calendar& calendar : m_calendars) {
+            if (calendar.record.calendarIdentifier == identifier) return calendar;
+        }
+        return std::nullopt;
+    };
+    if (!m_discovered) discover();
+    if (auto calendar = search()) return calendar;
+    // A calendar may have appeared since the sources were last listed.
+    discover();
+    return search();
+}
+
+}  // namespace dorvane

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calendar/CalendarSources.h"
+#include "calendar/CalendarStore.h"
+
+namespace dorvane {
+
+class IcsCalendarFile;
+
+// Calendars kept as iCalendar files, read-only.
+//
+// A .ics file is one calendar, titled by its X-WR-CALNAME, else its file name. A folder that
+// holds .ics files (or a `displayname` file) is one calendar, titled by that file, else the
+// folder's name; a folder of such folders gives one calendar per subfolder. A calendar's
+// identifier is the canonical absolute path of its file or folder. Files are read when first
+// needed and again only when their modification time or size changed.
+class IcsCalendarStore final : public CalendarStore {
+public:
+    explicit IcsCalendarStore(std::vector<CalendarSource> sources);
+    ~IcsCalendarStore() override;
+
+    // Every calendar the sources hold now, in the order of the sources; folders are listed
+    // anew at each call.
+    std::vector<StoreCalendar> calendarsForEntityType() override;
+
+    // The calendar of that identifier among those listed, or none.
+    std::optional<StoreCalendar> calendarWithIdentifier(const std::string& identifier) override;
+
+    // Every occurrence overlapping the range in the predicate's calendars, ordered by start,
+    // then calendar order, then title. Unknown calendars give no events.
+    std::vector<StoreEvent> eventsMatchingPredicate(const EventPredicate& predicate) override;
+
+    // Missing sources and the problems of every file read, as things stand now.
+    std::vector<SourceProblem> problems() const override;
+
+    // Reads every file of every calendar (those unchanged since are kept), so problems()
+    // covers them all.
+    void readAllSources();
+
+private:
+    struct Calendar {
+        StoreCalendar record;
+        std::filesystem::path path;
+        bool isFolder = false;
+    };
+    struct CachedFile {
+        std::filesystem::file_time_type modified;
+        std::uintmax_t size = 0;
+        std::shared_ptr<const IcsCalendarFile> file;
+        std::optional<SourceProblem> statProblem;
+    };
+
+    void discover();
+    void addSource(const CalendarSource& source);
+    void addFileCalendar(const std::filesystem::path& file, bool titledByFolder);
+    void addFolderCalendar(const std::filesystem::path& folder);
+    std::vector<std::filesystem::path> filesOf(const Calendar& calendar);
+    std::shared_ptr<const IcsCalendarFile> fileAt(const std::filesystem::path& path);
+    std::optional<Calendar> find(const std::string& identifier);
+
+    std::vector<CalendarSource> m_sources;
+    std::vector<Calendar> m_calendars;
+    bool m_discovered = false;
+    std::vector<SourceProblem> m_discoveryProblems;
+    std::map<std::filesystem::path, CachedFile> m_files;
+    std::vector<std::filesystem::path> m_fileOrder;  // the files in the order first read
+};
+
+}  // namespace dorvane
