@@ -1,0 +1,85 @@
+#include "app/cli/CalendarsCommand.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "app/SettingsKeys.h"
+#include "app/cli/CommandLine.h"
+#include "platform/SettingsStore.h"
+#include "support/TestSupport.h"
+
+namespace dorvane::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using test::fixturePath;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+struct CommandRun {
+    int status;
+    std::string out, err;
+};
+
+class CalendarsCommand : public ::testing::Test {
+protected:
+    test::TemporaryFolder folder;
+    const std::string settingsFile = (folder / "settings.json").string();
+
+    CommandRun run(std::vector<std::string> args) {
+        std::ostringstream out, err;
+        const int status = runCalendarsCommand(args, out, err);
+        return {status, out.str(), err.str()};
+    }
+};
+
+TEST_F(CalendarsCommand, PrintsTitleTabIdentifierForEachCalendar) {
+    const fs::path examples = fs::canonical(test::sourceDir() / "examples/calendars");
+    const CommandRun result = run({"--source", examples.string(), "--settings", settingsFile});
+    EXPECT_EQ(result.status, kSuccess);
+    EXPECT_EQ(result.out, "Personal\t" + (examples / "personal").string() + "\nWork\t" +
+                              (examples / "work").string() + "\n");
+    EXPECT_THAT(result.err, IsEmpty());
+    EXPECT_FALSE(fs::exists(settingsFile));  // read-only: nothing written
+}
+
+TEST_F(CalendarsCommand, UsesTheSourcesOfTheSettingsFile) {
+    {
+        SettingsStore settings(settingsFile);
+        settings.setObject(TextList{fixturePath("calendars/a.ics").string()},
+                           keys::CalendarSources);
+    }
+    const CommandRun result = run({"--settings", settingsFile});
+    EXPECT_EQ(result.status, kSuccess);
+    EXPECT_EQ(result.out, "Calendar A\t" +
+                              fs::canonical(fixturePath("calendars/a.ics")).string() + "\n");
+}
+
+TEST_F(CalendarsCommand, UnreadableSourcesAreNamedAndTheRestIsPrinted) {
+    const CommandRun result =
+        run({"--source", fixturePath("calendars/broken.ics").string(), "--source",
+             (folder / "missing.ics").string(), "--source",
+             fixturePath("calendars/b.ics").string(), "--settings", settingsFile});
+    EXPECT_EQ(result.status, kSourceFailed);
+    EXPECT_EQ(result.out, "b\t" + fs::canonical(fixturePath("calendars/b.ics")).string() + "\n");
+    EXPECT_THAT(result.err, HasSubstr("broken.ics:8: "));
+    EXPECT_THAT(result.err, HasSubstr((folder / "missing.ics").string() + ": cannot be read"));
+}
+
+TEST_F(CalendarsCommand, UsageErrorsGiveOneLineAndStatusTwo) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--colour", "red"}, {"--source"}, {"--settings", settingsFile, "--settings"}}) {
+        const CommandRun result = run(args);
+        EXPECT_EQ(result.status, kUsageError) << args.front();
+        EXPECT_THAT(result.out, IsEmpty());
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+    EXPECT_THAT(run({"--colour"}).err, HasSubstr("--colour"));
+    EXPECT_THAT(run({"--source"}).err, HasSubstr("--source needs a value"));
+}
+
+}  // namespace
+}  // namespace dorvane::cli
