@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/cli/CommandLine.h"
+#include "app/cli/ListCommand.h"
+#include "platform/Clock.h"
+#include "support/TestSupport.h"
+
+namespace dorvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+class ListCommandTest : public ::testing::Test {
+protected:
+    test::PinnedLocaleAndZone pinned{"en_GB", "Europe/Berlin"};
+    test::TemporaryFolder folder;
+    fs::path settings = folder / "settings.json";
+
+    ListCommandTest() {
+        test::writeFile(settings, test::readFile(test::fixturePath("list/settings.json")));
+    }
+    ~ListCommandTest() override { clock::pinNow(std::nullopt); }
+
+    static std::string source(const char* name) { return test::fixturePath(name).string(); }
+
+    // `dorvane list` over the two calendars of the fixtures and the given options.
+    Outcome list(std::vector<std::string> options, bool withSources = true) {
+        std::vector<std::string> args{"list", "--settings", settings.string()};
+        if (withSources) {
+            for (const char* name : {"list/work.ics", "list/home.ics"}) {
+                args.push_back("--source");
+                args.push_back(source(name));
+            }
+        }
+        args.insert(args.end(), options.begin(), options.end());
+        std::ostringstream out, err;
+        Outcome run;
+        run.status = cli::runCommand(args, out, err).value_or(-1);
+        run.out = out.str();
+        run.err = err.str();
+        return run;
+    }
+};
+
+const char* const kMarch =
+    "Monday, 2 March 2026\n"
+    "Gastroscopy [10:00 - 11:30] (No Location)\n"
+    "Graduation [19:00 - 21:00] (Seattle Center Arena)\n"
+    "\n"
+    "Tuesday, 3 March 2026\n"
+    "Dr. Pellow working [All Day] (Cathouse)\n"
+    "\n"
+    "Wednesday, 4 March 2026\n"
+    "Dr. Pellow working [All Day] (Cathouse)\n"
+    "\n"
+    "Saturday, 7 March 2026\n"
+    "Lunch & <Talk> [12:00 - 13:00] (Caf\u00e9 Nord)\n"
+    "\n";
+
+TEST_F(ListCommandTest, WritesEachFormatAsItsGoldenFile) {
+    const std::pair<const char*, const char*> formats[] = {
+        {"text", "list/march.txt"},
+        {"html", "list/march.html"},
+        {"rtf", "list/march.rtf"},
+        {"styled-html", "list/march.styled.html"}};
+    for (const auto& [format, golden] : formats) {
+        SCOPED_TRACE(format);
+        const Outcome run =
+            list({"--from", "2026-03-01", "--to", "2026-03-31", "--format", format});
+        EXPECT_EQ(run.status, cli::kSuccess);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, test::readFile(test::fixturePath(golden)));
+    }
+    EXPECT_EQ(list({"--from", "2026-03-01", "--to", "2026-03-31"}).out, kMarch)
+        << "text is the default format";
+}
+
+TEST_F(ListCommandTest, OptionsNarrowTheList) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> options;
+        std::string expected;
+    };
+    const std::string from = "2026-03-01";
+    const Case cases[] = {
+        {"calendar by title",
+         {"--from", from, "--to", "2026-03-31", "--calendar", "Home"},
+         "Monday, 2 March 2026\nGraduation [19:00 - 21:00] (Seattle Center Arena)\n\n"},
+        {"calendar by identifier",
+         {"--from", from, "--to", "2026-03-31", "--calendar",
+          fs::canonical(test::fixturePath("list/home.ics")).string()},
+         "Monday, 2 March 2026\nGraduation [19:00 - 21:00] (Seattle Center Arena)\n\n"},
+        {"--to includes its whole day",
+         {"--from", "2026-03-02", "--to", "2026-03-02"},
+         "Monday, 2 March 2026\nGastroscopy [10:00 - 11:30] (No Location)\n"
+         "Graduation [19:00 - 21:00] (Seattle Center Arena)\n\n"},
+        {"--from starts at the beginning of its day",
+         {"--from", "2026-03-07", "--to", "2026-03-07"},
+         "Saturday, 7 March 2026\nLunch & <Talk> [12:00 - 13:00] (Caf\u00e9 Nord)\n\n"},
+        {"--months ends before a day one month on",
+         {"--from", "2026-03-02", "--months", "1", "--location", "Cathouse"},
+         "Tuesday, 3 March 2026\nDr. Pellow working [All Day] (Cathouse)\n\n"
+         "Wednesday, 4 March 2026\nDr. Pellow working [All Day] (Cathouse)\n\n"},
+        {"--months reaching the next month",
+         {"--from", "2026-03-03", "--months", "2", "--location", "Cathouse", "--weekdays", "thu"},
+         "Thursday, 2 April 2026\nLate [10:00 - 11:00] (Cathouse)\n\n"},
+        {"weekdays in any case",
+         {"--from", from, "--to", "2026-03-31", "--weekdays", "WED,Sat"},
+         "Wednesday, 4 March 2026\nDr. Pellow working [All Day] (Cathouse)\n\n"
+         "Saturday, 7 March 2026\nLunch & <Talk> [12:00 - 13:00] (Caf\u00e9 Nord)\n\n"},
+        {"No Location names the entries without one",
+         {"--from", from, "--to", "2026-03-31", "--location", "No Location"},
+         "Monday, 2 March 2026\nGastroscopy [10:00 - 11:30] (No Location)\n\n"},
+        {"locations are exact and repeatable",
+         {"--from", from, "--to", "2026-03-31", "--location", "cathouse", "--location",
+          "Seattle Center Arena"},
+         "Monday, 2 March 2026\nGraduation [19:00 - 21:00] (Seattle Center Arena)\n\n"},
+        {"an empty range", {"--from", "2026-05-01", "--to", "2026-05-31"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Outcome run = list(c.options);
+        EXPECT_EQ(run.status, cli::kSuccess) << run.err;
+        EXPECT_EQ(run.out, c.expected);
+    }
+}
+
+TEST_F(ListCommandTest, WithoutDatesRunsFromNowForTheStoredInterval) {
+    clock::pinNow(test::at("2026-03-03T12:00:00Z"));
+    // The all-day event under way at noon is listed with both its days; EndDateInterval
+    // (registered default 3 months) reaches April.
+    const Outcome run = list({"--location", "Cathouse"});
+    EXPECT_EQ(run.status, cli::kSuccess);
+    EXPECT_EQ(run.out,
+              "Tuesday, 3 March 2026\nDr. Pellow working [All Day] (Cathouse)\n\n"
+              "Wednesday, 4 March 2026\nDr. Pellow working [All Day] (Cathouse)\n\n"
+              "Thursday, 2 April 2026\nLate [10:00 - 11:00] (Cathouse)\n\n");
+
+    test::writeFile(settings, "{\"EndDateInterval\": 0}");
+    EXPECT_EQ(list({"--location", "Seattle Center Arena"}).out, "");
+}
+
+TEST_F(ListCommandTest, WeekdayNamesFollowTheLocalesWeek) {
+    // en_US counts weeks from Sunday, en_GB from Monday: "mon" means Monday in both.
+    for (const char* locale : {"en_US", "en_GB"}) {
+        SCOPED_TRACE(locale);
+        test::PinnedLocaleAndZone inLocale(locale, "Europe/Berlin");
+        const Outcome run = list({"--from", "2026-03-01", "--to", "2026-03-31", "--weekdays", "mon",
+                                  "--calendar", "Work"});
+        EXPECT_EQ(run.status, cli::kSuccess);
+        EXPECT_NE(run.out.find("Gastroscopy [10:00 - 11:30]"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("Pellow"), std::string::npos) << run.out;
+    }
+}
+
+TEST_F(ListCommandTest, UsageErrorsPrintOneLineAndNothingElse) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--frobnicate"},         {"--from"},
+        {"--from", "2026-02-30"}, {"--from", "2026-3-1"},
+        {"--to", "tomorrow"},     {"--to", "2026-03-31", "--months", "1"},
+        {"--months", "-1"},       {"--months", "1201"},
+        {"--months", "2x"},       {"--calendar", "No Such Calendar"},
+        {"--calendar", "home"},   {"--format", "pdf"},
+        {"--weekdays", "funday"}, {"--weekdays", "mon,,tue"},
+        {"--weekdays", ""},       {"--settings"},
+    };
+    for (const auto& options : cases) {
+        SCOPED_TRACE(::testing::PrintToString(options));
+        const Outcome run = list(options);
+        EXPECT_EQ(run.status, cli::kUsageError);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("dorvane list: ", 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
+
+TEST_F(ListCommandTest, AnUnreadableSourceFailsButTheOthersAreListed) {
+    for (const char* bad : {"list/broken.ics", "list/missing.ics"}) {
+        SCOPED_TRACE(bad);
+        const Outcome run = list({"--source", source("list/work.ics"), "--source", source(bad),
+                                  "--from", "2026-03-07", "--to", "2026-03-07"},
+                                 false);
+        EXPECT_EQ(run.status, cli::kSourceFailed);
+        EXPECT_EQ(run.out,
+                  "Saturday, 7 March 2026\nLunch & <Talk> [12:00 - 13:00] (Caf\u00e9 Nord)\n\n");
+        EXPECT_NE(run.err.find(fs::path(bad).filename().string()), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(ListCommandTest, NeverWritesTheSettings) {
+    const std::string before = test::readFile(settings);
+    const auto modified = fs::last_write_time(settings);
+    EXPECT_EQ(list({"--from", "2026-03-01", "--weekdays", "mon", "--calendar", "Home"}).status,
+              cli::kSuccess);
+    EXPECT_EQ(test::readFile(settings), before);
+    EXPECT_EQ(fs::last_write_time(settings), modified);
+
+    fs::remove(settings);
+    EXPECT_EQ(list({"--from", "2026-03-01"}).status, cli::kSuccess);
+    EXPECT_FALSE(fs::exists(settings)) << "a missing settings file is not created";
+}
+
+TEST_F(ListCommandTest, HelpDescribesEveryOption) {
+    const Outcome run = list({"--help"});
+    EXPECT_EQ(run.status, cli::kSuccess);
+    for (const char* option :
+         {"--source", "--calendar", "--from", "--to", "--months", "--weekdays", "--location",
+          "--format", "--settings", "styled-html", "\"No Location\""}) {
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    }
+    EXPECT_NE(cli::usage().find("dorvane list"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dorvane
