@@ -171,18 +171,18 @@ void PreferencesController::loadWindow() {
         m_settings.setInteger(id, keys::allDayOutputFormat);
         eventTimeFormat(eventTimeGroup);
     });
-    connect(eventLocationGroup, &QButtonGroup::idClicked, this,
-            [this, eventLocationGroup](int id) {
-                m_settings.setInteger(id, keys::locationOutputFormat);
-                eventLocationFormat(eventLocationGroup);
-            });
+    connect(eventLocationGroup, &QButtonGroup::idClicked, this, [this, eventLocationGroup](int id) {
+        m_settings.setInteger(id, keys::locationOutputFormat);
+        eventLocationFormat(eventLocationGroup);
+    });
     connect(monthInterval, &QSpinBox::valueChanged, this,
             [this](int months) { m_settings.setInteger(months, keys::EndDateInterval); });
     connect(resetWeekdaysBox, &QCheckBox::toggled, this, [this](bool checked) {
         m_settings.setInteger(checked ? 1 : 0, keys::resetWeekdaysOnQuit);
     });
 
-    for (const QKeySequence& keys : {QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape)}) {
+    for (const QKeySequence& keys :
+         {QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape)}) {
         auto* shortcut = new QShortcut(keys, m_window);
         connect(shortcut, &QShortcut::activated, m_window, &QWidget::close);
     }
@@ -372,8 +372,8 @@ void PreferencesController::showColorOnButton(QAbstractButton* button,
 
 void PreferencesController::showDateStyles() {
     dorvaneStyleTextField->setText(toQString(m_dForm.getOutputDate(m_gradDVM)));
-    QLabel* const localeStyleFields[] = {shortStyleTextField, medStyleTextField,
-                                         longStyleTextField, fullStyleTextField};
+    QLabel* const localeStyleFields[] = {shortStyleTextField, medStyleTextField, longStyleTextField,
+                                         fullStyleTextField};
     for (int style = 1; style <= 4; ++style) {
         localeStyleFields[style - 1]->setText(
             toQString(m_dForm.localizedStringFromDate(m_gradDVM, style)));

@@ -189,14 +189,16 @@ private slots:
         QTest::addColumn<QString>("example");
         QTest::addColumn<QString>("untouchedInformation");
         QTest::addColumn<QString>("untouchedLine");
-        QTest::newRow("to date headings")
-            << "applyToDatesButton" << keys::dateFont << keys::dateFontSize
-            << "dateFontInformationField" << "dateExampleField" << "eventFontInformationField"
-            << "Font Name: Garamond -- Size:11";
-        QTest::newRow("to event lines")
-            << "applyToEventsButton" << keys::detailsFont << keys::detailFontSize
-            << "eventFontInformationField" << "eventExampleField" << "dateFontInformationField"
-            << "Font Name: Helvetica -- Size:16";
+        QTest::newRow("to date headings") << "applyToDatesButton" << keys::dateFont
+                                          << keys::dateFontSize << "dateFontInformationField"
+                                          << "dateExampleField"
+                                          << "eventFontInformationField"
+                                          << "Font Name: Garamond -- Size:11";
+        QTest::newRow("to event lines") << "applyToEventsButton" << keys::detailsFont
+                                        << keys::detailFontSize << "eventFontInformationField"
+                                        << "eventExampleField"
+                                        << "dateFontInformationField"
+                                        << "Font Name: Helvetica -- Size:16";
     }
 
     void applyingAFont() {
@@ -244,10 +246,9 @@ private slots:
         QTest::newRow("date headings")
             << "dateColorButton" << keys::dateColor << QStringList{"dateExampleField"}
             << QStringList{"eventExampleField", "detailsExamplesField"};
-        QTest::newRow("event lines")
-            << "eventColorButton" << keys::eventColor
-            << QStringList{"eventExampleField", "detailsExamplesField"}
-            << QStringList{"dateExampleField"};
+        QTest::newRow("event lines") << "eventColorButton" << keys::eventColor
+                                     << QStringList{"eventExampleField", "detailsExamplesField"}
+                                     << QStringList{"dateExampleField"};
     }
 
     void choosingAColour() {
@@ -309,6 +310,24 @@ private slots:
         QCOMPARE(textColor(f.child<QLabel>("detailsExamplesField")), QColor("#00aa00"));
     }
 
+    void unreadableColourDataShowsNoColour() {
+        Fixture f;
+        f.settings.setObject(std::string("not a colour"), keys::dateColor);
+        QWidget* window = f.open();
+        const QColor plain = window->palette().color(QPalette::WindowText);
+        QCOMPARE(textColor(f.child<QLabel>("dateExampleField")), plain);
+
+        std::optional<QColor> offered;
+        f.controller.setColorChooser([&](const QColor& initial, const QString&, QWidget*) {
+            offered = initial;
+            return std::optional<QColor>(QColor(0x10, 0x20, 0x30));
+        });
+        f.child<QPushButton>("dateColorButton")->click();
+        QVERIFY(offered && !offered->isValid());
+        QCOMPARE(f.settings.stringForKey(keys::dateColor), std::optional<std::string>("#102030"));
+        QCOMPARE(textColor(f.child<QLabel>("dateExampleField")), QColor(0x10, 0x20, 0x30));
+    }
+
     void storedDateStyleSelectsItsRow_data() {
         QTest::addColumn<int>("stored");
         QTest::addColumn<int>("checkedRow");
@@ -355,22 +374,28 @@ private slots:
         QTest::addColumn<QString>("example");
         const QString time = keys::allDayOutputFormat, location = keys::locationOutputFormat;
         QTest::newRow("times: no times")
-            << time << "eventTimeExampleField" << "timesAndAllDayRadioButton"
+            << time << "eventTimeExampleField"
+            << "timesAndAllDayRadioButton"
             << "noTimesRadioButton" << 3 << "Gastroscopy (No Location)";
         QTest::newRow("times: times only")
-            << time << "eventTimeExampleField" << "timesAndAllDayRadioButton"
+            << time << "eventTimeExampleField"
+            << "timesAndAllDayRadioButton"
             << "timesOnlyRadioButton" << 2 << "Dr. Pellow working (Cathouse)";
         QTest::newRow("times: back to times and all day")
-            << time << "eventTimeExampleField" << "noTimesRadioButton"
+            << time << "eventTimeExampleField"
+            << "noTimesRadioButton"
             << "timesAndAllDayRadioButton" << 1 << "Dr. Pellow working [All Day] (Cathouse)";
         QTest::newRow("locations: none")
-            << location << "eventLocationExampleField" << "allLocationsRadioButton"
+            << location << "eventLocationExampleField"
+            << "allLocationsRadioButton"
             << "noLocationsRadioButton" << 3 << "Dr. Pellow working [All Day]";
         QTest::newRow("locations: known only")
-            << location << "eventLocationExampleField" << "allLocationsRadioButton"
+            << location << "eventLocationExampleField"
+            << "allLocationsRadioButton"
             << "knownLocationsRadioButton" << 2 << "Gastroscopy [10:00 - 11:30]";
         QTest::newRow("locations: back to every location")
-            << location << "eventLocationExampleField" << "noLocationsRadioButton"
+            << location << "eventLocationExampleField"
+            << "noLocationsRadioButton"
             << "allLocationsRadioButton" << 1 << "Gastroscopy [10:00 - 11:30] (No Location)";
     }
 
