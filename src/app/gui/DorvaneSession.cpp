@@ -1,24 +1,29 @@
 #include "app/gui/DorvaneSession.h"
 
 #include "app/gui/DorvaneAppDelegate.h"
+#include "mainwindow/DRVTableViewController.h"
 #include "mainwindow/MainWindow.h"
 
 namespace dorvane {
 
 DorvaneSession::DorvaneSession(SettingsStore& settings, NotificationCenter& nc,
-                               std::vector<std::filesystem::path>,
+                               std::vector<std::filesystem::path> sources,
                                DorvaneAppDelegate::WebAddresses addresses)
     : m_window(std::make_unique<MainWindow>()),
+      m_tables(std::make_unique<DRVTableViewController>(settings, nc, *m_window,
+                                                        std::move(sources))),
       m_delegate(std::make_unique<DorvaneAppDelegate>(settings, nc, *m_window,
                                                       std::move(addresses))) {}
 
 DorvaneSession::~DorvaneSession() {
     // The controllers refer to the window's controls: they go first.
     m_delegate.reset();
+    m_tables.reset();
 }
 
 void DorvaneSession::start() {
     m_delegate->awakeFromNib();
+    m_tables->awakeFromNib();
     m_delegate->applicationDidFinishLaunching();
 }
 

@@ -8,6 +8,7 @@
 
 namespace dorvane {
 
+class DRVTableViewController;
 class MainWindow;
 class NotificationCenter;
 class SettingsStore;
@@ -31,9 +32,11 @@ public:
 
     MainWindow& window() { return *m_window; }
     DorvaneAppDelegate& delegate() { return *m_delegate; }
+    DRVTableViewController& tables() { return *m_tables; }
 
 private:
     std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<DRVTableViewController> m_tables;
     std::unique_ptr<DorvaneAppDelegate> m_delegate;
 };
 

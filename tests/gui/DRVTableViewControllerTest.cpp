@@ -1,0 +1,410 @@
+// The calendar and location tables, the output view and the clipboard, on the real main window
+// offscreen with calendars read from small .ics files.
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QtTest>
+#include <memory>
+
+#include "app/SettingsKeys.h"
+#include "app/gui/DorvaneAppDelegate.h"
+#include "app/gui/DorvaneSession.h"
+#include "mainwindow/DRVTableViewController.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SettingsStore.h"
+#include "support/TestSupport.h"
+
+using namespace dorvane;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string calendar(const std::string& name, const std::string& events) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Dorvane tests//EN\r\nX-WR-CALNAME:" + name +
+           "\r\n" + events + "END:VCALENDAR\r\n";
+}
+
+std::string event(const std::string& uid, const std::string& start, const std::string& end,
+                  const std::string& summary, const std::string& location = {}) {
+    std::string text = "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20240101T000000Z\r\n" + start +
+                       "\r\n" + end + "\r\nSUMMARY:" + summary + "\r\n";
+    if (!location.empty()) text += "LOCATION:" + location + "\r\n";
+    return text + "END:VEVENT\r\n";
+}
+
+// Work: Monday 5 February at the Office; Tuesday 6 February lunch at the Cafe and a review at
+// the Office. Home: Wednesday 7 February without location, Saturday 10 February all day.
+void writeCalendars(const fs::path& folder) {
+    test::writeFile(folder / "work.ics",
+                    calendar("Work", event("standup", "DTSTART:20240205T080000Z",
+                                           "DTEND:20240205T081500Z", "Standup", "Office") +
+                                         event("review", "DTSTART:20240206T130000Z",
+                                               "DTEND:20240206T140000Z", "Review", "Office") +
+                                         event("lunch", "DTSTART:20240206T110000Z",
+                                               "DTEND:20240206T120000Z", "Lunch", "Cafe")));
+    test::writeFile(folder / "home.ics",
+                    calendar("Home", event("dentist", "DTSTART:20240207T090000Z",
+                                           "DTEND:20240207T100000Z", "Dentist") +
+                                         event("holiday", "DTSTART;VALUE=DATE:20240210",
+                                               "DTEND;VALUE=DATE:20240211", "Holiday", "Beach")));
+}
+
+const QString kWorkList = QStringLiteral(
+    "Monday, 5 February 2024\nStandup [9:00 - 9:15] (Office)\n\n"
+    "Tuesday, 6 February 2024\nLunch [12:00 - 13:00] (Cafe)\nReview [14:00 - 15:00] (Office)\n\n");
+const QString kLaunchMessage = QStringLiteral("\nSelect Some Calendars To Get Started");
+
+struct Window {
+    test::TemporaryFolder folder;
+    SettingsStore settings{folder / "settings.json"};
+    NotificationCenter nc;
+    std::unique_ptr<DorvaneSession> session;
+
+    explicit Window(const std::map<std::string, SettingValue>& stored = {},
+                    std::vector<std::string> sourceNames = {"work.ics", "home.ics"}) {
+        writeCalendars(folder.path());
+        for (const auto& [key, value] : stored) settings.setObject(value, key);
+        std::vector<fs::path> sources;
+        for (const std::string& name : sourceNames) sources.push_back(folder / name);
+        session = std::make_unique<DorvaneSession>(settings, nc, sources,
+                                                   DorvaneAppDelegate::WebAddresses{});
+        session->start();
+        session->window().resize(1100, 760);
+        session->window().show();
+    }
+
+    template <typename T>
+    T* find(const char* name) {
+        T* child = session->window().template findChild<T*>(QString::fromLatin1(name));
+        if (!child) qFatal("no child named %s", name);
+        return child;
+    }
+    DRVTableViewController& tables() { return session->tables(); }
+    QTableView* calendarTable() { return find<QTableView>("calendarTable"); }
+    QTableView* locationTable() { return find<QTableView>("locationTable"); }
+    QString viewText() { return find<QTextEdit>("outputTextEdit")->toPlainText(); }
+    std::string id(const char* file) { return fs::canonical(folder / file).string(); }
+    TextList chosen() { return settings.stringArrayForKey(keys::CurrentCalendars); }
+    QString cell(QTableView* table, int row, int column) {
+        return table->model()->index(row, column).data().toString();
+    }
+    bool boxTicked(QTableView* table, int row) {
+        return table->model()->index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    }
+    void go(std::int64_t outputType) {
+        settings.setInteger(outputType, keys::OutputType);
+        find<QPushButton>("goButton")->click();
+    }
+};
+
+// Clicks where the tick box of `row` is drawn, as a person would.
+void clickBox(QTableView* table, int row) {
+    const QModelIndex index = table->model()->index(row, 0);
+    table->scrollTo(index);
+    QStyleOptionViewItem option;
+    option.initFrom(table);
+    option.rect = table->visualRect(index);
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box =
+        table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, table);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, box.center());
+}
+
+void clickHeading(QTableView* table, int column) {
+    QHeaderView* header = table->horizontalHeader();
+    const QPoint point(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                       header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, point);
+}
+
+QTextCharFormat formatAt(QTextEdit* view, int position) {
+    QTextCursor cursor(view->document());
+    cursor.setPosition(position);
+    return cursor.charFormat();
+}
+
+}  // namespace
+
+class DRVTableViewControllerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { clock::pinNow(test::at("2024-02-01T09:00:00Z")); }
+    void cleanup() { clock::pinNow(std::nullopt); }
+
+    void calendarTicksStoreTheChoiceInTableOrder() {
+        Window w;
+        QTableView* table = w.calendarTable();
+        QCOMPARE(table->model()->rowCount(), 2);
+        QCOMPARE(w.cell(table, 0, 1), QStringLiteral("Work"));
+        QCOMPARE(w.cell(table, 1, 1), QStringLiteral("Home"));
+        QCOMPARE(w.viewText(), kLaunchMessage);
+
+        clickBox(table, 1);
+        QCOMPARE(w.chosen(), (TextList{w.id("home.ics")}));
+        QVERIFY(w.find<QPushButton>("goButton")->isEnabled());
+        QVERIFY(w.find<QLabel>("goStatusLabel")->text().startsWith(u"Click the Go button"));
+        QVERIFY(w.viewText().contains(u"Dentist [10:00 - 11:00] (No Location)"));
+
+        clickBox(table, 0);
+        QCOMPARE(w.chosen(), (TextList{w.id("work.ics"), w.id("home.ics")}));
+        QVERIFY(w.boxTicked(table, 0) && w.boxTicked(table, 1));
+        QVERIFY(w.viewText().startsWith(u"Monday, 5 February 2024\nStandup"));
+        QCOMPARE(w.locationTable()->model()->rowCount(), 4);
+
+        clickBox(table, 0);
+        QCOMPARE(w.chosen(), (TextList{w.id("home.ics")}));
+        QCOMPARE(w.locationTable()->model()->rowCount(), 2);
+        // Unticking the last calendar shows the start-up message; the last results stay.
+        clickBox(table, 1);
+        QVERIFY(w.chosen().empty());
+        QVERIFY(!w.find<QPushButton>("goButton")->isEnabled());
+        QCOMPARE(w.viewText(), kLaunchMessage);
+        QCOMPARE(w.locationTable()->model()->rowCount(), 2);
+        QCOMPARE(w.tables().finalEventArray().size(), size_t{2});
+    }
+
+    void clickOnACalendarsNameChangesNothing() {
+        Window w;
+        QTableView* table = w.calendarTable();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualRect(table->model()->index(0, 1)).center());
+        QVERIFY(!w.boxTicked(table, 0));
+        QVERIFY(w.chosen().empty());
+        QCOMPARE(w.viewText(), kLaunchMessage);
+    }
+
+    void startupMessageTakesTheDateFontAndColour_data() {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("color");
+        QTest::addColumn<QStringList>("families");
+        QTest::addColumn<qreal>("points");
+        QTest::addColumn<QColor>("shown");
+        QTest::newRow("defaults: red") << QString() << QString() << QStringList{"Helvetica"}
+                                       << qreal{16} << QColor(255, 0, 0);
+        QTest::newRow("stored font and colour") << "DejaVu Sans" << "#1f6feb"
+                                                << QStringList{"DejaVu Sans"} << qreal{16}
+                                                << QColor(0x1f, 0x6f, 0xeb);
+        QTest::newRow("font nobody has: default font") << "No Such Font Anywhere" << QString()
+                                                       << QStringList{} << qreal{0}
+                                                       << QColor(255, 0, 0);
+    }
+    void startupMessageTakesTheDateFontAndColour() {
+        QFETCH(QString, font);
+        QFETCH(QString, color);
+        QFETCH(QStringList, families);
+        QFETCH(qreal, points);
+        QFETCH(QColor, shown);
+        std::map<std::string, SettingValue> stored;
+        if (!font.isEmpty()) stored[keys::dateFont] = font.toStdString();
+        if (!color.isEmpty()) stored[keys::dateColor] = color.toStdString();
+        Window w(stored);
+        QTextEdit* view = w.find<QTextEdit>("outputTextEdit");
+        QCOMPARE(w.viewText(), kLaunchMessage);
+        const QTextCharFormat format = formatAt(view, 3);
+        QCOMPARE(format.fontFamilies().toStringList(), families);
+        QCOMPARE(format.fontPointSize(), points);
+        QCOMPARE(format.foreground().color(), shown);
+    }
+
+    void updateAttributesBeforeAnyProcessingKeepsTheStartupMessage() {
+        Window w;
+        w.settings.setObject(std::string("#00ff00"), keys::dateColor);
+        w.nc.postNotificationName(notifications::UpdateAttributes);
+        QCOMPARE(w.viewText(), kLaunchMessage);
+        QCOMPARE(formatAt(w.find<QTextEdit>("outputTextEdit"), 3).foreground().color(),
+                 QColor(255, 0, 0));
+    }
+
+    void viewShowsTheListInItsFontsAndColours() {
+        Window w({{keys::dateColor, std::string("#204080")},
+                  {keys::eventColor, std::string("#008000")}});
+        clickBox(w.calendarTable(), 0);
+        QCOMPARE(w.viewText(), kWorkList);
+        QTextEdit* view = w.find<QTextEdit>("outputTextEdit");
+        const QTextCharFormat heading = formatAt(view, 3);
+        QCOMPARE(heading.fontFamilies().toStringList(), QStringList{"Helvetica"});
+        QCOMPARE(heading.fontPointSize(), qreal{16});
+        QCOMPARE(heading.foreground().color(), QColor(0x20, 0x40, 0x80));
+        const QTextCharFormat line = formatAt(view, kWorkList.indexOf(u"Standup") + 2);
+        QCOMPARE(line.fontFamilies().toStringList(), QStringList{"Garamond"});
+        QCOMPARE(line.fontPointSize(), qreal{11});
+        QCOMPARE(line.foreground().color(), QColor(0, 0x80, 0));
+    }
+
+    void locationTicksNarrowTheView() {
+        Window w;
+        clickBox(w.calendarTable(), 0);
+        QTableView* locations = w.locationTable();
+        QCOMPARE(locations->model()->rowCount(), 2);
+        QCOMPARE(w.cell(locations, 0, 1), QStringLiteral("Office"));
+        QCOMPARE(w.cell(locations, 0, 2), QStringLiteral("2"));
+        QCOMPARE(w.cell(locations, 1, 1), QStringLiteral("Cafe"));
+
+        clickBox(locations, 0);
+        QVERIFY(!w.boxTicked(locations, 0));
+        QCOMPARE(w.viewText(), QStringLiteral("Tuesday, 6 February 2024\nLunch [12:00 - 13:00] "
+                                              "(Cafe)\n\n"));
+
+        QPushButton* all = w.find<QPushButton>("allButton");
+        QCOMPARE(all->text(), QStringLiteral("De-Select All"));
+        all->click();
+        QCOMPARE(all->text(), QStringLiteral("Select All"));
+        QVERIFY(!w.boxTicked(locations, 0) && !w.boxTicked(locations, 1));
+        QCOMPARE(w.viewText(), QString());
+        all->click();
+        QCOMPARE(all->text(), QStringLiteral("De-Select All"));
+        QVERIFY(w.boxTicked(locations, 0) && w.boxTicked(locations, 1));
+        QCOMPARE(w.viewText(), kWorkList);
+    }
+
+    void clipboardForms_data() {
+        QTest::addColumn<qint64>("outputType");
+        QTest::addColumn<QStringList>("formats");
+        QTest::addColumn<QString>("textStart");
+        QTest::newRow("plain text") << qint64{0} << QStringList{"text/plain"}
+                                    << QStringLiteral("Monday, 5 February 2024\nStandup");
+        QTest::newRow("HTML as text") << qint64{1} << QStringList{"text/plain"}
+                                      << QStringLiteral("<p class = \"eventdate\">Monday, 5 "
+                                                        "February 2024</p>\n<p class = "
+                                                        "\"eventitem\">Standup");
+        const QStringList rich{"application/rtf", "text/html", "text/plain", "text/rtf"};
+        QTest::newRow("rich text") << qint64{2} << rich
+                                   << QStringLiteral("Monday, 5 February 2024\nStandup");
+        QTest::newRow("any other value is rich text")
+            << qint64{7} << rich << QStringLiteral("Monday, 5 February 2024\nStandup");
+    }
+    void clipboardForms() {
+        QFETCH(qint64, outputType);
+        QFETCH(QStringList, formats);
+        QFETCH(QString, textStart);
+        Window w;
+        clickBox(w.calendarTable(), 0);
+        w.go(outputType);
+        const QMimeData* item = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(item);
+        QStringList offered = item->formats();
+        offered.sort();
+        QCOMPARE(offered, formats);
+        QVERIFY2(item->text().startsWith(textStart), qPrintable(item->text()));
+        if (outputType == 0 || outputType >= 2) QCOMPARE(item->text(), w.viewText());
+        if (formats.contains(u"text/rtf")) {
+            QVERIFY(item->data(QStringLiteral("text/rtf")).startsWith("{\\rtf1"));
+            QCOMPARE(item->data(QStringLiteral("application/rtf")),
+                     item->data(QStringLiteral("text/rtf")));
+            QVERIFY(item->html().contains(u"Standup [9:00 - 9:15] (Office)"));
+            QVERIFY(item->html().contains(u"Garamond"));
+        }
+    }
+
+    // Go writes exactly the records the view shows, and a rebuild keeps the location filter.
+    void clipboardAndRebuildKeepTheLocationFilter() {
+        Window w;
+        clickBox(w.calendarTable(), 0);
+        clickBox(w.locationTable(), 1);  // untick Cafe
+        w.go(0);
+        QCOMPARE(QGuiApplication::clipboard()->text(), w.viewText());
+        QVERIFY(!w.viewText().contains(u"Lunch"));
+
+        w.settings.setInteger(3, keys::locationOutputFormat);
+        w.nc.postNotificationName(notifications::UpdateAttributes);
+        QCOMPARE(w.viewText(), QStringLiteral("Monday, 5 February 2024\nStandup [9:00 - 9:15] \n\n"
+                                              "Tuesday, 6 February 2024\nReview [14:00 - 15:00] "
+                                              "\n\n"));
+        QVERIFY(!w.boxTicked(w.locationTable(), 1));
+        w.go(1);
+        QVERIFY(!QGuiApplication::clipboard()->text().contains(u"Lunch"));
+        QVERIFY(QGuiApplication::clipboard()->text().contains(u"Review [14:00 - 15:00] "));
+    }
+
+    void rebuildAfterTheLastCalendarShowsTheLastRecords() {
+        Window w;
+        clickBox(w.calendarTable(), 0);
+        clickBox(w.calendarTable(), 0);
+        QCOMPARE(w.viewText(), kLaunchMessage);
+        w.nc.postNotificationName(notifications::UpdateAttributes);
+        QCOMPARE(w.viewText(), kWorkList);
+    }
+
+    void weekdayUntickReprocesses() {
+        Window w;
+        clickBox(w.calendarTable(), 0);
+        w.find<QCheckBox>("tuesdayCheckBox")->click();
+        QCOMPARE(w.viewText(), QStringLiteral("Monday, 5 February 2024\nStandup [9:00 - 9:15] "
+                                              "(Office)\n\n"));
+        QCOMPARE(w.locationTable()->model()->rowCount(), 1);
+        QCOMPARE(w.cell(w.locationTable(), 0, 2), QStringLiteral("1"));
+    }
+
+    void headingsSortTheRows() {
+        Window w;
+        QTableView* calendars = w.calendarTable();
+        clickHeading(calendars, 1);
+        QCOMPARE(w.cell(calendars, 0, 1), QStringLiteral("Home"));
+        QCOMPARE(w.cell(calendars, 1, 1), QStringLiteral("Work"));
+        clickBox(calendars, 0);
+        QCOMPARE(w.chosen(), (TextList{w.id("home.ics")}));
+        clickBox(calendars, 1);
+        QCOMPARE(w.chosen(), (TextList{w.id("home.ics"), w.id("work.ics")}));
+        clickHeading(calendars, 1);
+        QCOMPARE(w.cell(calendars, 0, 1), QStringLiteral("Work"));
+
+        QTableView* locations = w.locationTable();
+        clickHeading(locations, 2);  // by count, ascending; equal counts keep their order
+        QStringList order;
+        for (int row = 0; row < locations->model()->rowCount(); ++row) {
+            order << w.cell(locations, row, 1);
+        }
+        QCOMPARE(order, (QStringList{"Cafe", "No Location", "Beach", "Office"}));
+        // A processing shows the processor's order again.
+        w.nc.postNotificationName(notifications::ProcessEvents);
+        QCOMPARE(w.cell(locations, 0, 1), QStringLiteral("Office"));
+    }
+
+    void refreshListsTheCalendarsUnticked() {
+        Window w;
+        clickBox(w.calendarTable(), 0);
+        w.find<QPushButton>("refreshButton")->click();
+        QVERIFY(!w.boxTicked(w.calendarTable(), 0));
+        QCOMPARE(w.chosen(), (TextList{w.id("work.ics")}));
+        QCOMPARE(w.viewText(), kWorkList);
+        clickBox(w.calendarTable(), 1);
+        QCOMPARE(w.chosen(), (TextList{w.id("home.ics")}));
+    }
+
+    void sourceThatFailsIsShown() {
+        Window w({}, {"work.ics", "missing.ics"});
+        QLabel* problems = w.find<QLabel>("sourceProblemsLabel");
+        QVERIFY(problems->isVisible());
+        QVERIFY2(problems->text().contains(u"missing.ics"), qPrintable(problems->text()));
+        QCOMPARE(w.calendarTable()->model()->rowCount(), 1);
+
+        Window fine;
+        QVERIFY(!fine.find<QLabel>("sourceProblemsLabel")->isVisible());
+    }
+
+    void addedSourcesAreKeptAndListed() {
+        Window w({}, {"work.ics"});
+        QCOMPARE(w.calendarTable()->model()->rowCount(), 1);
+        w.tables().addCalendarSources({w.folder / "home.ics"});
+        QCOMPARE(w.settings.stringArrayForKey(keys::CalendarSources),
+                 (TextList{(w.folder / "home.ics").string()}));
+        QCOMPARE(w.calendarTable()->model()->rowCount(), 2);
+        QCOMPARE(w.cell(w.calendarTable(), 1, 1), QStringLiteral("Home"));
+    }
+};
+
+QTEST_MAIN(DRVTableViewControllerTest)
+#include "DRVTableViewControllerTest.moc"
