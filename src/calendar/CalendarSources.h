@@ -24,8 +24,8 @@ class CalendarSources {
 public:
     // `explicitPaths` when there are any, else the paths of the CalendarSources setting, else
     // the standard places.
-    static std::vector<CalendarSource> resolve(const SettingsStore& settings,
-                                               const std::vector<std::filesystem::path>& explicitPaths);
+    static std::vector<CalendarSource> resolve(
+        const SettingsStore& settings, const std::vector<std::filesystem::path>& explicitPaths);
 
     // The standard places that exist: $XDG_DATA_HOME/calendars (else ~/.local/share/calendars),
     // ~/.calendars, and $XDG_DATA_HOME/evolution/calendar/*/calendar.ics.

@@ -10,7 +10,8 @@ DRVCalendarStoreAccess::DRVCalendarStoreAccess(CalendarStore& es, const Settings
 
 std::vector<DRVCalendar> DRVCalendarStoreAccess::fetchAllCalendars() {
     std::vector<DRVCalendar> records;
-    for (const StoreCalendar& calendar : m_es.calendarsForEntityType()) records.emplace_back(calendar);
+    for (const StoreCalendar& calendar : m_es.calendarsForEntityType())
+        records.emplace_back(calendar);
     return records;
 }
 

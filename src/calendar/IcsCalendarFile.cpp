@@ -57,9 +57,9 @@ std::string_view trimRight(std::string_view text) {
 
 // The content lines of the text with their line numbers (1-based), continuation lines skipped.
 template <typename Visit>
-void forEachContentLine(std::string_view text, Visit visit) {
+void forEachContentLine(std::string_view text, int firstNumber, Visit visit) {
     std::size_t pos = 0;
-    int number = 0;
+    int number = firstNumber - 1;
     while (pos < text.size()) {
         std::size_t next = text.find('\n', pos);
         if (next == std::string_view::npos) next = text.size();
@@ -76,17 +76,53 @@ std::string_view propertyName(std::string_view line) {
     return line.substr(0, line.find_first_of(":;"));
 }
 
+// A component at the top of a VCALENDAR (an event, a zone, ...) as a range of the text, so it
+// can be parsed on its own: parsing a large file piece by piece is much faster and keeps only
+// one piece's libical tree in memory.
+struct Piece {
+    std::string kind;        // VEVENT, VTIMEZONE, ...
+    std::size_t begin = 0;   // offset of its BEGIN line
+    std::size_t end = 0;     // offset after its END line
+    int line = 0;            // the line of its BEGIN
+    std::size_t firstBegin;  // the index of its BEGIN in Structure::beginLines
+};
+
+// The properties of a VCALENDAR itself, and its pieces.
+struct CalendarText {
+    std::string header;  // the VCALENDAR's own property lines
+    int line = 0;
+    std::size_t firstBegin = 0;
+    std::vector<Piece> pieces;
+};
+
 struct Structure {
     std::vector<int> beginLines;  // the line of every BEGIN, in the order of the file
+    std::vector<CalendarText> calendars;
     std::optional<SourceProblem> broken;
 };
 
-// Checks that BEGIN and END lines pair up, and records where each component begins.
+// Checks that BEGIN and END lines pair up, and finds the calendars and their pieces.
 Structure scanStructure(std::string_view text) {
     Structure result;
     std::vector<std::pair<std::string, int>> open;
     bool seenContent = false;
-    forEachContentLine(text, [&](int number, std::string_view line) {
+    bool inHeaderProperty = false;
+    std::size_t pos = 0;
+    int number = 0;
+    while (pos < text.size() && !result.broken) {
+        const std::size_t lineStart = pos;
+        std::size_t next = text.find('\n', pos);
+        if (next == std::string_view::npos) next = text.size();
+        std::string_view line = text.substr(pos, next - pos);
+        pos = std::min(next + 1, text.size());
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) continue;
+        if (line.front() == ' ' || line.front() == '\t') {
+            if (inHeaderProperty) result.calendars.back().header.append(line).append("\r\n");
+            continue;
+        }
+        inHeaderProperty = false;
         const std::string name = upper(propertyName(line));
         const std::size_t colon = line.find(':');
         const std::string value =
@@ -95,45 +131,56 @@ Structure scanStructure(std::string_view text) {
             seenContent = true;
             if (name != "BEGIN" || value != "VCALENDAR") {
                 result.broken = SourceProblem{{}, number, "not an iCalendar file"};
-                return false;
+                break;
             }
         }
         if (name == "BEGIN") {
             open.emplace_back(value, number);
+            const std::size_t index = result.beginLines.size();
             result.beginLines.push_back(number);
+            if (open.size() == 1) {
+                result.calendars.push_back(CalendarText{{}, number, index, {}});
+            } else if (open.size() == 2) {
+                result.calendars.back().pieces.push_back(Piece{value, lineStart, 0, number, index});
+            }
         } else if (name == "END") {
             if (open.empty() || open.back().first != value) {
                 result.broken = SourceProblem{
-                    {}, number,
+                    {},
+                    number,
                     open.empty() ? "END:" + value + " without BEGIN"
                                  : "END:" + value + " does not close BEGIN:" + open.back().first +
                                        " of line " + std::to_string(open.back().second)};
-                return false;
+                break;
             }
+            if (open.size() == 2) result.calendars.back().pieces.back().end = pos;
             open.pop_back();
+        } else if (open.size() == 1) {
+            result.calendars.back().header.append(line).append("\r\n");
+            inHeaderProperty = true;
         }
-        return true;
-    });
+    }
     if (result.broken) return result;
     if (!seenContent) {
         result.broken = SourceProblem{{}, 0, "empty file, not an iCalendar file"};
     } else if (!open.empty()) {
-        result.broken = SourceProblem{{}, open.back().second,
-                                      "BEGIN:" + open.back().first + " is never closed"};
+        result.broken = SourceProblem{
+            {}, open.back().second, "BEGIN:" + open.back().first + " is never closed"};
     }
     return result;
 }
 
 // The line of the property that a libical error message names, within the component that
-// begins at `beginLine`; the component's first line when none matches.
-int lineOfError(std::string_view text, int beginLine, const std::string& message) {
+// begins at `beginLine` of `text` (whose first line is `firstNumber`); the component's first
+// line when none matches.
+int lineOfError(std::string_view text, int firstNumber, int beginLine, const std::string& message) {
     std::set<std::string> words;
     for (std::size_t i = 0; i < message.size();) {
         if (std::isupper(static_cast<unsigned char>(message[i]))) {
             std::size_t j = i;
-            while (j < message.size() && (std::isupper(static_cast<unsigned char>(message[j])) ||
-                                          std::isdigit(static_cast<unsigned char>(message[j])) ||
-                                          message[j] == '-'))
+            while (j < message.size() &&
+                   (std::isupper(static_cast<unsigned char>(message[j])) ||
+                    std::isdigit(static_cast<unsigned char>(message[j])) || message[j] == '-'))
                 ++j;
             if (j - i >= 2) words.insert(message.substr(i, j - i));
             i = j;
@@ -142,7 +189,7 @@ int lineOfError(std::string_view text, int beginLine, const std::string& message
         }
     }
     int found = beginLine;
-    forEachContentLine(text, [&](int number, std::string_view line) {
+    forEachContentLine(text, firstNumber, [&](int number, std::string_view line) {
         if (number <= beginLine) return true;
         const std::string name = upper(propertyName(line));
         if (name == "BEGIN" || name == "END") return false;
@@ -234,60 +281,57 @@ std::optional<std::string> emptyTextProperty(const std::string& message) {
     return std::nullopt;
 }
 
-// Reads iCalendar text into events, zones and problems.
+// Reads iCalendar text into events, zones and problems, one piece at a time.
 class Reader {
 public:
-    Reader(std::string_view text, std::vector<int> beginLines)
-        : m_text(text), m_beginLines(std::move(beginLines)) {}
+    Reader(std::string_view text, const Structure& structure)
+        : m_text(text), m_structure(structure) {}
 
-    void read(icalcomponent* root, std::vector<EventSeries>& events,
-              std::vector<icaltimezone*>& zones, std::optional<std::string>& calendarName,
-              std::vector<SourceProblem>& problems) {
-        m_zones = &zones;
+    void read(std::vector<EventSeries>& events, std::vector<icaltimezone*>& zones,
+              std::optional<std::string>& calendarName, std::vector<SourceProblem>& problems) {
         m_problems = &problems;
-        std::vector<icalcomponent*> calendars;
-        if (icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT) {
-            calendars.push_back(root);
-        } else {
-            for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_ANY_COMPONENT);
-                 c; c = icalcomponent_get_next_component(root, ICAL_ANY_COMPONENT))
-                calendars.push_back(c);
-        }
         std::map<std::string, std::size_t> masters;  // UID → index of its main event
         std::vector<std::pair<std::string, icaltimetype>> overrides;
-        for (icalcomponent* calendar : calendars) {
+        for (const CalendarText& calendar : m_structure.calendars) {
+            readHeader(calendar, calendarName);
+            // Zones first: an event may name a zone defined further down.
             m_fileZones.clear();
-            readZones(calendar);
-            if (!calendarName) {
-                for (icalproperty* p = icalcomponent_get_first_property(calendar, ICAL_X_PROPERTY);
-                     p; p = icalcomponent_get_next_property(calendar, ICAL_X_PROPERTY)) {
-                    const char* name = icalproperty_get_x_name(p);
-                    const char* value = icalproperty_get_x(p);
-                    if (name && value && upper(name) == "X-WR-CALNAME" && *value)
-                        calendarName = value;
-                }
+            for (const Piece& piece : calendar.pieces) {
+                if (piece.kind == "VTIMEZONE") readZone(piece, zones);
             }
-            walk(calendar, [&](icalcomponent* component, int line, bool hadErrors,
-                               const std::set<std::string>& emptyTexts) {
-                if (icalcomponent_isa(component) != ICAL_VEVENT_COMPONENT) return;
-                std::optional<icaltimetype> recurrenceId;
-                auto series = readEvent(component, recurrenceId);
-                if (series && !series->location && emptyTexts.count("LOCATION"))
-                    series->location = std::string();
-                if (!series) {
-                    if (!hadErrors)
-                        m_problems->push_back({{}, line, "event without a start (DTSTART)"});
-                    return;
+            for (const Piece& piece : calendar.pieces) {
+                if (piece.kind != "VEVENT") continue;
+                icalcomponent* component = parse(piece);
+                if (!component) {
+                    m_problems->push_back({{}, piece.line, "event cannot be parsed"});
+                    continue;
                 }
-                const char* uid = icalcomponent_get_uid(component);
-                const std::string key = uid ? uid : "";
-                if (recurrenceId) {
-                    if (!key.empty()) overrides.emplace_back(key, *recurrenceId);
-                } else if (!key.empty()) {
-                    masters.emplace(key, events.size());
-                }
-                events.push_back(std::move(*series));
-            });
+                std::size_t next = piece.firstBegin;
+                walk(component, piece, next,
+                     [&](icalcomponent* c, int line, bool hadErrors,
+                         const std::set<std::string>& emptyTexts) {
+                         if (icalcomponent_isa(c) != ICAL_VEVENT_COMPONENT) return;
+                         std::optional<icaltimetype> recurrenceId;
+                         auto series = readEvent(c, recurrenceId);
+                         if (!series) {
+                             if (!hadErrors)
+                                 m_problems->push_back(
+                                     {{}, line, "event without a start (DTSTART)"});
+                             return;
+                         }
+                         if (!series->location && emptyTexts.count("LOCATION"))
+                             series->location = std::string();
+                         const char* uid = icalcomponent_get_uid(c);
+                         const std::string key = uid ? uid : "";
+                         if (recurrenceId) {
+                             if (!key.empty()) overrides.emplace_back(key, *recurrenceId);
+                         } else if (!key.empty()) {
+                             masters.emplace(key, events.size());
+                         }
+                         events.push_back(std::move(*series));
+                     });
+                icalcomponent_free(component);
+            }
         }
         for (const auto& [uid, recurrenceId] : overrides) {
             auto master = masters.find(uid);
@@ -297,12 +341,40 @@ public:
     }
 
 private:
-    // Visits every component in the order of the file with the line of its BEGIN, and reports
-    // the errors libical left in it.
+    icalcomponent* parse(const Piece& piece) {
+        m_buffer.assign(m_text.substr(piece.begin, piece.end - piece.begin));
+        return icalparser_parse_string(m_buffer.c_str());
+    }
+
+    // The VCALENDAR's own properties: its name, and the errors in them.
+    void readHeader(const CalendarText& calendar, std::optional<std::string>& calendarName) {
+        m_buffer = "BEGIN:VCALENDAR\r\n" + calendar.header + "END:VCALENDAR\r\n";
+        icalcomponent* header = icalparser_parse_string(m_buffer.c_str());
+        if (!header) return;
+        for (icalproperty* p = icalcomponent_get_first_property(header, ICAL_XLICERROR_PROPERTY); p;
+             p = icalcomponent_get_next_property(header, ICAL_XLICERROR_PROPERTY)) {
+            const char* text = icalproperty_get_xlicerror(p);
+            const std::string message = text ? text : "unreadable line";
+            if (emptyTextProperty(message)) continue;
+            m_problems->push_back({{}, lineOfError(m_text, 1, calendar.line, message), message});
+        }
+        for (icalproperty* p = icalcomponent_get_first_property(header, ICAL_X_PROPERTY); p;
+             p = icalcomponent_get_next_property(header, ICAL_X_PROPERTY)) {
+            const char* name = icalproperty_get_x_name(p);
+            const char* value = icalproperty_get_x(p);
+            if (!calendarName && name && value && upper(name) == "X-WR-CALNAME" && *value)
+                calendarName = value;
+        }
+        icalcomponent_free(header);
+    }
+
+    // Visits every component of a piece in the order of the file with the line of its BEGIN,
+    // and reports the errors libical left in it.
     template <typename Visit>
-    void walk(icalcomponent* component, Visit&& visit) {
-        const std::size_t index = m_next++;
-        const int line = index < m_beginLines.size() ? m_beginLines[index] : 0;
+    void walk(icalcomponent* component, const Piece& piece, std::size_t& next, Visit&& visit) {
+        const std::size_t index = next++;
+        const int line =
+            index < m_structure.beginLines.size() ? m_structure.beginLines[index] : piece.line;
         bool hadErrors = false;
         std::set<std::string> emptyTexts;
         for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_XLICERROR_PROPERTY);
@@ -313,28 +385,35 @@ private:
                 emptyTexts.insert(*name);  // valid iCalendar that libical drops
                 continue;
             }
-            m_problems->push_back({{}, line ? lineOfError(m_text, line, message) : 0, message});
+            const std::string_view pieceText = m_text.substr(piece.begin, piece.end - piece.begin);
+            m_problems->push_back({{}, lineOfError(pieceText, piece.line, line, message), message});
             hadErrors = true;
         }
         visit(component, line, hadErrors, emptyTexts);
-        for (icalcomponent* child = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT);
+        for (icalcomponent* child =
+                 icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT);
              child; child = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT))
-            walk(child, visit);
+            walk(child, piece, next, visit);
     }
 
-    void readZones(icalcomponent* calendar) {
-        for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT);
-             c; c = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT)) {
-            icalproperty* tzid = icalcomponent_get_first_property(c, ICAL_TZID_PROPERTY);
-            if (!tzid || !icalproperty_get_tzid(tzid)) continue;
-            icaltimezone* zone = icaltimezone_new();
-            if (!icaltimezone_set_component(zone, icalcomponent_new_clone(c))) {
-                icaltimezone_free(zone, 1);
-                continue;
-            }
-            m_zones->push_back(zone);
-            m_fileZones[icalproperty_get_tzid(tzid)] = zone;
+    void readZone(const Piece& piece, std::vector<icaltimezone*>& zones) {
+        icalcomponent* component = parse(piece);
+        if (!component) return;
+        icalproperty* tzid = icalcomponent_get_first_property(component, ICAL_TZID_PROPERTY);
+        const char* name = tzid ? icalproperty_get_tzid(tzid) : nullptr;
+        if (!name || icalcomponent_isa(component) != ICAL_VTIMEZONE_COMPONENT) {
+            icalcomponent_free(component);
+            return;
         }
+        const std::string key = name;
+        icaltimezone* zone = icaltimezone_new();
+        if (!icaltimezone_set_component(zone, component)) {  // the zone owns the component
+            icalcomponent_free(component);
+            icaltimezone_free(zone, 1);
+            return;
+        }
+        zones.push_back(zone);
+        m_fileZones[key] = zone;
     }
 
     // The zone a TZID names: one defined in the file, else the system's zone data; none (read
@@ -372,7 +451,8 @@ private:
         if (icalproperty* p = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY)) {
             const icaltimetype value = icalproperty_get_dtend(p);
             if (!icaltime_is_null_time(value)) series.end = resolved(p, value);
-        } else if (icalproperty* d = icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY)) {
+        } else if (icalproperty* d =
+                       icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY)) {
             series.duration = icalproperty_get_duration(d);
         }
         if (icalproperty* p = icalcomponent_get_first_property(event, ICAL_SUMMARY_PROPERTY)) {
@@ -424,9 +504,8 @@ private:
     }
 
     std::string_view m_text;
-    std::vector<int> m_beginLines;
-    std::size_t m_next = 0;
-    std::vector<icaltimezone*>* m_zones = nullptr;
+    const Structure& m_structure;
+    std::string m_buffer;
     std::vector<SourceProblem>* m_problems = nullptr;
     std::map<std::string, icaltimezone*> m_fileZones;
 };
@@ -445,8 +524,7 @@ TimePoint endOfOccurrence(const EventSeries& series, const icaltimetype& wall, T
         if (series.end) {
             days = daysBetween(series.start, *series.end);
         } else if (series.duration && !series.duration->is_neg) {
-            days = nominalDays(*series.duration) +
-                   (exactSeconds(*series.duration) + 86399) / 86400;
+            days = nominalDays(*series.duration) + (exactSeconds(*series.duration) + 86399) / 86400;
         }
         return momentOf(addDays(wall, std::max(days, 1)));
     }
@@ -476,8 +554,8 @@ void expandSeries(const EventSeries& series, TimePoint start, TimePoint end,
     auto offer = [&](const icaltimetype& wall, TimePoint begin, std::optional<TimePoint> finish) {
         if (std::binary_search(excluded.begin(), excluded.end(), begin)) return;
         if (!seen.insert(begin).second) return;
-        const TimePoint stop = finish ? std::max(*finish, begin)
-                                      : endOfOccurrence(series, wall, begin);
+        const TimePoint stop =
+            finish ? std::max(*finish, begin) : endOfOccurrence(series, wall, begin);
         if (!overlaps(begin, stop, start, end)) return;
         emit(StoreEvent{series.title, series.location, begin, stop, series.allDay});
     };
@@ -560,18 +638,13 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::read(const std::filesyst
     }
 
     icalerror_set_errors_are_fatal(0);
-    icalcomponent* root = icalparser_parse_string(std::string(text).c_str());
-    icalerror_clear_errno();
-    if (!root) {
-        impl->problems.push_back({{}, 1, "not an iCalendar file"});
-        return finish();
-    }
     impl->readable = true;
-    Reader reader(text, std::move(structure.beginLines));
-    reader.read(root, impl->events, impl->zones, impl->calendarName, impl->problems);
-    icalcomponent_free(root);
-    std::stable_sort(impl->problems.begin(), impl->problems.end(),
-                     [](const SourceProblem& a, const SourceProblem& b) { return a.line < b.line; });
+    Reader reader(text, structure);
+    reader.read(impl->events, impl->zones, impl->calendarName, impl->problems);
+    icalerror_clear_errno();
+    std::stable_sort(
+        impl->problems.begin(), impl->problems.end(),
+        [](const SourceProblem& a, const SourceProblem& b) { return a.line < b.line; });
     return finish();
 }
 

@@ -63,7 +63,8 @@ std::vector<StoreCalendar> IcsCalendarStore::calendarsForEntityType() {
     return result;
 }
 
-std::optional<StoreCalendar> IcsCalendarStore::calendarWithIdentifier(const std::string& identifier) {
+std::optional<StoreCalendar> IcsCalendarStore::calendarWithIdentifier(
+    const std::string& identifier) {
     if (auto calendar = find(identifier)) return calendar->record;
     return std::nullopt;
 }
@@ -128,11 +129,10 @@ void IcsCalendarStore::addSource(const CalendarSource& source) {
     const fs::file_status status = fs::status(source.path, ec);
     if (!fs::exists(status)) {
         if (source.required) {
-            m_discoveryProblems.push_back(
-                {source.path.string(), 0,
-                 ec && ec != std::errc::no_such_file_or_directory
-                     ? "cannot be read: " + problemText(ec)
-                     : "cannot be read: no such file or folder"});
+            m_discoveryProblems.push_back({source.path.string(), 0,
+                                           ec && ec != std::errc::no_such_file_or_directory
+                                               ? "cannot be read: " + problemText(ec)
+                                               : "cannot be read: no such file or folder"});
         }
         return;
     }
@@ -150,11 +150,14 @@ void IcsCalendarStore::addSource(const CalendarSource& source) {
     fs::directory_iterator it(source.path, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         std::error_code entryError;
-        if (isIcsFile(*it) || it->path().filename() == "displayname") holdsCalendar = true;
-        else if (it->is_directory(entryError) && !isHidden(it->path())) subfolders.push_back(it->path());
+        if (isIcsFile(*it) || it->path().filename() == "displayname")
+            holdsCalendar = true;
+        else if (it->is_directory(entryError) && !isHidden(it->path()))
+            subfolders.push_back(it->path());
     }
     if (ec) {
-        m_discoveryProblems.push_back({source.path.string(), 0, "cannot be read: " + problemText(ec)});
+        m_discoveryProblems.push_back(
+            {source.path.string(), 0, "cannot be read: " + problemText(ec)});
         return;
     }
     if (holdsCalendar) {
@@ -174,8 +177,8 @@ void IcsCalendarStore::addFileCalendar(const fs::path& file, bool titledByFolder
     // A file that is not a calendar at all is left out; its problem says why.
     auto parsed = fileAt(canonical);
     if (!parsed || !parsed->readable()) return;
-    std::string title = titledByFolder ? canonical.parent_path().filename().string()
-                                       : canonical.stem().string();
+    std::string title =
+        titledByFolder ? canonical.parent_path().filename().string() : canonical.stem().string();
     if (parsed->calendarName()) title = *parsed->calendarName();
     m_calendars.push_back({{title, identifier}, canonical, false});
 }
@@ -228,8 +231,8 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarStore::fileAt(const fs::path& 
     const auto size = fs::file_size(path, sizeError);
     if (timeError || sizeError) {
         entry.file.reset();
-        entry.statProblem = SourceProblem{path.string(), 0,
-                                          "cannot be read: " + problemText(timeError ? timeError : sizeError)};
+        entry.statProblem = SourceProblem{
+            path.string(), 0, "cannot be read: " + problemText(timeError ? timeError : sizeError)};
         return nullptr;
     }
     if (!entry.file || entry.modified != modified || entry.size != size) {

@@ -1,5 +1,3 @@
-#include "app/cli/CalendarsCommand.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,6 +5,7 @@
 #include <sstream>
 
 #include "app/SettingsKeys.h"
+#include "app/cli/CalendarsCommand.h"
 #include "app/cli/CommandLine.h"
 #include "platform/SettingsStore.h"
 #include "support/TestSupport.h"
@@ -54,15 +53,15 @@ TEST_F(CalendarsCommand, UsesTheSourcesOfTheSettingsFile) {
     }
     const CommandRun result = run({"--settings", settingsFile});
     EXPECT_EQ(result.status, kSuccess);
-    EXPECT_EQ(result.out, "Calendar A\t" +
-                              fs::canonical(fixturePath("calendars/a.ics")).string() + "\n");
+    EXPECT_EQ(result.out,
+              "Calendar A\t" + fs::canonical(fixturePath("calendars/a.ics")).string() + "\n");
 }
 
 TEST_F(CalendarsCommand, UnreadableSourcesAreNamedAndTheRestIsPrinted) {
     const CommandRun result =
         run({"--source", fixturePath("calendars/broken.ics").string(), "--source",
-             (folder / "missing.ics").string(), "--source",
-             fixturePath("calendars/b.ics").string(), "--settings", settingsFile});
+             (folder / "missing.ics").string(), "--source", fixturePath("calendars/b.ics").string(),
+             "--settings", settingsFile});
     EXPECT_EQ(result.status, kSourceFailed);
     EXPECT_EQ(result.out, "b\t" + fs::canonical(fixturePath("calendars/b.ics")).string() + "\n");
     EXPECT_THAT(result.err, HasSubstr("broken.ics:8: "));

@@ -1,11 +1,10 @@
-#include "calendar/CalendarSources.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "app/SettingsKeys.h"
+#include "calendar/CalendarSources.h"
 #include "calendar/IcsCalendarStore.h"
 #include "platform/SettingsStore.h"
 #include "support/TestSupport.h"
@@ -25,7 +24,10 @@ public:
         ::setenv(name, value.c_str(), 1);
     }
     ~ScopedEnvironment() {
-        if (m_old) ::setenv(m_name, m_old->c_str(), 1); else ::unsetenv(m_name);
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
     }
 
 private:

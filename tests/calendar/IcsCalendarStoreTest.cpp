@@ -1,5 +1,3 @@
-#include "calendar/IcsCalendarStore.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar/IcsCalendarStore.h"
 #include "platform/IsoDateTime.h"
 #include "support/TestSupport.h"
 
@@ -109,34 +108,41 @@ INSTANTIATE_TEST_SUITE_P(
     Table, IcsZones,
     ::testing::Values(
         // A zone defined in the file, across its own daylight-saving change on Mar 8.
-        ZoneCase{"Europe/Berlin", "Hereland",
+        ZoneCase{"Europe/Berlin",
+                 "Hereland",
                  {"Hereland 2026-03-07T09:00:00Z/2026-03-07T10:00:00Z",
                   "Hereland 2026-03-08T08:00:00Z/2026-03-08T09:00:00Z"}},
-        ZoneCase{"Asia/Tokyo", "Hereland",
+        ZoneCase{"Asia/Tokyo",
+                 "Hereland",
                  {"Hereland 2026-03-07T09:00:00Z/2026-03-07T10:00:00Z",
                   "Hereland 2026-03-08T08:00:00Z/2026-03-08T09:00:00Z"}},
         // The system's zone data, across the change of Mar 29.
-        ZoneCase{"Asia/Tokyo", "Berlin",
+        ZoneCase{"Asia/Tokyo",
+                 "Berlin",
                  {"Berlin 2026-03-28T09:00:00Z/2026-03-28T10:00:00Z",
                   "Berlin 2026-03-29T08:00:00Z/2026-03-29T09:00:00Z"}},
         ZoneCase{"Europe/Berlin", "Utc", {"Utc 2026-03-10T12:00:00Z/2026-03-10T13:00:00Z"}},
         ZoneCase{"Asia/Tokyo", "Utc", {"Utc 2026-03-10T12:00:00Z/2026-03-10T13:00:00Z"}},
-        ZoneCase{"Europe/Berlin", "Floating",
-                 {"Floating 2026-03-10T11:00:00Z/2026-03-10T12:00:00Z"}},
+        ZoneCase{
+            "Europe/Berlin", "Floating", {"Floating 2026-03-10T11:00:00Z/2026-03-10T12:00:00Z"}},
         ZoneCase{"Asia/Tokyo", "Floating", {"Floating 2026-03-10T03:00:00Z/2026-03-10T04:00:00Z"}},
         // All-day: local midnight of the first day to local midnight after the last; the
         // Berlin span ends after the change to summer time.
-        ZoneCase{"Europe/Berlin", "Span",
-                 {"Span 2026-03-26T23:00:00Z/2026-03-29T22:00:00Z (all day)"}},
-        ZoneCase{"Asia/Tokyo", "Span",
-                 {"Span 2026-03-26T15:00:00Z/2026-03-29T15:00:00Z (all day)"}},
-        ZoneCase{"Europe/Berlin", "One day",
+        ZoneCase{
+            "Europe/Berlin", "Span", {"Span 2026-03-26T23:00:00Z/2026-03-29T22:00:00Z (all day)"}},
+        ZoneCase{
+            "Asia/Tokyo", "Span", {"Span 2026-03-26T15:00:00Z/2026-03-29T15:00:00Z (all day)"}},
+        ZoneCase{"Europe/Berlin",
+                 "One day",
                  {"One day 2026-03-09T23:00:00Z/2026-03-10T23:00:00Z (all day)"}},
-        ZoneCase{"Asia/Tokyo", "One day",
+        ZoneCase{"Asia/Tokyo",
+                 "One day",
                  {"One day 2026-03-09T15:00:00Z/2026-03-10T15:00:00Z (all day)"}},
-        ZoneCase{"Europe/Berlin", "Two days",
+        ZoneCase{"Europe/Berlin",
+                 "Two days",
                  {"Two days 2026-03-11T23:00:00Z/2026-03-13T23:00:00Z (all day)"}},
-        ZoneCase{"Asia/Tokyo", "Two days",
+        ZoneCase{"Asia/Tokyo",
+                 "Two days",
                  {"Two days 2026-03-11T15:00:00Z/2026-03-13T15:00:00Z (all day)"}}));
 
 // --- Range boundaries, titles and locations -------------------------------------------------
@@ -218,7 +224,7 @@ TEST(IcsProblems, MissingExplicitSourceIsReported) {
 TEST(IcsSources, FoldersNestedFoldersAndTitles) {
     auto nested = storeOf({calendarsPath("vdir")});
     const auto calendars = nested.calendarsForEntityType();
-    ASSERT_EQ(calendars.size(), 2u);  // hidden folders are not calendars
+    ASSERT_EQ(calendars.size(), 2u);              // hidden folders are not calendars
     EXPECT_EQ(calendars[0].title, "home");        // no displayname: the folder's name
     EXPECT_EQ(calendars[1].title, "Work stuff");  // displayname, trimmed
     EXPECT_THAT(describeAll(nested.eventsMatchingPredicate(nested.predicateForEvents(
@@ -253,8 +259,7 @@ TEST(IcsSources, FileIsReadAgainOnlyWhenChanged) {
     test::TemporaryFolder folder;
     const fs::path file = folder / "cal.ics";
     auto calendarNamed = [](const std::string& name) {
-        return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:" + name +
-               "\r\nEND:VCALENDAR\r\n";
+        return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:" + name + "\r\nEND:VCALENDAR\r\n";
     };
     test::writeFile(file, calendarNamed("First"));
     auto store = storeOf({file});
