@@ -93,6 +93,8 @@ struct ZoneCase {
     std::vector<std::string> expected;
 };
 
+void PrintTo(const ZoneCase& c, std::ostream* out) { *out << c.title << " in " << c.userZone; }
+
 class IcsZones : public ::testing::TestWithParam<ZoneCase> {};
 
 TEST_P(IcsZones, ConvertsEachKindOfTime) {
