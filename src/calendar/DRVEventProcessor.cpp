@@ -1,5 +1,7 @@
 #include "calendar/DRVEventProcessor.h"
 
+#include <unicode/timezone.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -13,22 +15,23 @@ namespace {
 
 constexpr const char* noLocation = "No Location";
 
-// A wall-clock reading as seconds on a clock without daylight-saving changes.
-double wallSeconds(const LocalDateTime& wall) {
-    using namespace std::chrono;
-    const sys_days day{year{wall.year} / month{static_cast<unsigned>(wall.month)} /
-                       std::chrono::day{static_cast<unsigned>(wall.day)}};
-    const auto time = hours{wall.hour} + minutes{wall.minute} + seconds{wall.second} +
-                      milliseconds{wall.millisecond};
-    return duration<double>(day.time_since_epoch() + time).count();
+// The reading of the wall clock in `zone` at `moment`, as milliseconds on a clock without
+// daylight-saving changes.
+double wallMillis(const icu::TimeZone& zone, TimePoint moment) {
+    const auto millis = static_cast<UDate>(moment.time_since_epoch().count());
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t rawOffset = 0;
+    int32_t dstOffset = 0;
+    zone.getOffset(millis, false, rawOffset, dstOffset, status);
+    return millis + rawOffset + dstOffset;
 }
 
 // The number of local days an all-day event lists: the whole number of days between its start
-// and end as the wall clock reads them, at least one. Measuring on the wall clock keeps a day
-// that a daylight-saving change shortens or lengthens a whole day.
-int allDayEntryCount(const StoreEvent& event) {
+// and end as the wall clock of the user's zone reads them, at least one. Measuring on the wall
+// clock keeps a day that a daylight-saving change shortens or lengthens a whole day.
+int allDayEntryCount(const icu::TimeZone& zone, const StoreEvent& event) {
     const double days =
-        (wallSeconds(toLocal(event.endDate)) - wallSeconds(toLocal(event.startDate))) / 86400.0;
+        (wallMillis(zone, event.endDate) - wallMillis(zone, event.startDate)) / 86400000.0;
     if (!(days > 1.0)) return 1;
     return static_cast<int>(std::floor(days));
 }
@@ -42,12 +45,13 @@ DRVEventProcessor::DRVEventProcessor(std::vector<StoreEvent> rawEvents,
       m_attributeProcesser(settings) {}
 
 DRVProcessedEvents DRVEventProcessor::fetchLocations() {
+    const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
     for (const StoreEvent& event : m_rawEvents) {
         if (!event.isAllDay) {
             makeDayEntry(event, event.startDate, false);
             continue;
         }
-        const int count = allDayEntryCount(event);
+        const int count = allDayEntryCount(*zone, event);
         makeDayEntry(event, event.startDate, true);
         // Each following day at the same wall-clock time, in the user's zone.
         for (int day = 1; day < count; ++day) {

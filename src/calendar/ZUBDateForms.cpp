@@ -11,6 +11,8 @@
 
 #include <array>
 #include <mutex>
+#include <unordered_map>
+#include <utility>
 
 #include "app/SettingsKeys.h"
 #include "platform/SettingsStore.h"
@@ -74,6 +76,10 @@ std::string toUtf8(const icu::UnicodeString& text) {
 
 UDate toUDate(TimePoint moment) { return static_cast<UDate>(moment.time_since_epoch().count()); }
 
+constexpr std::int64_t millisPerDay = 86400000;
+// Past this many days remembered (some 270 years), the memory is started afresh.
+constexpr std::size_t maxRememberedDays = 100000;
+
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
@@ -92,6 +98,9 @@ struct ZUBDateForms::Formatters {
     std::unique_ptr<icu::TimeZone> zone;
     std::mutex lock;
     std::array<Entry, slotCount> entries;
+    std::unordered_map<std::int64_t, std::string> trackingByDay;
+    std::unordered_map<std::int64_t, std::int64_t> weekdayByDay;
+    std::array<std::string, 24 * 60> hoursByMinute;
 
     Formatters(const std::string& localeId, icu::TimeZone* adoptedZone)
         : locale(localeId.c_str()), zone(adoptedZone) {}
@@ -120,8 +129,8 @@ struct ZUBDateForms::Formatters {
         return e;
     }
 
-    std::string format(Slot slot, TimePoint moment) {
-        std::lock_guard<std::mutex> guard(lock);
+    // `moment` written by the formatter of `slot`. Called with `lock` held.
+    std::string formatLocked(Slot slot, TimePoint moment) {
         Entry& e = entry(slot);
         UErrorCode status = U_ZERO_ERROR;
         e.calendar->setTime(toUDate(moment), status);
@@ -131,18 +140,63 @@ struct ZUBDateForms::Formatters {
         return toUtf8(text);
     }
 
+    std::string format(Slot slot, TimePoint moment) {
+        std::lock_guard<std::mutex> guard(lock);
+        return formatLocked(slot, moment);
+    }
+
+    // The local day of `moment` (days since 1970-01-01 on the wall clock) and the millisecond
+    // within it, computed as the calendars compute their fields; none when the zone fails.
+    std::optional<std::pair<std::int64_t, std::int64_t>> localDay(TimePoint moment) const {
+        UErrorCode status = U_ZERO_ERROR;
+        int32_t rawOffset = 0;
+        int32_t dstOffset = 0;
+        zone->getOffset(toUDate(moment), false, rawOffset, dstOffset, status);
+        if (U_FAILURE(status)) return std::nullopt;
+        const std::int64_t local = moment.time_since_epoch().count() + rawOffset + dstOffset;
+        std::int64_t day = local / millisPerDay;
+        if (local % millisPerDay < 0) --day;
+        return std::make_pair(day, local - day * millisPerDay);
+    }
+
+    // The tracking date and weekday number depend on the local day alone, and "H:mm" on the
+    // minute of the day alone, so each is formatted once and then looked up: a long list asks
+    // for the same few hundred days and minutes again and again.
+    std::string trackingDate(TimePoint moment) {
+        std::lock_guard<std::mutex> guard(lock);
+        const auto day = localDay(moment);
+        if (!day) return formatLocked(dateFormatterTracking, moment);
+        if (trackingByDay.size() > maxRememberedDays) trackingByDay.clear();
+        auto [found, isNew] = trackingByDay.try_emplace(day->first);
+        if (isNew) found->second = formatLocked(dateFormatterTracking, moment);
+        return found->second;
+    }
+
+    std::string hours(TimePoint moment) {
+        std::lock_guard<std::mutex> guard(lock);
+        const auto day = localDay(moment);
+        if (!day) return formatLocked(dateFormatterHours, moment);
+        std::string& text = hoursByMinute[static_cast<std::size_t>(day->second / 60000)];
+        if (text.empty()) text = formatLocked(dateFormatterHours, moment);
+        return text;
+    }
+
     std::int64_t weekdayNumber(TimePoint moment) {
         std::lock_guard<std::mutex> guard(lock);
-        Entry& e = entry(weekdayDigit);
-        UErrorCode status = U_ZERO_ERROR;
-        e.calendar->setTime(toUDate(moment), status);
-        icu::UnicodeString text;
-        icu::FieldPosition position(icu::FieldPosition::DONT_CARE);
-        e.format->format(*e.calendar, text, position);
-        // Read the digits back in whatever script the locale writes them.
+        const auto day = localDay(moment);
+        if (!day) return readNumber(formatLocked(weekdayDigit, moment));
+        if (weekdayByDay.size() > maxRememberedDays) weekdayByDay.clear();
+        auto [found, isNew] = weekdayByDay.try_emplace(day->first, 0);
+        if (isNew) found->second = readNumber(formatLocked(weekdayDigit, moment));
+        return found->second;
+    }
+
+    // The number that `text` begins with, its digits in whatever script the locale writes.
+    static std::int64_t readNumber(const std::string& text) {
+        const icu::UnicodeString digits = icu::UnicodeString::fromUTF8(text);
         std::int64_t number = 0;
-        for (int32_t i = 0; i < text.length();) {
-            const UChar32 c = text.char32At(i);
+        for (int32_t i = 0; i < digits.length();) {
+            const UChar32 c = digits.char32At(i);
             const int32_t digit = u_charDigitValue(c);
             if (digit < 0) break;
             number = number * 10 + digit;
@@ -189,16 +243,14 @@ ZUBDateForms::ZUBDateForms(const ZUBDateForms&) = default;
 ZUBDateForms& ZUBDateForms::operator=(const ZUBDateForms&) = default;
 
 std::string ZUBDateForms::getTrackingDate(TimePoint moment) const {
-    return m_formatters->format(dateFormatterTracking, moment);
+    return m_formatters->trackingDate(moment);
 }
 
 std::int64_t ZUBDateForms::fetchWeekdayInteger(TimePoint moment) const {
     return m_formatters->weekdayNumber(moment);
 }
 
-std::string ZUBDateForms::getHours(TimePoint moment) const {
-    return m_formatters->format(dateFormatterHours, moment);
-}
+std::string ZUBDateForms::getHours(TimePoint moment) const { return m_formatters->hours(moment); }
 
 std::string ZUBDateForms::getOutputDate(TimePoint moment) const {
     return m_formatters->format(dateFormatterOutput, moment);

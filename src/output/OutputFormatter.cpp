@@ -46,37 +46,47 @@ OutputFormatter::OutputFormatter(const SettingsStore& settings)
     }
 }
 
+std::vector<OutputFormatter::RecordGroup> OutputFormatter::sortedRecordGroups(
+    const DRVFinalEventList& events) const {
+    std::vector<RecordGroup> groups;
+    std::unordered_map<std::string_view, std::size_t> groupOfDate;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        auto [found, isNew] = groupOfDate.try_emplace(events[i]->trackingDate(), groups.size());
+        if (isNew) groups.push_back({i, {}});
+        groups[found->second].members.push_back(i);
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [&events](const RecordGroup& a, const RecordGroup& b) {
+                         return events[a.first]->evDate() < events[b.first]->evDate();
+                     });
+    return groups;
+}
+
+StyledText OutputFormatter::heading(const DRVFinalEvent& first) const {
+    return StyledText(m_dForm.fetchDorvaneOuputDateString(first.evDate(), m_settings),
+                      m_dateStringAttributes);
+}
+
 std::vector<OutputFormatter::DateGroup> OutputFormatter::generateSortedEventDictionariesFrom(
     const DRVFinalEventList& events) {
     std::vector<DateGroup> groups;
-    std::unordered_map<std::string, std::size_t> groupOfDate;
-    for (const auto& record : events) {
-        auto [found, isNew] = groupOfDate.try_emplace(record->trackingDate(), groups.size());
-        if (!isNew) {
-            groups[found->second].eventTitles.push_back(record->evDisplayString());
-            continue;
+    for (const RecordGroup& recordGroup : sortedRecordGroups(events)) {
+        const DRVFinalEvent& first = *events[recordGroup.first];
+        DateGroup group{first.trackingDate(), first.evDate(), heading(first), {}};
+        for (std::size_t i : recordGroup.members) {
+            group.eventTitles.push_back(events[i]->evDisplayString());
         }
-        DateGroup group;
-        group.date = record->trackingDate();
-        group.dateObject = record->evDate();
-        group.dateString =
-            StyledText(m_dForm.fetchDorvaneOuputDateString(record->evDate(), m_settings),
-                       m_dateStringAttributes);
-        group.eventTitles.push_back(record->evDisplayString());
         groups.push_back(std::move(group));
     }
-    std::stable_sort(groups.begin(), groups.end(), [](const DateGroup& a, const DateGroup& b) {
-        return a.dateObject < b.dateObject;
-    });
     return groups;
 }
 
 const StyledText& OutputFormatter::makeTheListWithEvents(const DRVFinalEventList& events) {
-    for (const DateGroup& group : generateSortedEventDictionariesFrom(events)) {
-        m_outputString.append(group.dateString);
+    for (const RecordGroup& group : sortedRecordGroups(events)) {
+        m_outputString.append(heading(*events[group.first]));
         m_outputString.append(m_returnString);
-        for (const StyledText& line : group.eventTitles) {
-            m_outputString.append(line);
+        for (std::size_t i : group.members) {
+            m_outputString.append(events[i]->evDisplayString());
             m_outputString.append(m_returnString);
         }
         m_outputString.append(m_returnString);
@@ -86,13 +96,15 @@ const StyledText& OutputFormatter::makeTheListWithEvents(const DRVFinalEventList
 
 std::string OutputFormatter::prepareHTMLOutputWithEvents(const DRVFinalEventList& events) {
     std::string html;
-    for (const DateGroup& group : generateSortedEventDictionariesFrom(events)) {
+    for (const RecordGroup& group : sortedRecordGroups(events)) {
         html += dateTag;
-        appendEscaped(html, group.dateString.string());
+        appendEscaped(html, heading(*events[group.first]).string());
         html += closeTag;
-        for (const StyledText& line : group.eventTitles) {
+        for (std::size_t i : group.members) {
             html += itemTag;
-            appendEscaped(html, line.string());
+            for (const TextRun& run : events[i]->evDisplayString().runs()) {
+                appendEscaped(html, run.text);
+            }
             html += closeTag;
         }
         html += closeTag;

@@ -46,6 +46,17 @@ public:
     const StyledText& returnString() const { return m_returnString; }
 
 private:
+    // The records of one date by their positions in the input: the first, and all in order.
+    struct RecordGroup {
+        std::size_t first;
+        std::vector<std::size_t> members;
+    };
+    // The records grouped by tracking date and sorted as generateSortedEventDictionariesFrom
+    // sorts them, without copying their lines.
+    std::vector<RecordGroup> sortedRecordGroups(const DRVFinalEventList& events) const;
+    // The heading of the date of `first`, in the heading attributes.
+    StyledText heading(const DRVFinalEvent& first) const;
+
     const SettingsStore& m_settings;
     ZUBDateForms m_dForm;
     StyledText m_outputString;

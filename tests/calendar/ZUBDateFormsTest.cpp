@@ -96,12 +96,28 @@ TEST(ZUBDateForms, getHoursWritesTwentyFourHoursWithoutLeadingZero) {
 TEST(ZUBDateForms, trackingDateIsEqualExactlyWithinOneLocalDay) {
     PinnedLocaleAndZone pinned("en_GB", "Europe/Berlin");
     ZUBDateForms forms;
-    const std::string first = forms.getTrackingDate(fromLocal({2026, 3, 29, 0, 0, 0, 0}));
-    EXPECT_EQ(first, "29.Mar.2026");
-    // The day of the spring change has 23 hours.
-    EXPECT_EQ(forms.getTrackingDate(fromLocal({2026, 3, 29, 23, 59, 0, 0})), first);
-    EXPECT_NE(forms.getTrackingDate(fromLocal({2026, 3, 30, 0, 0, 0, 0})), first);
-    EXPECT_NE(forms.getTrackingDate(fromLocal({2026, 3, 28, 23, 59, 59, 999})), first);
+    const struct {
+        LocalDateTime day;
+        const char* trackingDate;
+    } cases[] = {
+        {{2026, 3, 29}, "29.Mar.2026"},   // 23 hours long
+        {{2026, 10, 25}, "25.Oct.2026"},  // 25 hours long
+        {{1961, 5, 21}, "21.May.1961"},   // before 1970
+        {{2026, 6, 11}, "11.Jun.2026"},
+    };
+    for (const auto& c : cases) {
+        LocalDateTime first = c.day;
+        LocalDateTime last = c.day;
+        last.hour = 23, last.minute = 59, last.second = 59, last.millisecond = 999;
+        const TimePoint start = fromLocal(first);
+        EXPECT_EQ(forms.getTrackingDate(start), c.trackingDate);
+        EXPECT_EQ(forms.getTrackingDate(fromLocal(last)), c.trackingDate);
+        EXPECT_NE(forms.getTrackingDate(start - std::chrono::milliseconds(1)), c.trackingDate);
+        EXPECT_NE(forms.getTrackingDate(fromLocal(last) + std::chrono::milliseconds(1)),
+                  c.trackingDate);
+        EXPECT_EQ(forms.getHours(start), "0:00");
+        EXPECT_EQ(forms.getHours(fromLocal(last)), "23:59");
+    }
 }
 
 TEST(ZUBDateForms, dateObjectFromUTFReadsTheStartOfTheLocalDay) {
