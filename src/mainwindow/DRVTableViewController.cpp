@@ -96,12 +96,12 @@ DRVTableViewController::DRVTableViewController(SettingsStore& settings, Notifica
     m_calendarModel = new RecordTableModel(
         *ui.calendarTable, *this,
         {{kBox, QString()}, {QStringLiteral("calendar"), QStringLiteral("Calendar")}}, this);
-    m_locationModel = new RecordTableModel(*ui.locationTable, *this,
-                                           {{kBox, QString()},
-                                            {QStringLiteral("eventLocation"),
-                                             QStringLiteral("Location")},
-                                            {QStringLiteral("eventCount"), QStringLiteral("Count")}},
-                                           this);
+    m_locationModel =
+        new RecordTableModel(*ui.locationTable, *this,
+                             {{kBox, QString()},
+                              {QStringLiteral("eventLocation"), QStringLiteral("Location")},
+                              {QStringLiteral("eventCount"), QStringLiteral("Count")}},
+                             this);
     for (auto [table, model] : {std::pair{ui.calendarTable, m_calendarModel},
                                 std::pair{ui.locationTable, m_locationModel}}) {
         table->setModel(model);
@@ -129,7 +129,8 @@ DRVTableViewController::~DRVTableViewController() = default;
 
 void DRVTableViewController::openStore() {
     calStoreAccess.reset();
-    evs = std::make_unique<IcsCalendarStore>(CalendarSources::resolve(m_settings, m_explicitSources));
+    evs =
+        std::make_unique<IcsCalendarStore>(CalendarSources::resolve(m_settings, m_explicitSources));
     calStoreAccess = std::make_unique<DRVCalendarStoreAccess>(*evs, m_settings);
 }
 
@@ -144,8 +145,8 @@ void DRVTableViewController::awakeFromNib() {
 void DRVTableViewController::processEvents() {
     {
         const BusyState busy(m_window.ui().statusBar, QStringLiteral("Reading events…"));
-        evProcessor = std::make_unique<DRVEventProcessor>(calStoreAccess->fetchNeededEvents(),
-                                                          m_settings);
+        evProcessor =
+            std::make_unique<DRVEventProcessor>(calStoreAccess->fetchNeededEvents(), m_settings);
         DRVProcessedEvents processed = evProcessor->fetchLocations();
         m_eventLocationArray = std::move(processed.finalLocationArray);
         m_finalEventArray = std::move(processed.finalEventArray);
@@ -210,13 +211,17 @@ void DRVTableViewController::sendToPasteboard() {
 }
 
 void DRVTableViewController::reloadTable(QTableView* table) {
-    if (table == m_calendarTableView) m_calendarModel->reload();
-    else if (table == m_locationTableView) m_locationModel->reload();
+    if (table == m_calendarTableView)
+        m_calendarModel->reload();
+    else if (table == m_locationTableView)
+        m_locationModel->reload();
 }
 
 void DRVTableViewController::boxClicked(QTableView* table, int row) {
-    if (table == m_calendarTableView) calendarTableSelected(row);
-    else locationTableClicked(row);
+    if (table == m_calendarTableView)
+        calendarTableSelected(row);
+    else
+        locationTableClicked(row);
 }
 
 void DRVTableViewController::calendarTableSelected(int row) {
@@ -323,8 +328,9 @@ void DRVTableViewController::sortDescriptorsDidChange(QTableView* table, const Q
             return text(a->location(), b->location());
         });
     } else if (column == QLatin1String("eventCount")) {
-        sortBy(m_eventLocationArray,
-               [&](const Location& a, const Location& b) { return number(a->lCount(), b->lCount()); });
+        sortBy(m_eventLocationArray, [&](const Location& a, const Location& b) {
+            return number(a->lCount(), b->lCount());
+        });
     }
     reloadTable(m_locationTableView);
 }
@@ -334,8 +340,8 @@ int DRVTableViewController::numberOfRowsInTableView(QTableView* table) const {
     return static_cast<int>(m_eventLocationArray.size());
 }
 
-QVariant DRVTableViewController::objectValueForTableColumn(QTableView* table,
-                                                           const QString& column, int row) const {
+QVariant DRVTableViewController::objectValueForTableColumn(QTableView* table, const QString& column,
+                                                           int row) const {
     if (row < 0) return {};
     if (table == m_calendarTableView) {
         if (row >= static_cast<int>(m_calendarArray.size())) return {};
@@ -347,7 +353,8 @@ QVariant DRVTableViewController::objectValueForTableColumn(QTableView* table,
     if (row >= static_cast<int>(m_eventLocationArray.size())) return {};
     const DRVLocation& location = *m_eventLocationArray[row];
     if (column == kBox) return int{location.box()};
-    if (column == QLatin1String("eventLocation")) return QString::fromStdString(location.location());
+    if (column == QLatin1String("eventLocation"))
+        return QString::fromStdString(location.location());
     if (column == QLatin1String("eventCount")) return qlonglong{location.lCount()};
     return {};
 }
@@ -380,9 +387,9 @@ void DRVTableViewController::addCalendarSources(const std::vector<fs::path>& pat
 }
 
 void DRVTableViewController::addCalendarFile(QObject*) {
-    const QStringList files = QFileDialog::getOpenFileNames(
-        &m_window, QStringLiteral("Add Calendar File"), QString(),
-        QStringLiteral("Calendar files (*.ics);;All files (*)"));
+    const QStringList files =
+        QFileDialog::getOpenFileNames(&m_window, QStringLiteral("Add Calendar File"), QString(),
+                                      QStringLiteral("Calendar files (*.ics);;All files (*)"));
     std::vector<fs::path> paths;
     for (const QString& file : files) paths.emplace_back(file.toStdString());
     if (!paths.empty()) addCalendarSources(paths);

@@ -49,8 +49,8 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
     const QString identifier = identifierOf(index.column());
     if (identifier == kBox) {
         if (role != Qt::CheckStateRole) return {};
-        const QVariant box = m_controller.objectValueForTableColumn(&m_table, identifier,
-                                                                    index.row());
+        const QVariant box =
+            m_controller.objectValueForTableColumn(&m_table, identifier, index.row());
         return box.toInt() == 1 ? Qt::Checked : Qt::Unchecked;
     }
     if (role == Qt::TextAlignmentRole && identifier == QLatin1String("eventCount")) {

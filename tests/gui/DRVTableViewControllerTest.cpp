@@ -192,14 +192,14 @@ private slots:
         QTest::addColumn<QStringList>("families");
         QTest::addColumn<qreal>("points");
         QTest::addColumn<QColor>("shown");
-        QTest::newRow("defaults: red") << QString() << QString() << QStringList{"Helvetica"}
-                                       << qreal{16} << QColor(255, 0, 0);
-        QTest::newRow("stored font and colour") << "DejaVu Sans" << "#1f6feb"
-                                                << QStringList{"DejaVu Sans"} << qreal{16}
-                                                << QColor(0x1f, 0x6f, 0xeb);
-        QTest::newRow("font nobody has: default font") << "No Such Font Anywhere" << QString()
-                                                       << QStringList{} << qreal{0}
-                                                       << QColor(255, 0, 0);
+        QTest::newRow("defaults: red")
+            << QString() << QString() << QStringList{"Helvetica"} << qreal{16} << QColor(255, 0, 0);
+        QTest::newRow("stored font and colour")
+            << "DejaVu Sans"
+            << "#1f6feb" << QStringList{"DejaVu Sans"} << qreal{16} << QColor(0x1f, 0x6f, 0xeb);
+        QTest::newRow("font nobody has: default font")
+            << "No Such Font Anywhere" << QString() << QStringList{} << qreal{0}
+            << QColor(255, 0, 0);
     }
     void startupMessageTakesTheDateFontAndColour() {
         QFETCH(QString, font);
@@ -277,12 +277,13 @@ private slots:
         QTest::newRow("plain text") << qint64{0} << QStringList{"text/plain"}
                                     << QStringLiteral("Monday, 5 February 2024\nStandup");
         QTest::newRow("HTML as text") << qint64{1} << QStringList{"text/plain"}
-                                      << QStringLiteral("<p class = \"eventdate\">Monday, 5 "
-                                                        "February 2024</p>\n<p class = "
-                                                        "\"eventitem\">Standup");
+                                      << QStringLiteral(
+                                             "<p class = \"eventdate\">Monday, 5 "
+                                             "February 2024</p>\n<p class = "
+                                             "\"eventitem\">Standup");
         const QStringList rich{"application/rtf", "text/html", "text/plain", "text/rtf"};
-        QTest::newRow("rich text") << qint64{2} << rich
-                                   << QStringLiteral("Monday, 5 February 2024\nStandup");
+        QTest::newRow("rich text")
+            << qint64{2} << rich << QStringLiteral("Monday, 5 February 2024\nStandup");
         QTest::newRow("any other value is rich text")
             << qint64{7} << rich << QStringLiteral("Monday, 5 February 2024\nStandup");
     }

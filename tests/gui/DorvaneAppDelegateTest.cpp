@@ -56,8 +56,8 @@ struct Window {
                 endDatesSeen.push_back(settings.dateForKey(keys::EndDate).value());
             });
         }
-        session = std::make_unique<DorvaneSession>(settings, nc, std::vector<std::filesystem::path>{},
-                                                   addresses);
+        session = std::make_unique<DorvaneSession>(settings, nc,
+                                                   std::vector<std::filesystem::path>{}, addresses);
         session->start();
     }
 
@@ -111,7 +111,8 @@ private slots:
 
     void outputTypeWithoutAButtonLeavesTheGroupAlone() {
         Window w({{keys::OutputType, std::int64_t{7}}});
-        for (const char* name : {"plainTextRadioButton", "htmlRadioButton", "richTextRadioButton"}) {
+        for (const char* name :
+             {"plainTextRadioButton", "htmlRadioButton", "richTextRadioButton"}) {
             QVERIFY(!w.find<QRadioButton>(name)->isChecked());
         }
         w.find<QRadioButton>("richTextRadioButton")->click();
@@ -122,14 +123,14 @@ private slots:
         QTest::addColumn<QDateTime>("start");
         QTest::addColumn<qint64>("months");
         QTest::addColumn<QDateTime>("end");
-        QTest::newRow("31 Jan + 3 gives 30 Apr") << local(2025, 1, 31, 14, 25) << qint64{3}
-                                                  << local(2025, 4, 30, 14, 25);
+        QTest::newRow("31 Jan + 3 gives 30 Apr")
+            << local(2025, 1, 31, 14, 25) << qint64{3} << local(2025, 4, 30, 14, 25);
         QTest::newRow("31 Jan + 1 in a leap year gives 29 Feb")
             << local(2024, 1, 31, 8, 0) << qint64{1} << local(2024, 2, 29, 8, 0);
         QTest::newRow("across the change to summer time keeps the hour")
             << local(2025, 3, 15, 12, 0) << qint64{1} << local(2025, 4, 15, 12, 0);
-        QTest::newRow("interval 0 ends at the start") << local(2025, 6, 1, 9, 0) << qint64{0}
-                                                      << local(2025, 6, 1, 9, 0);
+        QTest::newRow("interval 0 ends at the start")
+            << local(2025, 6, 1, 9, 0) << qint64{0} << local(2025, 6, 1, 9, 0);
     }
     void startDateMovesTheEndDate() {
         QFETCH(QDateTime, start);
@@ -166,8 +167,10 @@ private slots:
         QTest::addColumn<QString>("firstBox");
         QTest::addColumn<int>("sundayTag");
         QTest::addColumn<int>("mondayTag");
-        QTest::newRow("week from Monday") << "en_GB" << "mondayCheckBox" << 7 << 1;
-        QTest::newRow("week from Sunday") << "en_US" << "sundayCheckBox" << 1 << 2;
+        QTest::newRow("week from Monday") << "en_GB"
+                                          << "mondayCheckBox" << 7 << 1;
+        QTest::newRow("week from Sunday") << "en_US"
+                                          << "sundayCheckBox" << 1 << 2;
     }
     void weekdayTagsFollowTheLocalesFirstDay() {
         QFETCH(QString, locale);
@@ -205,9 +208,9 @@ private slots:
     void untickingEveryDayEmptiesTheMask() {
         Window w;
         w.chooseCalendars({"work"});
-        for (const char* name : {"sundayCheckBox", "mondayCheckBox", "tuesdayCheckBox",
-                                 "wednesdayCheckBox", "thursdayCheckBox", "fridayCheckBox",
-                                 "saturdayCheckBox"}) {
+        for (const char* name :
+             {"sundayCheckBox", "mondayCheckBox", "tuesdayCheckBox", "wednesdayCheckBox",
+              "thursdayCheckBox", "fridayCheckBox", "saturdayCheckBox"}) {
             w.find<QCheckBox>(name)->click();
         }
         QVERIFY(w.settings.integerArrayForKey(keys::weekdayMasterArray).empty());
@@ -332,7 +335,8 @@ private slots:
         QTest::addColumn<qint64>("reset");
         QTest::addColumn<IntegerList>("mask");
         QTest::addColumn<qint64>("mondayState");
-        QTest::newRow("reset on quit") << qint64{1} << IntegerList{1, 2, 3, 4, 5, 6, 7} << qint64{1};
+        QTest::newRow("reset on quit")
+            << qint64{1} << IntegerList{1, 2, 3, 4, 5, 6, 7} << qint64{1};
         QTest::newRow("keep on quit") << qint64{0} << IntegerList{2, 3, 4, 5, 6, 7} << qint64{0};
     }
     void quitSequence() {

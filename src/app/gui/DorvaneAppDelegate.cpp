@@ -69,9 +69,8 @@ QString confirmationFor(std::int64_t outputType) {
 }
 
 // Sunday first, as Qt numbers the days.
-constexpr Qt::DayOfWeek kDaysSundayFirst[7] = {Qt::Sunday,   Qt::Monday, Qt::Tuesday,
-                                               Qt::Wednesday, Qt::Thursday, Qt::Friday,
-                                               Qt::Saturday};
+constexpr Qt::DayOfWeek kDaysSundayFirst[7] = {Qt::Sunday,   Qt::Monday, Qt::Tuesday, Qt::Wednesday,
+                                               Qt::Thursday, Qt::Friday, Qt::Saturday};
 
 QLocale userLocale() { return QLocale(QString::fromStdString(userLocaleId())); }
 
@@ -83,8 +82,7 @@ DorvaneAppDelegate::WebAddresses DorvaneAppDelegate::WebAddresses::configured() 
 }
 
 DorvaneAppDelegate::DorvaneAppDelegate(SettingsStore& settings, NotificationCenter& center,
-                                       MainWindow& window, WebAddresses addresses,
-                                       QObject* parent)
+                                       MainWindow& window, WebAddresses addresses, QObject* parent)
     : QObject(parent),
       m_settings(settings),
       nc(center),
@@ -99,7 +97,7 @@ DorvaneAppDelegate::DorvaneAppDelegate(SettingsStore& settings, NotificationCent
     setStartDatePicker(ui.startDateEdit);
     setEndDatePicker(ui.endDateEdit);
     setGoButton(ui.goButton);
-    m_weekdayBoxes = {ui.sundayCheckBox,   ui.mondayCheckBox, ui.tuesdayCheckBox,
+    m_weekdayBoxes = {ui.sundayCheckBox,    ui.mondayCheckBox,   ui.tuesdayCheckBox,
                       ui.wednesdayCheckBox, ui.thursdayCheckBox, ui.fridayCheckBox,
                       ui.saturdayCheckBox};
     connectControls();
@@ -119,11 +117,10 @@ void DorvaneAppDelegate::connectControls() {
                 m_settings.setObject(qt::toTimePoint(value), keys::StartDate);
                 moveEndDate(m_startDatePicker);
             });
-    connect(m_endDatePicker, &QDateTimeEdit::dateTimeChanged, this,
-            [this](const QDateTime& value) {
-                m_settings.setObject(qt::toTimePoint(value), keys::EndDate);
-                endDateBeingMoved(m_endDatePicker);
-            });
+    connect(m_endDatePicker, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& value) {
+        m_settings.setObject(qt::toTimePoint(value), keys::EndDate);
+        endDateBeingMoved(m_endDatePicker);
+    });
 
     // Each weekday box stores its own state, then has its tag toggled in the mask.
     for (int day = 0; day < 7; ++day) {
@@ -152,7 +149,8 @@ void DorvaneAppDelegate::connectControls() {
         void (DorvaneAppDelegate::*run)(QObject*);
     };
     for (const WebCommand& command :
-         {WebCommand{ui.desktopAppsAction, m_addresses.desktopApps, &DorvaneAppDelegate::moreMacApps},
+         {WebCommand{ui.desktopAppsAction, m_addresses.desktopApps,
+                     &DorvaneAppDelegate::moreMacApps},
           WebCommand{ui.phoneAppsAction, m_addresses.phoneApps, &DorvaneAppDelegate::iosApps},
           WebCommand{ui.phoneAppStoreAction, m_addresses.phoneAppStore,
                      &DorvaneAppDelegate::iosLumisk}}) {
@@ -319,8 +317,8 @@ void DorvaneAppDelegate::go(QObject*) {
         alert->setWindowTitle(QStringLiteral("Dorvane"));
         alert->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         alert->setText(QStringLiteral("Try Again."));
-        alert->setInformativeText(QStringLiteral(
-            "You have not selected any calendar(s) from which to process Events."));
+        alert->setInformativeText(
+            QStringLiteral("You have not selected any calendar(s) from which to process Events."));
         alert->setWindowModality(Qt::WindowModal);
         alert->setAttribute(Qt::WA_DeleteOnClose);
         connect(alert, &QMessageBox::finished, this, &DorvaneAppDelegate::alertDidEnd);

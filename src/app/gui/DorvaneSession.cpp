@@ -10,10 +10,10 @@ DorvaneSession::DorvaneSession(SettingsStore& settings, NotificationCenter& nc,
                                std::vector<std::filesystem::path> sources,
                                DorvaneAppDelegate::WebAddresses addresses)
     : m_window(std::make_unique<MainWindow>()),
-      m_tables(std::make_unique<DRVTableViewController>(settings, nc, *m_window,
-                                                        std::move(sources))),
-      m_delegate(std::make_unique<DorvaneAppDelegate>(settings, nc, *m_window,
-                                                      std::move(addresses))) {}
+      m_tables(
+          std::make_unique<DRVTableViewController>(settings, nc, *m_window, std::move(sources))),
+      m_delegate(
+          std::make_unique<DorvaneAppDelegate>(settings, nc, *m_window, std::move(addresses))) {}
 
 DorvaneSession::~DorvaneSession() {
     // The controllers refer to the window's controls: they go first.
