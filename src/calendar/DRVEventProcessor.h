@@ -37,13 +37,17 @@ public:
     // its tally.
     void buildLocationArrayWith(const std::string& location);
 
+    // The raw events as handed in.
     const std::vector<StoreEvent>& rawEvents() const { return m_rawEvents; }
     // The weekday numbers whose days are kept.
     const IntegerList& defaultWeekdays() const { return m_defaultWeekdays; }
+    // The entries made so far, in the order made.
     const DRVFinalEventList& finalEventArray() const { return m_finalEventArray; }
+    // The tallies made so far, in the order of first appearance.
     const DRVLocationList& finalLocationArray() const { return m_finalLocationArray; }
     // The location texts met so far, parallel to finalLocationArray.
     const std::vector<std::string>& uniqueLocations() const { return m_uniqueLocations; }
+    // The writer of every display line of the run.
     DRVAttributedDetails& attributeProcesser() { return m_attributeProcesser; }
 
 private:

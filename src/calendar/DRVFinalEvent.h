@@ -40,6 +40,7 @@ public:
     // The start and end that the display line shows.
     TimePoint evStart() const { return m_evStart; }
     TimePoint evEnd() const { return m_evEnd; }
+    // The event's title.
     const std::string& evTitle() const { return m_evTitle; }
     // The event's location text, or "No Location" when it has none.
     const std::string& evLocation() const { return m_evLocation; }
