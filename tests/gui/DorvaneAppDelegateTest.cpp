@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QtTest>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SettingsStore.h"
 #include "platform/TimeAndLocale.h"
+#include "preferences/PreferencesController.h"
 #include "support/TestSupport.h"
 
 using namespace dorvane;
@@ -357,6 +359,28 @@ private slots:
         SettingsStore reread(w.settings.file());
         QCOMPARE(reread.integerArrayForKey(keys::weekdayMasterArray), mask);
         QCOMPARE(qint64{reread.integerForKey(keys::MonState)}, mondayState);
+    }
+
+    void preferencesCommandShowsOneWindowWhoseCloseMovesTheEndDate() {
+        Window w;
+        auto* command = w.find<QAction>("preferencesAction");
+        QVERIFY(command->isEnabled());
+        command->trigger();
+        PreferencesController* preferences = w.delegate().prefController();
+        QVERIFY(preferences);
+        QWidget* window = preferences->window();
+        QVERIFY(window && window->isVisible());
+        window->findChild<QSpinBox*>("monthIntervalSpinBox")->setValue(12);
+        window->close();
+        QCOMPARE(w.find<QLabel>("intervalLabel")->text(),
+                 QStringLiteral("Default interval is set to 12 months"));
+        QCOMPARE(w.date(keys::EndDate), iso(fromLocal({2025, 1, 31, 10, 0})));
+        QVERIFY(w.posted.empty());
+
+        command->trigger();
+        QCOMPARE(w.delegate().prefController(), preferences);
+        QCOMPARE(preferences->window(), window);
+        QVERIFY(window->isVisible());
     }
 
     void webCommandsWithoutAnAddressAreHidden() {

@@ -26,6 +26,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SettingsStore.h"
 #include "platform/TimeAndLocale.h"
+#include "preferences/PreferencesController.h"
 #include "ui_MainWindow.h"
 
 #ifndef DORVANE_DESKTOP_APPS_URL
@@ -142,6 +143,8 @@ void DorvaneAppDelegate::connectControls() {
     connect(ui.quitAction, &QAction::triggered, this, [this, &ui] { quit(ui.quitAction); });
     connect(ui.mainWindowAction, &QAction::triggered, this,
             [this, &ui] { openMainWindow(ui.mainWindowAction); });
+    connect(ui.preferencesAction, &QAction::triggered, this,
+            [this, &ui] { openPreferences(ui.preferencesAction); });
 
     struct WebCommand {
         QAction* action;
@@ -336,6 +339,13 @@ void DorvaneAppDelegate::go(QObject*) {
 }
 
 void DorvaneAppDelegate::alertDidEnd(int) {}
+
+void DorvaneAppDelegate::openPreferences(QObject*) {
+    if (!m_prefController) {
+        m_prefController = std::make_unique<PreferencesController>(m_settings, nc, m_window);
+    }
+    m_prefController->showWindow(this);
+}
 
 void DorvaneAppDelegate::openMainWindow(QObject*) {
     qInfo("Trying to open main window..");

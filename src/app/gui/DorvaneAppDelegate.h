@@ -25,6 +25,7 @@ namespace dorvane {
 
 class GentleReviewerController;
 class MainWindow;
+class PreferencesController;
 class NotificationCenter;
 class SettingsStore;
 
@@ -78,6 +79,7 @@ public:
 
     const std::vector<std::string>& weekdayStates() const { return m_weekdayStates; }
     GentleReviewerController* gentle() const { return m_gentle.get(); }
+    PreferencesController* prefController() const { return m_prefController.get(); }
 
     // The weekday number of each day, Sunday first, in the user's locale: 1 is the first day
     // of the locale's week.
@@ -92,6 +94,8 @@ public slots:
     void weekdayCheckbox(QObject* sender);
     // Puts the list on the clipboard, or alerts when no calendar is chosen.
     void go(QObject* sender);
+    // Shows the preferences window, made on first use and kept to the end of the run.
+    void openPreferences(QObject* sender);
     void openMainWindow(QObject* sender);
     void moreMacApps(QObject* sender);
     void iosApps(QObject* sender);
@@ -115,6 +119,7 @@ private:
     QTabWidget* tabView = nullptr;
     std::vector<std::string> m_weekdayStates;
     std::unique_ptr<GentleReviewerController> m_gentle;
+    std::unique_ptr<PreferencesController> m_prefController;
     QMainWindow* m_window = nullptr;
     QDateTimeEdit* m_startDatePicker = nullptr;
     QDateTimeEdit* m_endDatePicker = nullptr;
