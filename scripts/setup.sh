@@ -15,6 +15,10 @@ packages=(
   # running and checking the window without a display
   xvfb xauth xclip
 )
+# `setup.sh fuzz`: also clang and its libFuzzer and sanitizer runtimes (scripts/fuzz.sh).
+if [[ "${1:-}" == fuzz ]]; then
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

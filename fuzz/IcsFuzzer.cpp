@@ -1,0 +1,67 @@
+// Fuzzes the iCalendar reading and everything after it: the input is one .ics file, read by
+// the calendar store and expanded over two years, then made into per-day records, the dated
+// list, the HTML fragment, styled HTML and RTF, as the window and `dorvane list` do.
+#include <filesystem>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "app/RegisteredDefaults.h"
+#include "app/SettingsKeys.h"
+#include "calendar/DRVCalendarStoreAccess.h"
+#include "calendar/DRVEventProcessor.h"
+#include "calendar/IcsCalendarStore.h"
+#include "output/OutputFormatter.h"
+#include "output/RtfWriter.h"
+#include "output/StyledHtmlWriter.h"
+#include "platform/SettingsStore.h"
+#include "platform/TimeAndLocale.h"
+
+using namespace dorvane;
+
+namespace {
+
+SettingsStore& settings() {
+    static SettingsStore* store = [] {
+        auto* s = new SettingsStore(fuzz::workFolder() / "settings.json",
+                                    SettingsStore::Mode::ReadOnly, [](const std::string&) {});
+        registerDefaults(*s);
+        s->setObject(std::string("#1f6feb"), keys::dateColor);
+        s->setObject(std::string("#b02020cc"), keys::eventColor);
+        return s;
+    }();
+    return *store;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::isolateEnvironment();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto file = fuzz::workFolder() / "input.ics";
+    fuzz::writeBytes(file, data, size);
+
+    IcsCalendarStore store({CalendarSource{file, true, false}});
+    const auto calendars = store.calendarsForEntityType();
+    TextList identifiers;
+    for (const auto& calendar : calendars) identifiers.push_back(calendar.calendarIdentifier);
+
+    SettingsStore& s = settings();
+    s.setObject(fromLocal(LocalDateTime{2026, 1, 1}), keys::StartDate);
+    s.setObject(fromLocal(LocalDateTime{2028, 1, 1}), keys::EndDate);
+    s.setObject(identifiers, keys::CurrentCalendars);
+
+    DRVCalendarStoreAccess access(store, s);
+    DRVEventProcessor processor(access.fetchNeededEvents(), s);
+    const DRVFinalEventList entries = processor.fetchLocations().finalEventArray;
+    (void)store.problems();
+
+    OutputFormatter formatter(s);
+    (void)formatter.prepareHTMLOutputWithEvents(entries);
+    const StyledText& list = formatter.makeTheListWithEvents(entries);
+    (void)StyledHtmlWriter::document(list);
+    (void)RtfWriter::document(list);
+    return 0;
+}
