@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -55,11 +57,30 @@ std::optional<std::int64_t> parseDecimal(std::string_view text) {
     return value;
 }
 
+// A JSON number as a 64-bit integer: a fraction's integer part; none for a number out of range
+// (a person may write 1e300 or 18446744073709551615), which reads as a value of the wrong type.
+std::optional<std::int64_t> integerOf(const json& value) {
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            return std::nullopt;
+        }
+        return static_cast<std::int64_t>(number);
+    }
+    if (value.is_number_integer()) return value.get<std::int64_t>();
+    if (value.is_number_float()) {
+        // -2^63 and 2^63 are exact doubles; everything in [-2^63, 2^63) truncates into range.
+        const double number = std::trunc(value.get<double>());
+        if (!(number >= -0x1p63 && number < 0x1p63)) return std::nullopt;
+        return static_cast<std::int64_t>(number);
+    }
+    return std::nullopt;
+}
+
 std::optional<SettingValue> fromJson(const json& value, Kind kind) {
     switch (kind) {
         case Kind::Integer:
-            if (value.is_number_integer()) return value.get<std::int64_t>();
-            if (value.is_number_float()) return static_cast<std::int64_t>(value.get<double>());
+            if (auto number = integerOf(value)) return *number;
             return std::nullopt;
         case Kind::Text:
             if (value.is_string()) return value.get<std::string>();
@@ -75,8 +96,9 @@ std::optional<SettingValue> fromJson(const json& value, Kind kind) {
             if (!value.is_array()) return std::nullopt;
             IntegerList list;
             for (const auto& element : value) {
-                if (!element.is_number_integer()) return std::nullopt;
-                list.push_back(element.get<std::int64_t>());
+                const auto number = element.is_number_integer() ? integerOf(element) : std::nullopt;
+                if (!number) return std::nullopt;
+                list.push_back(*number);
             }
             return list;
         }
@@ -201,7 +223,9 @@ struct SettingsStore::Impl {
     // Writes `content` to the file through a temporary file in the same folder, so the file
     // is always either the old or the new content.
     bool writeFile(const json& content) const {
-        const std::string data = content.dump(2) + "\n";
+        // Texts that are not UTF-8 (a calendar path may hold any bytes) cannot be written as
+        // JSON: they are written with U+FFFD in place of the bad bytes rather than failing.
+        const std::string data = content.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
         const fs::path temporary =
             fs::path(file).concat(".tmp-" + std::to_string(::getpid()));
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

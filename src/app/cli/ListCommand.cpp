@@ -226,7 +226,7 @@ std::string listUsage() {
            "--calendar NAME     list this calendar, named by title or identifier (repeatable,\n"
            "                    order kept); without it, every calendar of the sources\n"
            "--from YYYY-MM-DD   start at the beginning of this day; without it, now\n"
-           "--to YYYY-MM-DD     end with this day (included)\n"
+           "--to YYYY-MM-DD     end with this day (included), at most 1200 months after the start\n"
            "--months N          end N calendar months after the start (0 to 1200); without\n"
            "                    --to or --months, the EndDateInterval setting\n"
            "--weekdays LIST     keep only these days: English three-letter names separated by\n"
@@ -271,6 +271,12 @@ int runListCommand(const std::vector<std::string>& args, std::ostream& out, std:
                                 ? *options->months
                                 : static_cast<int>(settings->integerForKey(keys::EndDateInterval));
         end = addCalendarMonths(start, months);
+    }
+    // --to (and the EndDateInterval setting) are held to the same longest range as --months.
+    if (end > addCalendarMonths(start, kMaxMonths)) {
+        err << "dorvane list: the range is longer than " << kMaxMonths
+            << " months (see dorvane list --help)\n";
+        return kUsageError;
     }
 
     auto reportProblems = [&store, &err] {
