@@ -126,6 +126,9 @@ std::optional<Kind> inferKind(const json& value) {
     return std::nullopt;
 }
 
+// The deepest nesting of arrays and objects a usable settings file may hold.
+constexpr int kMaxNesting = 64;
+
 std::string errnoText() { return std::strerror(errno); }
 
 // Holds an exclusive advisory lock on a file beside the settings while it lives.
@@ -195,9 +198,23 @@ struct SettingsStore::Impl {
         text << in.rdbuf();
         std::string problem;
         try {
-            json parsed = json::parse(text.str());
-            if (parsed.is_object()) return parsed;
-            problem = "it holds a JSON " + std::string(parsed.type_name()) + ", not an object";
+            // No setting nests deeper than a list in the object; far deeper nesting would make
+            // every later write and copy of the file slow, huge (indentation grows with depth)
+            // and deeply recursive, so such a file is not used.
+            bool tooDeep = false;
+            json parsed = json::parse(text.str(), [&tooDeep](int depth, json::parse_event_t,
+                                                             json&) {
+                if (depth > kMaxNesting) tooDeep = true;
+                return !tooDeep;
+            });
+            if (tooDeep) {
+                problem = "it nests values more than " + std::to_string(kMaxNesting) +
+                          " levels deep";
+            } else if (parsed.is_object()) {
+                return parsed;
+            } else {
+                problem = "it holds a JSON " + std::string(parsed.type_name()) + ", not an object";
+            }
         } catch (const json::parse_error& error) {
             problem = std::string("it is not valid JSON (") + error.what() + ")";
         }
