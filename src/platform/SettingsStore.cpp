@@ -215,7 +215,8 @@ struct SettingsStore::Impl {
             } else {
                 problem = "it holds a JSON " + std::string(parsed.type_name()) + ", not an object";
             }
-        } catch (const json::parse_error& error) {
+        } catch (const json::exception& error) {
+            // A syntax error, or a number too large for a double (out_of_range, not parse_error).
             problem = std::string("it is not valid JSON (") + error.what() + ")";
         }
         if (mode == Mode::ReadOnly) {

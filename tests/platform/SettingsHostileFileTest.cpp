@@ -62,6 +62,21 @@ TEST_F(SettingsHostileFileTest, NumbersOutOfRangeReadAsAbsent) {
     EXPECT_EQ(problems, std::vector<std::string>{});
 }
 
+TEST_F(SettingsHostileFileTest, ANumberPastADoubleMakesTheFileUnusableNotAStop) {
+    const fs::path fixture = test::fixturePath("fuzz-regressions/settings/number-past-double.json");
+    for (const auto mode : {SettingsStore::Mode::ReadOnly, SettingsStore::Mode::ReadWrite}) {
+        const bool readOnly = mode == SettingsStore::Mode::ReadOnly;
+        SCOPED_TRACE(readOnly ? "read-only" : "read-write");
+        problems.clear();
+        fs::copy_file(fixture, file, fs::copy_options::overwrite_existing);
+        auto store = open(mode);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find("not valid JSON"), std::string::npos) << problems[0];
+        EXPECT_EQ(store->integerForKey(keys::EndDateInterval), 0);
+        EXPECT_EQ(fs::exists(file), readOnly) << "moved aside only when writing";
+    }
+}
+
 TEST_F(SettingsHostileFileTest, NestingFarPastAnySettingMakesTheFileUnusable) {
     // Written back with indentation, 2000 levels would make every later write megabytes long.
     for (const int depth : {63, 2000}) {
