@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,13 +13,28 @@
 
 namespace dorvane {
 
-// One iCalendar file as read from disk: its calendar name, its events in a compact form, and
-// the problems met while reading it. Immutable once read, so readers may share it.
+// One iCalendar file as read from disk: its calendar name, its events and the problems met
+// while reading it. Reading checks the file's structure and indexes its events by time; an event
+// is parsed in full only when a range first needs it, and kept. Safe to share between readers.
 class IcsCalendarFile {
 public:
-    // Reads and parses `path` (opened read-only). Never fails: a file that cannot be read or
-    // whose structure is broken gives no events and a problem naming the file and the line.
-    static std::shared_ptr<const IcsCalendarFile> read(const std::filesystem::path& path);
+    enum class Loading {
+        Indexed,  // parse only the events a range can touch, when first needed
+        Full,     // parse every event on reading and expand every series from its start
+    };
+
+    // The largest file read.
+    static constexpr std::uintmax_t kMaxFileSize = std::uintmax_t{512} << 20;
+    // The most occurrences followed for one repeating event in one range; the rest are left
+    // out and a problem says so.
+    static constexpr int kMaxOccurrencesPerSeries = 100000;
+    // The most problems kept for one file; one more problem says how many were left out.
+    static constexpr std::size_t kMaxProblems = 100;
+
+    // Reads `path` (opened read-only). Never fails: a file that cannot be read, is too large
+    // or whose structure is broken gives no events and a problem naming the file and the line.
+    static std::shared_ptr<const IcsCalendarFile> read(const std::filesystem::path& path,
+                                                       Loading loading = Loading::Indexed);
 
     ~IcsCalendarFile();
     IcsCalendarFile(const IcsCalendarFile&) = delete;
@@ -31,13 +47,17 @@ public:
     // events and one problem saying why.
     bool readable() const;
 
-    // The problems met while reading the file, in the order of the file.
-    const std::vector<SourceProblem>& problems() const;
+    // The problems met while reading the file, in the order of the file; grows when an event
+    // read for a range has problems of its own.
+    std::vector<SourceProblem> problems() const;
 
-    // Calls `emit` once for every occurrence that overlaps [start, end), in no set order.
-    // Times are converted at each call, so floating and all-day times follow the user's zone.
+    // Calls `emit` once for every occurrence that overlaps [start, end), in the order of the
+    // file's events. Times are converted at each call, so floating and all-day times follow
+    // the user's zone. A series cut short by kMaxOccurrencesPerSeries adds a problem to
+    // `rangeProblems`.
     void expandOccurrences(TimePoint start, TimePoint end,
-                           const std::function<void(StoreEvent&&)>& emit) const;
+                           const std::function<void(StoreEvent&&)>& emit,
+                           std::vector<SourceProblem>& rangeProblems) const;
 
 private:
     struct Impl;

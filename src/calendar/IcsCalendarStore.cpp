@@ -50,8 +50,9 @@ std::string problemText(const std::error_code& ec) {
 
 }  // namespace
 
-IcsCalendarStore::IcsCalendarStore(std::vector<CalendarSource> sources)
-    : m_sources(std::move(sources)) {}
+IcsCalendarStore::IcsCalendarStore(std::vector<CalendarSource> sources,
+                                   IcsCalendarFile::Loading loading)
+    : m_sources(std::move(sources)), m_loading(loading) {}
 
 IcsCalendarStore::~IcsCalendarStore() = default;
 
@@ -75,15 +76,17 @@ std::vector<StoreEvent> IcsCalendarStore::eventsMatchingPredicate(const EventPre
         std::size_t calendarIndex;
     };
     std::vector<Found> found;
+    m_rangeProblems.clear();
     for (std::size_t index = 0; index < predicate.calendars.size(); ++index) {
         const auto calendar = find(predicate.calendars[index].calendarIdentifier);
         if (!calendar) continue;
         for (const fs::path& path : filesOf(*calendar)) {
             auto file = fileAt(path);
             if (!file) continue;
-            file->expandOccurrences(predicate.start, predicate.end, [&](StoreEvent&& event) {
-                found.push_back({std::move(event), index});
-            });
+            file->expandOccurrences(
+                predicate.start, predicate.end,
+                [&](StoreEvent&& event) { found.push_back({std::move(event), index}); },
+                m_rangeProblems);
         }
     }
     std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
@@ -103,10 +106,11 @@ std::vector<SourceProblem> IcsCalendarStore::problems() const {
         if (cached == m_files.end()) continue;
         if (cached->second.statProblem) result.push_back(*cached->second.statProblem);
         if (cached->second.file) {
-            const auto& problems = cached->second.file->problems();
+            const auto problems = cached->second.file->problems();
             result.insert(result.end(), problems.begin(), problems.end());
         }
     }
+    result.insert(result.end(), m_rangeProblems.begin(), m_rangeProblems.end());
     return result;
 }
 
@@ -237,7 +241,7 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarStore::fileAt(const fs::path& 
     }
     if (!entry.file || entry.modified != modified || entry.size != size) {
         entry.statProblem.reset();
-        entry.file = IcsCalendarFile::read(path);
+        entry.file = IcsCalendarFile::read(path, m_loading);
         entry.modified = modified;
         entry.size = size;
     }

@@ -9,10 +9,9 @@
 
 #include "calendar/CalendarSources.h"
 #include "calendar/CalendarStore.h"
+#include "calendar/IcsCalendarFile.h"
 
 namespace dorvane {
-
-class IcsCalendarFile;
 
 // Calendars kept as iCalendar files, read-only.
 //
@@ -23,7 +22,9 @@ class IcsCalendarFile;
 // needed and again only when their modification time or size changed.
 class IcsCalendarStore final : public CalendarStore {
 public:
-    explicit IcsCalendarStore(std::vector<CalendarSource> sources);
+    // `loading` says how files are read; Full parses everything and serves as a reference.
+    explicit IcsCalendarStore(std::vector<CalendarSource> sources,
+                              IcsCalendarFile::Loading loading = IcsCalendarFile::Loading::Indexed);
     ~IcsCalendarStore() override;
 
     // Every calendar the sources hold now, in the order of the sources; folders are listed
@@ -37,7 +38,8 @@ public:
     // then calendar order, then title. Unknown calendars give no events.
     std::vector<StoreEvent> eventsMatchingPredicate(const EventPredicate& predicate) override;
 
-    // Missing sources and the problems of every file read, as things stand now.
+    // Missing sources, the problems of every file read and those of the last range asked
+    // (series cut short), as things stand now.
     std::vector<SourceProblem> problems() const override;
 
     // Reads every file of every calendar (those unchanged since are kept), so problems()
@@ -66,6 +68,8 @@ private:
     std::optional<Calendar> find(const std::string& identifier);
 
     std::vector<CalendarSource> m_sources;
+    IcsCalendarFile::Loading m_loading;
+    std::vector<SourceProblem> m_rangeProblems;
     std::vector<Calendar> m_calendars;
     bool m_discovered = false;
     std::vector<SourceProblem> m_discoveryProblems;

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace dorvane {
 namespace {
@@ -25,9 +27,39 @@ std::unique_ptr<icu::GregorianCalendar> calendarIn(const icu::TimeZone& zone) {
     return calendar;
 }
 
-std::unique_ptr<icu::GregorianCalendar> userCalendar() {
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
-    return calendarIn(*zone);
+// A calendar in the user's zone, made once per thread for each change of the environment:
+// making one costs far more than the arithmetic asked of it. Callers set its moment or fields
+// before reading it.
+icu::GregorianCalendar& userCalendar() {
+    thread_local unsigned madeFor = 0;
+    thread_local std::unique_ptr<icu::GregorianCalendar> calendar;
+    const unsigned current = generation.load();
+    if (!calendar || madeFor != current) {
+        std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+        calendar = calendarIn(*zone);
+        madeFor = current;
+    }
+    return *calendar;
+}
+
+// A calendar in the zone `zoneId` names, kept like userCalendar's; the last few zones asked for
+// are kept, which covers the zones of a calendar file.
+icu::GregorianCalendar& calendarInZone(std::string_view zoneId) {
+    struct Entry {
+        std::string zoneId;
+        unsigned madeFor;
+        std::unique_ptr<icu::GregorianCalendar> calendar;
+    };
+    thread_local std::vector<Entry> entries;
+    const unsigned current = generation.load();
+    for (Entry& entry : entries) {
+        if (entry.zoneId == zoneId && entry.madeFor == current) return *entry.calendar;
+    }
+    if (entries.size() >= 8) entries.erase(entries.begin());
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(
+        icu::StringPiece(zoneId.data(), static_cast<int32_t>(zoneId.size())))));
+    entries.push_back({std::string(zoneId), current, calendarIn(*zone)});
+    return *entries.back().calendar;
 }
 
 TimePoint momentOf(const icu::Calendar& calendar) {
@@ -85,51 +117,47 @@ void pinLocaleAndZone(std::string_view localeId, std::string_view zoneId) {
 unsigned environmentGeneration() { return generation.load(); }
 
 LocalDateTime toLocal(TimePoint moment) {
-    auto calendar = userCalendar();
-    setMoment(*calendar, moment);
+    icu::GregorianCalendar& calendar = userCalendar();
+    setMoment(calendar, moment);
     UErrorCode status = U_ZERO_ERROR;
     LocalDateTime wall;
-    wall.year = calendar->get(UCAL_EXTENDED_YEAR, status);
-    wall.month = calendar->get(UCAL_MONTH, status) + 1;
-    wall.day = calendar->get(UCAL_DATE, status);
-    wall.hour = calendar->get(UCAL_HOUR_OF_DAY, status);
-    wall.minute = calendar->get(UCAL_MINUTE, status);
-    wall.second = calendar->get(UCAL_SECOND, status);
-    wall.millisecond = calendar->get(UCAL_MILLISECOND, status);
+    wall.year = calendar.get(UCAL_EXTENDED_YEAR, status);
+    wall.month = calendar.get(UCAL_MONTH, status) + 1;
+    wall.day = calendar.get(UCAL_DATE, status);
+    wall.hour = calendar.get(UCAL_HOUR_OF_DAY, status);
+    wall.minute = calendar.get(UCAL_MINUTE, status);
+    wall.second = calendar.get(UCAL_SECOND, status);
+    wall.millisecond = calendar.get(UCAL_MILLISECOND, status);
     return wall;
 }
 
 TimePoint fromLocal(const LocalDateTime& wall, std::string_view zoneId) {
-    std::unique_ptr<icu::TimeZone> zone(
-        zoneId.empty() ? icu::TimeZone::createDefault()
-                       : icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(
-                             icu::StringPiece(zoneId.data(), static_cast<int32_t>(zoneId.size())))));
-    auto calendar = calendarIn(*zone);
-    calendar->clear();
-    calendar->set(UCAL_EXTENDED_YEAR, wall.year);
-    calendar->set(UCAL_MONTH, wall.month - 1);
-    calendar->set(UCAL_DATE, wall.day);
-    calendar->set(UCAL_HOUR_OF_DAY, wall.hour);
-    calendar->set(UCAL_MINUTE, wall.minute);
-    calendar->set(UCAL_SECOND, wall.second);
-    calendar->set(UCAL_MILLISECOND, wall.millisecond);
-    return momentOf(*calendar);
+    icu::GregorianCalendar& calendar = zoneId.empty() ? userCalendar() : calendarInZone(zoneId);
+    calendar.clear();
+    calendar.set(UCAL_EXTENDED_YEAR, wall.year);
+    calendar.set(UCAL_MONTH, wall.month - 1);
+    calendar.set(UCAL_DATE, wall.day);
+    calendar.set(UCAL_HOUR_OF_DAY, wall.hour);
+    calendar.set(UCAL_MINUTE, wall.minute);
+    calendar.set(UCAL_SECOND, wall.second);
+    calendar.set(UCAL_MILLISECOND, wall.millisecond);
+    return momentOf(calendar);
 }
 
 TimePoint addCalendarMonths(TimePoint moment, int months) {
-    auto calendar = userCalendar();
-    setMoment(*calendar, moment);
+    icu::GregorianCalendar& calendar = userCalendar();
+    setMoment(calendar, moment);
     UErrorCode status = U_ZERO_ERROR;
-    calendar->add(UCAL_MONTH, months, status);
-    return momentOf(*calendar);
+    calendar.add(UCAL_MONTH, months, status);
+    return momentOf(calendar);
 }
 
 TimePoint addCalendarDays(TimePoint moment, int count) {
-    auto calendar = userCalendar();
-    setMoment(*calendar, moment);
+    icu::GregorianCalendar& calendar = userCalendar();
+    setMoment(calendar, moment);
     UErrorCode status = U_ZERO_ERROR;
-    calendar->add(UCAL_DATE, count, status);
-    return momentOf(*calendar);
+    calendar.add(UCAL_DATE, count, status);
+    return momentOf(calendar);
 }
 
 TimePoint startOfLocalDay(TimePoint moment) {

@@ -1,0 +1,112 @@
+#include "calendar/FileBuffer.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace dorvane {
+namespace {
+
+std::string limitText(std::uintmax_t limit) {
+    if (limit % (1024 * 1024) == 0) return std::to_string(limit / (1024 * 1024)) + " MB";
+    return std::to_string(limit) + " bytes";
+}
+
+// Private memory with its pages made present at once, which is far cheaper than taking a page
+// fault on every page as the file is copied in.
+char* mapMemory(std::size_t size) {
+    void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    return memory == MAP_FAILED ? nullptr : static_cast<char*>(memory);
+}
+
+}  // namespace
+
+std::optional<FileBuffer> FileBuffer::read(const std::filesystem::path& path,
+                                           std::uintmax_t limit, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot be read: " + std::string(std::strerror(errno));
+        return std::nullopt;
+    }
+    auto fail = [&](std::string message) -> std::optional<FileBuffer> {
+        ::close(fd);
+        error = std::move(message);
+        return std::nullopt;
+    };
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return fail("cannot be read: " + std::string(std::strerror(errno)));
+    if (S_ISDIR(status.st_mode)) return fail("cannot be read: " + std::string(std::strerror(EISDIR)));
+    const auto tooLarge = [&](std::uintmax_t size) {
+        return "file of " + std::to_string(size) + " bytes is larger than the " + limitText(limit) +
+               " read; it is left out";
+    };
+    if (static_cast<std::uintmax_t>(status.st_size) > limit) return fail(tooLarge(status.st_size));
+
+    FileBuffer buffer;
+    // One byte more than the size, so that a file that grew since is noticed.
+    buffer.m_capacity = static_cast<std::size_t>(status.st_size) + 1;
+    buffer.m_data = mapMemory(buffer.m_capacity);
+    if (!buffer.m_data) {
+        buffer.m_capacity = 0;
+        return fail("cannot be read: not enough memory");
+    }
+    while (true) {
+        if (buffer.m_size == buffer.m_capacity) {
+            // The file grew while being read: read on into larger memory, up to the limit.
+            if (buffer.m_size > limit) return fail(tooLarge(buffer.m_size));
+            const std::size_t capacity = buffer.m_capacity * 2;
+            char* larger = mapMemory(capacity);
+            if (!larger) return fail("cannot be read: not enough memory");
+            std::memcpy(larger, buffer.m_data, buffer.m_size);
+            ::munmap(buffer.m_data, buffer.m_capacity);
+            buffer.m_data = larger;
+            buffer.m_capacity = capacity;
+        }
+        const ssize_t count =
+            ::read(fd, buffer.m_data + buffer.m_size, buffer.m_capacity - buffer.m_size);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return fail("cannot be read: " + std::string(std::strerror(errno)));
+        }
+        if (count == 0) break;
+        buffer.m_size += static_cast<std::size_t>(count);
+    }
+    ::close(fd);
+    if (buffer.m_size > limit) {
+        error = tooLarge(buffer.m_size);
+        return std::nullopt;
+    }
+    return buffer;
+}
+
+FileBuffer::FileBuffer(FileBuffer&& other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)),
+      m_size(std::exchange(other.m_size, 0)),
+      m_capacity(std::exchange(other.m_capacity, 0)) {}
+
+FileBuffer& FileBuffer::operator=(FileBuffer&& other) noexcept {
+    if (this != &other) {
+        release();
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+    }
+    return *this;
+}
+
+FileBuffer::~FileBuffer() { release(); }
+
+void FileBuffer::release() {
+    if (m_data) ::munmap(m_data, m_capacity);
+    m_data = nullptr;
+    m_size = 0;
+    m_capacity = 0;
+}
+
+}  // namespace dorvane

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace dorvane {
+
+// Where in time the events of a calendar file can have occurrences, so that a range asks only
+// for the events that can touch it. Times are seconds since 1970 on the UTC time line; callers
+// widen each event's span by the largest zone offset, so wall-clock readings may be used.
+class IcsEventIndex {
+public:
+    using Seconds = std::int64_t;
+    static constexpr Seconds kNoLimit = std::numeric_limits<Seconds>::max() / 2;
+
+    // Makes room for `count` events.
+    void reserve(std::size_t count) { m_short.reserve(count); }
+
+    // Records that event `item` has no occurrence outside [first, last].
+    void add(std::uint32_t item, Seconds first, Seconds last);
+
+    // Records that event `item` may have occurrences at any time.
+    void addEverywhere(std::uint32_t item) { add(item, -kNoLimit, kNoLimit); }
+
+    // Makes the recorded events ready for searching; call after the last add.
+    void seal();
+
+    // The events that may have an occurrence in [start, end), in increasing order.
+    std::vector<std::uint32_t> itemsTouching(Seconds start, Seconds end) const;
+
+    // The number of events recorded.
+    std::size_t size() const { return m_short.size() + m_wide.size(); }
+
+private:
+    struct Entry {
+        Seconds first;
+        Seconds last;
+        std::uint32_t item;
+    };
+    // Spans up to this length are kept sorted by start and found by a binary search; longer
+    // ones (series without an end, long stays) are few and checked one by one.
+    static constexpr Seconds kShortSpan = 40 * 86400;
+
+    std::vector<Entry> m_short;
+    std::vector<Entry> m_wide;
+};
+
+}  // namespace dorvane

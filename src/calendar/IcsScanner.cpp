@@ -1,0 +1,311 @@
+#include "calendar/IcsScanner.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace dorvane {
+namespace {
+
+// ASCII only: the names the scan compares are ASCII, and this needs no locale.
+char upperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool equalsUpper(std::string_view text, std::string_view upperName) {
+    if (text.size() != upperName.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (upperChar(text[i]) != upperName[i]) return false;
+    }
+    return true;
+}
+
+std::string upper(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) c = upperChar(c);
+    return result;
+}
+
+std::string_view trimRight(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string_view propertyName(std::string_view line) {
+    return line.substr(0, line.find_first_of(":;"));
+}
+
+std::string describeSize(std::size_t bytes) {
+    if (bytes % (1024 * 1024) == 0) return std::to_string(bytes / (1024 * 1024)) + " MB";
+    return std::to_string(bytes) + " bytes";
+}
+
+// A content line split into its name, its TZID parameter and its value; false when it has no
+// value part at all.
+bool splitProperty(std::string_view line, std::string_view& name, std::string_view& tzid,
+                   std::string_view& value) {
+    std::size_t pos = line.find_first_of(":;");
+    if (pos == std::string_view::npos) return false;
+    name = line.substr(0, pos);
+    tzid = {};
+    while (pos < line.size() && line[pos] == ';') {
+        const std::size_t nameStart = pos + 1;
+        const std::size_t equals = line.find('=', nameStart);
+        if (equals == std::string_view::npos) return false;
+        const std::string_view parameter = line.substr(nameStart, equals - nameStart);
+        std::size_t valueStart = equals + 1;
+        std::string_view parameterValue;
+        pos = valueStart;
+        // Values run to the next ';' or ':' outside quotes; a list of values stays whole.
+        while (pos < line.size() && line[pos] != ';' && line[pos] != ':') {
+            if (line[pos] == '"') {
+                const std::size_t close = line.find('"', pos + 1);
+                if (close == std::string_view::npos) return false;
+                pos = close + 1;
+            } else {
+                ++pos;
+            }
+        }
+        parameterValue = line.substr(valueStart, pos - valueStart);
+        if (parameterValue.size() >= 2 && parameterValue.front() == '"' &&
+            parameterValue.back() == '"')
+            parameterValue = parameterValue.substr(1, parameterValue.size() - 2);
+        if (equalsUpper(parameter, "TZID")) tzid = parameterValue;
+    }
+    if (pos >= line.size() || line[pos] != ':') return false;
+    value = line.substr(pos + 1);
+    return true;
+}
+
+}  // namespace
+
+std::string_view IcsScanner::unfold(std::string_view text, std::size_t begin, std::size_t end) {
+    std::string& out = m_unfolded.emplace_back();
+    std::size_t pos = begin;
+    bool first = true;
+    while (pos < end) {
+        std::size_t next = text.find('\n', pos);
+        if (next == std::string_view::npos || next > end) next = end;
+        std::string_view line = text.substr(pos, next - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!first && !line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+        out.append(line);
+        first = false;
+        pos = next + 1;
+    }
+    return out;
+}
+
+IcsScanner::Result IcsScanner::scan(std::string_view text,
+                                    const std::function<void(const Component&)>& visit) {
+    Result result;
+    struct Open {
+        std::string kind;
+        int line;
+    };
+    std::vector<Open> open;  // at most kMaxDepth; deeper components are only counted
+    std::size_t depth = 0;
+    Component component;
+    bool inEvent = false;
+    bool seenContent = false;
+    bool inHeaderProperty = false;
+    std::size_t pos = 0;
+    int number = 0;
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+
+    // Leaves out the component being read (once), or the calendar's own line.
+    auto reject = [&](int line, const std::string& message) {
+        if (depth < 2) {
+            result.problems.push_back({{}, line, message + "; the line is left out"});
+        } else if (!component.rejected) {
+            component.rejected = true;
+            result.problems.push_back({{}, line,
+                                       message + "; the " + component.kind + " of line " +
+                                           std::to_string(component.line) + " is left out"});
+        }
+    };
+
+    // The calendar's own property lines, kept as written (one "\r\n" after each line).
+    auto appendToHeader = [&](std::size_t begin, std::size_t end) {
+        std::string& header = result.calendars.back().header;
+        while (begin < end) {
+            std::size_t stop = text.find('\n', begin);
+            if (stop == std::string_view::npos || stop > end) stop = end;
+            std::string_view part = text.substr(begin, stop - begin);
+            if (!part.empty() && part.back() == '\r') part.remove_suffix(1);
+            header.append(part).append("\r\n");
+            begin = stop + 1;
+        }
+    };
+
+    while (pos < size && !result.broken) {
+        // One content line: its first physical line and the continuation lines after it.
+        const std::size_t lineStart = pos;
+        const void* found = std::memchr(data + pos, '\n', size - pos);
+        std::size_t next = found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
+        std::string_view first(data + pos, next - pos);
+        if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
+        pos = std::min(next + 1, size);
+        ++number;
+        const int lineNumber = number;
+        if (first.empty()) continue;
+        if (first.front() == ' ' || first.front() == '\t') {
+            // A continuation after a blank line: it continues the calendar property before.
+            if (inHeaderProperty) appendToHeader(lineStart, pos);
+            continue;
+        }
+        inHeaderProperty = false;
+        std::size_t length = first.size();
+        bool folded = false;
+        bool hasColon = std::memchr(first.data(), ':', first.size()) != nullptr;
+        while (pos < size && (data[pos] == ' ' || data[pos] == '\t')) {
+            found = std::memchr(data + pos, '\n', size - pos);
+            next = found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
+            std::string_view more(data + pos, next - pos);
+            if (!more.empty() && more.back() == '\r') more.remove_suffix(1);
+            length += more.size() - 1;
+            hasColon = hasColon || std::memchr(more.data(), ':', more.size()) != nullptr;
+            folded = true;
+            pos = std::min(next + 1, size);
+            ++number;
+        }
+        const std::size_t lineEnd = pos;
+        auto wholeLine = [&]() { return folded ? unfold(text, lineStart, lineEnd) : first; };
+        const bool tooLong = length > kMaxLineLength;
+        if (tooLong) {
+            reject(lineNumber, "line of " + describeSize(length) + ", longer than the " +
+                                   describeSize(kMaxLineLength) + " read");
+        }
+
+        if (!seenContent) {
+            seenContent = true;
+            const std::string_view line = wholeLine();
+            const std::size_t colon = line.find(':');
+            if (!equalsUpper(propertyName(line), "BEGIN") || colon == std::string_view::npos ||
+                !equalsUpper(trimRight(line.substr(colon + 1)), "VCALENDAR")) {
+                result.broken = SourceProblem{{}, lineNumber, "not an iCalendar file"};
+                break;
+            }
+        }
+        const char initial = upperChar(first.front());
+        if (initial == 'B' || initial == 'E') {
+            const std::string_view name = propertyName(first);
+            const bool isBegin = equalsUpper(name, "BEGIN");
+            if (isBegin || equalsUpper(name, "END")) {
+                const std::string_view line = wholeLine();
+                const std::size_t colon = line.find(':');
+                const std::string value =
+                    colon == std::string_view::npos ? "" : upper(trimRight(line.substr(colon + 1)));
+                if (isBegin) {
+                    ++depth;
+                    if (depth <= kMaxDepth) {
+                        open.push_back({value, lineNumber});
+                    } else {
+                        reject(lineNumber, "components nested more than " +
+                                               std::to_string(kMaxDepth) + " deep");
+                    }
+                    if (depth == 1) {
+                        result.calendars.push_back(Calendar{{}, lineNumber});
+                    } else if (depth == 2) {
+                        // Reset field by field, keeping the memory of the last one.
+                        component.kind = value;
+                        component.rejected = component.unusual = false;
+                        component.start = component.end = component.recurrenceId = Time{};
+                        component.duration.reset();
+                        component.uid.reset();
+                        component.rules.clear();
+                        component.hasExtraDates = false;
+                        m_unfolded.clear();
+                        component.textBegin = lineStart;
+                        component.line = lineNumber;
+                        component.calendar = result.calendars.size() - 1;
+                        inEvent = value == "VEVENT";
+                    } else if (inEvent && value == "VEVENT") {
+                        component.unusual = true;  // an event inside an event
+                    }
+                    continue;
+                }
+                if (depth == 0) {
+                    result.broken =
+                        SourceProblem{{}, lineNumber, "END:" + value + " without BEGIN"};
+                    break;
+                }
+                if (depth <= kMaxDepth) {
+                    if (open.back().kind != value) {
+                        result.broken = SourceProblem{
+                            {},
+                            lineNumber,
+                            "END:" + value + " does not close BEGIN:" + open.back().kind +
+                                " of line " + std::to_string(open.back().line)};
+                        break;
+                    }
+                    open.pop_back();
+                }
+                if (depth == 2) {
+                    component.textEnd = pos;
+                    visit(component);
+                    inEvent = false;
+                }
+                --depth;
+                continue;
+            }
+        }
+        if (depth == 1) {
+            if (!tooLong) {
+                appendToHeader(lineStart, lineEnd);
+                inHeaderProperty = true;
+            }
+            continue;
+        }
+        if (!inEvent || component.rejected) continue;
+        if (!hasColon) {
+            component.unusual = true;
+            continue;
+        }
+        if (depth != 2 || (initial != 'D' && initial != 'R' && initial != 'U')) continue;
+
+        std::string_view name = propertyName(first), tzid, value;
+        const bool isStart = equalsUpper(name, "DTSTART");
+        const bool isEnd = !isStart && equalsUpper(name, "DTEND");
+        const bool isRecurrenceId = equalsUpper(name, "RECURRENCE-ID");
+        const bool isDuration = equalsUpper(name, "DURATION");
+        const bool isUid = equalsUpper(name, "UID");
+        const bool isRule = equalsUpper(name, "RRULE");
+        if (equalsUpper(name, "RDATE")) component.hasExtraDates = true;
+        if (!(isStart || isEnd || isRecurrenceId || isDuration || isUid || isRule)) continue;
+        if (!splitProperty(wholeLine(), name, tzid, value)) {
+            component.unusual = true;
+            continue;
+        }
+        auto keep = [&](Time& time) {
+            if (time.present) return;
+            time.present = true;
+            time.value = value;
+            time.tzid = tzid;
+        };
+        if (isStart) {
+            keep(component.start);
+        } else if (isEnd) {
+            keep(component.end);
+        } else if (isRecurrenceId) {
+            keep(component.recurrenceId);
+        } else if (isDuration) {
+            if (!component.duration) component.duration = value;
+        } else if (isUid) {
+            if (!component.uid) component.uid = value;
+        } else {
+            component.rules.push_back(value);
+        }
+    }
+    if (result.broken) return result;
+    if (!seenContent) {
+        result.broken = SourceProblem{{}, 0, "empty file, not an iCalendar file"};
+    } else if (depth > 0) {
+        result.broken =
+            SourceProblem{{}, open.back().line, "BEGIN:" + open.back().kind + " is never closed"};
+    }
+    return result;
+}
+
+}  // namespace dorvane
