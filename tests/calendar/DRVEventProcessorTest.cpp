@@ -32,12 +32,9 @@ std::vector<std::string> trackingDates(const DRVFinalEventList& events) {
     return dates;
 }
 
-class DRVEventProcessorTest : public ::testing::Test {
+class DRVEventProcessorTest : public ::testing::Test, protected test::ScratchSettings {
 protected:
     PinnedLocaleAndZone pinned{"en_GB", "Europe/Berlin"};
-    TemporaryFolder folder;
-    SettingsStore settings{folder / "settings.json", SettingsStore::Mode::ReadOnly};
-    DRVEventProcessorTest() { registerDefaults(settings); }
 
     DRVProcessedEvents process(std::vector<StoreEvent> events) {
         return DRVEventProcessor(std::move(events), settings).fetchLocations();

@@ -31,12 +31,9 @@ DRVFinalEvent allDayRecord(const std::string& title, const std::string& location
     return record;
 }
 
-class DRVAttributedDetailsTest : public ::testing::Test {
+class DRVAttributedDetailsTest : public ::testing::Test, protected test::ScratchSettings {
 protected:
     PinnedLocaleAndZone pinned{"en_GB", "Europe/Berlin"};
-    TemporaryFolder folder;
-    SettingsStore settings{folder / "settings.json", SettingsStore::Mode::ReadOnly};
-    DRVAttributedDetailsTest() { registerDefaults(settings); }
 
     DRVFinalEvent gastroscopy = timedRecord("Gastroscopy", "No Location", local(2026, 6, 11, 10),
                                             local(2026, 6, 11, 11, 30));

@@ -27,12 +27,9 @@ std::shared_ptr<DRVFinalEvent> record(TimePoint moment, const std::string& line)
     return event;
 }
 
-class OutputFormatterTest : public ::testing::Test {
+class OutputFormatterTest : public ::testing::Test, protected test::ScratchSettings {
 protected:
     PinnedLocaleAndZone pinned{"en_GB", "Europe/Berlin"};
-    TemporaryFolder folder;
-    SettingsStore settings{folder / "settings.json", SettingsStore::Mode::ReadOnly};
-    OutputFormatterTest() { registerDefaults(settings); }
 
     // The three records of the worked example, in their input order.
     DRVFinalEventList example() {

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/RegisteredDefaults.h"
 #include "platform/IsoDateTime.h"
 #include "platform/TimeAndLocale.h"
 
@@ -64,6 +65,8 @@ PinnedLocaleAndZone::~PinnedLocaleAndZone() {
     if (m_hadZone) ::setenv("TZ", m_oldZone.c_str(), 1); else ::unsetenv("TZ");
     applyUserEnvironment();
 }
+
+ScratchSettings::ScratchSettings() { registerDefaults(settings); }
 
 TimePoint at(std::string_view iso) {
     std::string text(iso);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/SettingsStore.h"
 #include "platform/TimePoint.h"
 
 namespace dorvane::test {
@@ -44,6 +45,14 @@ public:
 private:
     std::string m_oldLocale, m_oldZone;
     bool m_hadLocale = false, m_hadZone = false;
+};
+
+// A settings store of its own, in a fresh folder, with the registered defaults; writes stay in
+// memory.
+struct ScratchSettings {
+    ScratchSettings();
+    TemporaryFolder settingsFolder;
+    SettingsStore settings{settingsFolder / "settings.json", SettingsStore::Mode::ReadOnly};
 };
 
 // A moment written as "2026-03-29T01:30:00Z" (or with an offset).
