@@ -169,7 +169,9 @@ inline std::string generateCalendar(const CalendarShape& shape) {
     while (written < shape.events) {
         const std::string id = "gen-" + std::to_string(++uid) + "@dorvane.test";
         const long day = firstDay + random.below(static_cast<int>(dayCount));
-        const int minute = 7 * 60 + 15 * random.below(13 * 4);
+        // Mostly in the day; some at night, which zones move across the date line of a range.
+        const int minute =
+            random.percent(85) ? 7 * 60 + 15 * random.below(13 * 4) : 15 * random.below(24 * 4 - 12);
         const int length = 30 + 15 * random.below(11);
         const int roll = random.below(100);
         out += "BEGIN:VEVENT\r\n";

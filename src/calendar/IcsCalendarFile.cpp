@@ -600,6 +600,9 @@ icaltimetype fastForward(const icalrecurrencetype& rule, icaltimetype start, lon
         case ICAL_SECONDLY_RECURRENCE:
         case ICAL_MINUTELY_RECURRENCE:
         case ICAL_HOURLY_RECURRENCE: {
+            // These steps count real time in the event's zone, across its changes of clocks:
+            // whole periods keep the wall clock only in UTC.
+            if (!icaltime_is_utc(start)) return start;
             const long unit = rule.freq == ICAL_HOURLY_RECURRENCE     ? 3600
                               : rule.freq == ICAL_MINUTELY_RECURRENCE ? 60
                                                                       : 1;

@@ -1,0 +1,244 @@
+// The indexed way of reading calendar files (quick scan, index by time, events parsed when a
+// range first needs them, rules started close before the range) against the plain way (every
+// event parsed and every series expanded from its start), and the loader's limits.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../../bench/CalendarGenerator.h"
+#include "calendar/IcsCalendarFile.h"
+#include "calendar/IcsCalendarStore.h"
+#include "calendar/IcsScanner.h"
+#include "platform/IsoDateTime.h"
+#include "support/TestSupport.h"
+
+namespace dorvane {
+namespace {
+
+namespace fs = std::filesystem;
+using Loading = IcsCalendarFile::Loading;
+using test::at;
+using ::testing::AllOf;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::Field;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::SizeIs;
+
+std::string describe(const StoreEvent& event) {
+    return event.title + " | " + formatIsoDateTime(event.startDate) + " | " +
+           formatIsoDateTime(event.endDate) + " | " + event.location.value_or("(none)") +
+           (event.isAllDay ? " | all day" : "");
+}
+
+std::vector<std::string> listed(IcsCalendarStore& store, std::string_view start,
+                                std::string_view end) {
+    std::vector<std::string> lines;
+    for (const StoreEvent& event : store.eventsMatchingPredicate(
+             store.predicateForEvents(at(start), at(end), store.calendarsForEntityType())))
+        lines.push_back(describe(event));
+    return lines;
+}
+
+IcsCalendarStore storeOf(const fs::path& file, Loading loading = Loading::Indexed) {
+    return IcsCalendarStore({{file, true, false}}, loading);
+}
+
+std::string calendarWith(const std::string& body) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Dorvane//Tests//EN\r\n" + body +
+           "END:VCALENDAR\r\n";
+}
+
+std::string event(const std::string& uid, const std::string& start, const std::string& more = "") {
+    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTART:" + start + "\r\nSUMMARY:" + uid + "\r\n" +
+           more + "END:VEVENT\r\n";
+}
+
+// --- Indexed reading lists exactly what the plain reading lists ------------------------------
+
+struct Range {
+    const char* name;
+    const char* start;
+    const char* end;
+};
+
+const Range kRanges[] = {
+    {"before every event", "1990-01-01T00:00:00Z", "1991-01-01T00:00:00Z"},
+    {"one day", "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z"},
+    {"one month", "2016-03-01T00:00:00Z", "2016-04-01T00:00:00Z"},
+    {"three months", "2026-01-01T00:00:00Z", "2026-04-01T00:00:00Z"},
+    {"one year across a change of clocks", "2020-06-15T00:00:00Z", "2021-06-15T00:00:00Z"},
+    {"ten years", "2010-01-01T00:00:00Z", "2020-01-01T00:00:00Z"},
+    {"after every event", "2031-01-01T00:00:00Z", "2031-02-01T00:00:00Z"},
+};
+
+// Every range on one store of each kind, in this order, so that later ranges meet events the
+// earlier ones have already read, and the same range asked twice.
+void expectSameLists(const fs::path& file, const char* userZone) {
+    test::PinnedLocaleAndZone pinned("en_GB", userZone);
+    auto indexed = storeOf(file, Loading::Indexed);
+    auto plain = storeOf(file, Loading::Full);
+    std::size_t total = 0;
+    for (const Range& range : kRanges) {
+        SCOPED_TRACE(std::string(range.name) + " in " + userZone);
+        const auto expected = listed(plain, range.start, range.end);
+        EXPECT_EQ(listed(indexed, range.start, range.end), expected);
+        EXPECT_EQ(listed(indexed, range.start, range.end), expected);  // answered again
+        total += expected.size();
+    }
+    EXPECT_GT(total, 0u);
+    // Days that start at each hour of the UTC day, so that zones carry events across them.
+    for (int hour = 0; hour < 24; ++hour) {
+        const TimePoint start = at("2026-02-01T00:00:00Z") + std::chrono::hours(24 * hour + hour);
+        const std::string from = formatIsoDateTime(start);
+        const std::string to = formatIsoDateTime(start + std::chrono::hours(24));
+        SCOPED_TRACE("the day from " + from + " in " + userZone);
+        EXPECT_EQ(listed(indexed, from, to), listed(plain, from, to));
+    }
+}
+
+TEST(IcsIndexedLoading, GeneratedCalendarListsAsWhenEveryEventIsParsed) {
+    test::TemporaryFolder folder;
+    bench::CalendarShape shape;
+    shape.events = 2000;
+    shape.seed = 7;
+    const fs::path file = folder / "generated.ics";
+    test::writeFile(file, bench::generateCalendar(shape));
+    for (const char* zone : {"Europe/Berlin", "America/New_York"}) expectSameLists(file, zone);
+}
+
+TEST(IcsIndexedLoading, AwkwardRulesAndWritingListAsWhenEveryEventIsParsed) {
+    const fs::path file = test::fixturePath("calendars/awkward-rules.ics");
+    for (const char* zone : {"Europe/Berlin", "Pacific/Auckland"}) expectSameLists(file, zone);
+}
+
+TEST(IcsIndexedLoading, OverrideWrittenBeforeItsEventStillReplacesIt) {
+    test::PinnedLocaleAndZone pinned("en_GB", "Europe/Berlin");
+    auto store = storeOf(test::fixturePath("calendars/awkward-rules.ics"));
+    const auto lines = listed(store, "2026-01-20T00:00:00Z", "2026-01-22T00:00:00Z");
+    EXPECT_THAT(lines, Contains(HasSubstr("Single moved a day, written first")));
+    EXPECT_THAT(lines, Not(Contains(HasSubstr("Single that was moved"))));
+}
+
+TEST(IcsIndexedLoading, ChangedUserZoneMovesFloatingTimesOfAnOpenFile) {
+    test::TemporaryFolder folder;
+    const fs::path file = folder / "floating.ics";
+    test::writeFile(file, calendarWith(event("floating", "20260310T120000", "RRULE:FREQ=DAILY\r\n")));
+    auto store = storeOf(file);
+    std::vector<std::string> berlin, tokyo;
+    {
+        test::PinnedLocaleAndZone pinned("en_GB", "Europe/Berlin");
+        berlin = listed(store, "2026-03-12T00:00:00Z", "2026-03-13T00:00:00Z");
+    }
+    {
+        test::PinnedLocaleAndZone pinned("en_GB", "Asia/Tokyo");
+        tokyo = listed(store, "2026-03-12T00:00:00Z", "2026-03-13T00:00:00Z");
+    }
+    EXPECT_THAT(berlin, ElementsAre(HasSubstr("2026-03-12T11:00:00")));
+    EXPECT_THAT(tokyo, ElementsAre(HasSubstr("2026-03-12T03:00:00")));
+}
+
+// --- Limits ----------------------------------------------------------------------------------
+
+TEST(IcsLimits, FileLargerThanTheLimitIsLeftOutAndTheOthersStillWork) {
+    test::TemporaryFolder folder;
+    const fs::path huge = folder / "huge.ics";
+    test::writeFile(huge, calendarWith(""));
+    fs::resize_file(huge, IcsCalendarFile::kMaxFileSize + 1);  // sparse: takes no disk space
+    const fs::path small = folder / "small.ics";
+    test::writeFile(small, calendarWith(event("small", "20260310T100000Z")));
+
+    IcsCalendarStore store({{huge, true, false}, {small, true, false}});
+    EXPECT_THAT(store.calendarsForEntityType(), SizeIs(1));
+    EXPECT_THAT(listed(store, "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z"),
+                ElementsAre(HasSubstr("small")));
+    const auto problems = store.problems();
+    ASSERT_THAT(problems, SizeIs(1));
+    EXPECT_EQ(fs::path(problems[0].path), huge);
+    EXPECT_THAT(problems[0].message, HasSubstr("larger than the 512 MB"));
+}
+
+TEST(IcsLimits, OverlongLineLeavesOutItsEventOrCalendarLineOnly) {
+    test::TemporaryFolder folder;
+    const fs::path file = folder / "long.ics";
+    const std::string overlong(IcsScanner::kMaxLineLength + 1, 'x');
+    std::string body = "X-LONG:" + overlong + "\r\nX-WR-CALNAME:Still named\r\n";
+    body += event("long", "20260310T090000Z", "DESCRIPTION:" + overlong + "\r\n");
+    body += event("fine", "20260310T100000Z");
+    test::writeFile(file, calendarWith(body));
+
+    auto store = storeOf(file);
+    EXPECT_EQ(store.calendarsForEntityType().at(0).title, "Still named");
+    EXPECT_THAT(listed(store, "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z"),
+                ElementsAre(HasSubstr("fine")));
+    const auto problems = store.problems();
+    ASSERT_THAT(problems, SizeIs(2));
+    EXPECT_EQ(problems[0].line, 4);
+    EXPECT_THAT(problems[0].message, HasSubstr("longer than the 1 MB"));
+    EXPECT_EQ(problems[1].line, 10);
+    EXPECT_THAT(problems[1].message, HasSubstr("VEVENT of line 6 is left out"));
+}
+
+TEST(IcsLimits, EndlessRuleIsCutShortInALongRangeAndSaysSo) {
+    test::PinnedLocaleAndZone pinned("en_GB", "Europe/Berlin");
+    test::TemporaryFolder folder;
+    const fs::path file = folder / "endless.ics";
+    test::writeFile(file, calendarWith(event("minutely", "20000101T000000Z", "RRULE:FREQ=MINUTELY\r\n") +
+                                       event("other", "20260310T100000Z")));
+    auto store = storeOf(file);
+
+    const auto year = listed(store, "2026-01-01T00:00:00Z", "2027-01-01T00:00:00Z");
+    EXPECT_LE(year.size(), static_cast<std::size_t>(IcsCalendarFile::kMaxOccurrencesPerSeries) + 1);
+    EXPECT_GT(year.size(), static_cast<std::size_t>(IcsCalendarFile::kMaxOccurrencesPerSeries) / 2);
+    EXPECT_THAT(year, Contains(HasSubstr("other")));
+    EXPECT_THAT(store.problems(),
+                ElementsAre(AllOf(Field(&SourceProblem::line, 4),
+                                  Field(&SourceProblem::message, HasSubstr("more than 100000")))));
+
+    // A short range of the same rule is whole, and the problem belonged to the long one.
+    EXPECT_THAT(listed(store, "2026-03-10T10:00:00Z", "2026-03-10T10:03:00Z"), SizeIs(4));
+    EXPECT_THAT(store.problems(), IsEmpty());
+}
+
+TEST(IcsLimits, DeepNestingLeavesOutItsEventOnly) {
+    test::TemporaryFolder folder;
+    const fs::path file = folder / "deep.ics";
+    std::string nested;
+    for (int i = 0; i < 5000; ++i) nested += "BEGIN:X-DEEP\r\n";
+    for (int i = 0; i < 5000; ++i) nested += "END:X-DEEP\r\n";
+    test::writeFile(file, calendarWith(event("deep", "20260310T090000Z", nested) +
+                                       event("fine", "20260310T100000Z")));
+    auto store = storeOf(file);
+    EXPECT_THAT(listed(store, "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z"),
+                ElementsAre(HasSubstr("fine")));
+    const auto problems = store.problems();
+    ASSERT_THAT(problems, SizeIs(1));
+    // VCALENDAR, VEVENT and 30 more reach the limit; the 31st X-DEEP, on line 38, passes it.
+    EXPECT_EQ(problems[0].line, 38);
+    EXPECT_THAT(problems[0].message, HasSubstr("nested more than 32 deep"));
+}
+
+TEST(IcsLimits, ThousandsOfBrokenEventsGiveAHundredProblemsAndACount) {
+    test::TemporaryFolder folder;
+    const fs::path file = folder / "broken-events.ics";
+    std::string body;
+    for (int i = 0; i < 3000; ++i) body += event("bad-" + std::to_string(i), "soon");
+    body += event("fine", "20260310T100000Z");
+    test::writeFile(file, calendarWith(body));
+    auto store = storeOf(file);
+    EXPECT_THAT(listed(store, "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z"),
+                ElementsAre(HasSubstr("fine")));
+    const auto problems = store.problems();
+    ASSERT_THAT(problems, SizeIs(IcsCalendarFile::kMaxProblems + 1));
+    EXPECT_EQ(problems[0].line, 6);  // the DTSTART of the first event, found at once
+    EXPECT_THAT(problems.back().message, HasSubstr("2900 more problems are not shown"));
+}
+
+}  // namespace
+}  // namespace dorvane
