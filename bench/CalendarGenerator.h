@@ -288,7 +288,7 @@ inline std::string generateCalendar(const CalendarShape& shape) {
             line(out, "RECURRENCE-ID" + occurrenceText(index));
             const int moved = random.below(3);
             const long newDay = at + (moved == 0 ? 1 : 0);
-            const int newMinute = minute - (moved == 1 ? 60 : 0);
+            const int newMinute = moved != 1 ? minute : minute >= 60 ? minute - 60 : minute + 60;
             line(out, timeProperty("DTSTART", form, newDay, newMinute));
             line(out, timeProperty("DTEND", form, newDay, newMinute + length));
             if (moved == 2) line(out, "STATUS:CANCELLED");

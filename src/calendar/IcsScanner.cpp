@@ -158,14 +158,12 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
         inHeaderProperty = false;
         std::size_t length = first.size();
         bool folded = false;
-        bool hasColon = std::memchr(first.data(), ':', first.size()) != nullptr;
         while (pos < size && (data[pos] == ' ' || data[pos] == '\t')) {
             found = std::memchr(data + pos, '\n', size - pos);
             next = found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
             std::string_view more(data + pos, next - pos);
             if (!more.empty() && more.back() == '\r') more.remove_suffix(1);
             length += more.size() - 1;
-            hasColon = hasColon || std::memchr(more.data(), ':', more.size()) != nullptr;
             folded = true;
             pos = std::min(next + 1, size);
             ++number;
@@ -259,7 +257,8 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
             continue;
         }
         if (!inEvent || component.rejected) continue;
-        if (!hasColon) {
+        if (first.find(':') == std::string_view::npos &&
+            (!folded || wholeLine().find(':') == std::string_view::npos)) {
             component.unusual = true;
             continue;
         }
