@@ -257,14 +257,17 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
             continue;
         }
         if (!inEvent || component.rejected) continue;
-        if (first.find(':') == std::string_view::npos &&
-            (!folded || wholeLine().find(':') == std::string_view::npos)) {
+        // A line without a colon has no value: libical must say what is wrong with it. The
+        // name ends at the first ':' or ';', and a ';' starts parameters that end in a colon.
+        const std::size_t nameEnd = first.find_first_of(":;");
+        if ((nameEnd == std::string_view::npos || first[nameEnd] == ';') &&
+            wholeLine().find(':') == std::string_view::npos) {
             component.unusual = true;
             continue;
         }
         if (depth != 2 || (initial != 'D' && initial != 'R' && initial != 'U')) continue;
 
-        std::string_view name = propertyName(first), tzid, value;
+        std::string_view name = first.substr(0, nameEnd), tzid, value;
         const bool isStart = equalsUpper(name, "DTSTART");
         const bool isEnd = !isStart && equalsUpper(name, "DTEND");
         const bool isRecurrenceId = equalsUpper(name, "RECURRENCE-ID");
