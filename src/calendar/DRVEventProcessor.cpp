@@ -36,13 +36,22 @@ int allDayEntryCount(const icu::TimeZone& zone, const StoreEvent& event) {
     return static_cast<int>(std::floor(days));
 }
 
+// The most days of one all-day event listed outside the listed range. Days outside the range
+// are listed (an event straddling the start shows its earlier days too), but a calendar may
+// hold an event thousands of years long, and listing all its days would exhaust memory.
+constexpr int kMaxDaysOutsideRange = 366;
+
 }  // namespace
 
 DRVEventProcessor::DRVEventProcessor(std::vector<StoreEvent> rawEvents,
                                      const SettingsStore& settings)
     : m_rawEvents(std::move(rawEvents)),
       m_defaultWeekdays(settings.integerArrayForKey(keys::weekdayMasterArray)),
-      m_attributeProcesser(settings) {}
+      m_attributeProcesser(settings) {
+    const auto start = settings.dateForKey(keys::StartDate);
+    const auto end = settings.dateForKey(keys::EndDate);
+    if (start && end) m_range.emplace(*start, *end);
+}
 
 DRVProcessedEvents DRVEventProcessor::fetchLocations() {
     const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
@@ -52,10 +61,24 @@ DRVProcessedEvents DRVEventProcessor::fetchLocations() {
             continue;
         }
         const int count = allDayEntryCount(*zone, event);
-        makeDayEntry(event, event.startDate, true);
-        // Each following day at the same wall-clock time, in the user's zone.
-        for (int day = 1; day < count; ++day) {
-            makeDayEntry(event, addCalendarDays(event.startDate, day), true);
+        int outside = 0;  // days listed so far that lie outside the range
+        // Each day at the same wall-clock time as the first, in the user's zone.
+        for (int day = 0; day < count; ++day) {
+            const TimePoint date = day == 0 ? event.startDate : addCalendarDays(event.startDate, day);
+            const bool inRange = !m_range || (date >= m_range->first && date < m_range->second);
+            if (inRange) {
+                makeDayEntry(event, date, true);
+            } else if (outside < kMaxDaysOutsideRange) {
+                makeDayEntry(event, date, true);
+                ++outside;
+            } else if (date >= m_range->second) {
+                break;
+            } else {
+                // Before the range, with the outside days used up: go on a day before its start
+                // (the day to spare covers a change of clocks on the way), one day at a time.
+                const auto gap = std::chrono::floor<std::chrono::days>(m_range->first - date);
+                if (gap.count() > 2) day += static_cast<int>(gap.count()) - 2;
+            }
         }
     }
     return {m_finalEventArray, m_finalLocationArray};

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "calendar/CalendarStore.h"
@@ -57,6 +59,8 @@ private:
     std::shared_ptr<DRVLocation> m_loc;
     std::vector<StoreEvent> m_rawEvents;
     IntegerList m_defaultWeekdays;
+    // The listed range (StartDate to EndDate) when the settings hold both, read when made.
+    std::optional<std::pair<TimePoint, TimePoint>> m_range;
     DRVFinalEventList m_finalEventArray;
     DRVLocationList m_finalLocationArray;
     std::vector<std::string> m_uniqueLocations;

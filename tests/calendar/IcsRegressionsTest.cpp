@@ -1,0 +1,109 @@
+// Calendars that once exhausted time or memory in the fuzzer (tests/data/fuzz-regressions/ics/),
+// run through the store, the event processor, the formatter and the writers as the list is, and
+// the bound on the days one all-day event lists outside the range.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "app/RegisteredDefaults.h"
+#include "app/SettingsKeys.h"
+#include "calendar/DRVCalendarStoreAccess.h"
+#include "calendar/DRVEventProcessor.h"
+#include "calendar/IcsCalendarStore.h"
+#include "output/OutputFormatter.h"
+#include "output/RtfWriter.h"
+#include "output/StyledHtmlWriter.h"
+#include "platform/SettingsStore.h"
+#include "support/TestSupport.h"
+
+namespace dorvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class IcsRegressionsTest : public ::testing::Test {
+protected:
+    test::PinnedLocaleAndZone pinned{"en_GB.UTF-8", "Europe/Berlin"};
+    test::TemporaryFolder folder;
+    SettingsStore settings{folder / "settings.json", SettingsStore::Mode::ReadOnly};
+
+    IcsRegressionsTest() { registerDefaults(settings); }
+
+    // The per-day entries of the calendar in `file` between the two moments.
+    DRVFinalEventList entries(const fs::path& file, TimePoint start, TimePoint end) {
+        IcsCalendarStore store({CalendarSource{file, true, false}});
+        TextList identifiers;
+        for (const auto& calendar : store.calendarsForEntityType()) {
+            identifiers.push_back(calendar.calendarIdentifier);
+        }
+        settings.setObject(identifiers, keys::CurrentCalendars);
+        settings.setObject(start, keys::StartDate);
+        settings.setObject(end, keys::EndDate);
+        DRVCalendarStoreAccess access(store, settings);
+        DRVEventProcessor processor(access.fetchNeededEvents(), settings);
+        return processor.fetchLocations().finalEventArray;
+    }
+
+    fs::path calendarWith(const std::string& event) {
+        const fs::path file = folder / "calendar.ics";
+        test::writeFile(file, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n"
+                              "BEGIN:VEVENT\r\nUID:1\r\nSUMMARY:x\r\n" +
+                                  event + "END:VEVENT\r\nEND:VCALENDAR\r\n");
+        return file;
+    }
+};
+
+TEST_F(IcsRegressionsTest, EachCaseIsListedInEveryForm) {
+    std::size_t run = 0;
+    for (const auto& entry : fs::directory_iterator(test::fixturePath("fuzz-regressions/ics"))) {
+        SCOPED_TRACE(entry.path().filename().string());
+        const auto list =
+            entries(entry.path(), test::at("2026-01-01T00:00:00Z"), test::at("2026-07-01T00:00:00Z"));
+        EXPECT_FALSE(list.empty());
+        OutputFormatter formatter(settings);
+        EXPECT_FALSE(formatter.prepareHTMLOutputWithEvents(list).empty());
+        const StyledText& text = formatter.makeTheListWithEvents(list);
+        EXPECT_FALSE(StyledHtmlWriter::document(text).empty());
+        EXPECT_FALSE(RtfWriter::document(text).empty());
+        ++run;
+    }
+    EXPECT_GT(run, 0u);
+}
+
+TEST_F(IcsRegressionsTest, AnAllDayEventListsAtMostAYearOfDaysOutsideTheRange) {
+    const TimePoint start = test::at("2026-01-01T00:00:00+01:00");
+    const TimePoint end = test::at("2026-02-01T00:00:00+01:00");
+    struct Case {
+        const char* name;
+        const char* dates;
+        std::size_t entries;
+        std::size_t inRange;  // of those, the days of the range
+    };
+    const Case cases[] = {
+        // Spans the range's start: its days before the range are listed too.
+        {"three days straddling the start",
+         "DTSTART;VALUE=DATE:20251230\r\nDTEND;VALUE=DATE:20260102\r\n", 3, 1},
+        {"a year and a day before the range, ending in it",
+         "DTSTART;VALUE=DATE:20241231\r\nDTEND;VALUE=DATE:20260103\r\n", 366 + 2, 2},
+        // A century long: its first 366 days, then only the range's 31.
+        {"a century around the range", "DTSTART;VALUE=DATE:19500101\r\nDTEND;VALUE=DATE:20500101\r\n",
+         366 + 31, 31},
+        {"starting in the range, lasting a century",
+         "DTSTART;VALUE=DATE:20260130\r\nDTEND;VALUE=DATE:21260130\r\n", 2 + 366, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto list = entries(calendarWith(c.dates), start, end);
+        EXPECT_EQ(list.size(), c.entries);
+        std::set<std::string> days;
+        for (const auto& entry : list) {
+            if (entry->evDate() >= start && entry->evDate() < end) days.insert(entry->trackingDate());
+        }
+        EXPECT_EQ(days.size(), c.inRange) << "every day in the range, once";
+    }
+}
+
+}  // namespace
+}  // namespace dorvane
