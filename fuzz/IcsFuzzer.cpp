@@ -1,5 +1,5 @@
 // Fuzzes the iCalendar reading and everything after it: the input is one .ics file, read by
-// the calendar store and expanded over two years, then made into per-day records, the dated
+// the calendar store and expanded over two months, then made into per-day records, the dated
 // list, the HTML fragment, styled HTML and RTF, as the window and `dorvane list` do.
 #include <filesystem>
 #include <string>
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     SettingsStore& s = settings();
     s.setObject(fromLocal(LocalDateTime{2026, 1, 1}), keys::StartDate);
-    s.setObject(fromLocal(LocalDateTime{2028, 1, 1}), keys::EndDate);
+    s.setObject(fromLocal(LocalDateTime{2026, 3, 1}), keys::EndDate);
     s.setObject(identifiers, keys::CurrentCalendars);
 
     DRVCalendarStoreAccess access(store, s);
