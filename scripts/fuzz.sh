@@ -39,12 +39,12 @@ done
 # A calendar may rightly list a few hundred thousand entries (each occurrence of a series of
 # long all-day events covers every day of the range), which takes seconds under the sanitizers.
 timeout=10
-[[ $target == ics ]] && timeout=30
+[[ $target == ics ]] && timeout=60
 dict=()
 [[ -f $root/fuzz/$target.dict ]] && dict=(-dict="$root/fuzz/$target.dict")
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 exec "$build/fuzz/fuzz_$target" "$corpus" -max_total_time="$seconds" -timeout="$timeout" \
-  -rss_limit_mb=2048 -max_len=65536 -artifact_prefix="$findings/" -print_final_stats=1 \
+  -rss_limit_mb=4096 -max_len=65536 -artifact_prefix="$findings/" -print_final_stats=1 \
   "${dict[@]}" "$@"

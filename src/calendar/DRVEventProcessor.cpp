@@ -41,6 +41,11 @@ int allDayEntryCount(const icu::TimeZone& zone, const StoreEvent& event) {
 // hold an event thousands of years long, and listing all its days would exhaust memory.
 constexpr int kMaxDaysOutsideRange = 366;
 
+// The most day entries one run makes (before the weekday filter). A real list stays far below
+// it (a century of a dozen entries a day); a calendar whose series of long all-day events all
+// cover the range could otherwise ask for tens of millions. The list ends there.
+constexpr std::size_t kMaxDayEntries = 500000;
+
 }  // namespace
 
 DRVEventProcessor::DRVEventProcessor(std::vector<StoreEvent> rawEvents,
@@ -55,21 +60,26 @@ DRVEventProcessor::DRVEventProcessor(std::vector<StoreEvent> rawEvents,
 
 DRVProcessedEvents DRVEventProcessor::fetchLocations() {
     const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+    std::size_t dayEntries = 0;
     for (const StoreEvent& event : m_rawEvents) {
+        if (dayEntries >= kMaxDayEntries) break;
         if (!event.isAllDay) {
             makeDayEntry(event, event.startDate, false);
+            ++dayEntries;
             continue;
         }
         const int count = allDayEntryCount(*zone, event);
         int outside = 0;  // days listed so far that lie outside the range
         // Each day at the same wall-clock time as the first, in the user's zone.
-        for (int day = 0; day < count; ++day) {
+        for (int day = 0; day < count && dayEntries < kMaxDayEntries; ++day) {
             const TimePoint date = day == 0 ? event.startDate : addCalendarDays(event.startDate, day);
             const bool inRange = !m_range || (date >= m_range->first && date < m_range->second);
             if (inRange) {
                 makeDayEntry(event, date, true);
+                ++dayEntries;
             } else if (outside < kMaxDaysOutsideRange) {
                 makeDayEntry(event, date, true);
+                ++dayEntries;
                 ++outside;
             } else if (date >= m_range->second) {
                 break;

@@ -1,6 +1,6 @@
 // Calendars that once exhausted time or memory in the fuzzer (tests/data/fuzz-regressions/ics/),
 // run through the store, the event processor, the formatter and the writers as the list is, and
-// the bound on the days one all-day event lists outside the range.
+// the bounds on the days one all-day event lists outside the range and on a list's entries.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -103,6 +103,16 @@ TEST_F(IcsRegressionsTest, AnAllDayEventListsAtMostAYearOfDaysOutsideTheRange) {
         }
         EXPECT_EQ(days.size(), c.inRange) << "every day in the range, once";
     }
+}
+
+TEST_F(IcsRegressionsTest, AListEndsAtHalfAMillionDayEntries) {
+    // Every day a new ten-year event: some 2,250 of them cover each day of the two months, each
+    // with a year of days before them: near a million entries, all by the rules above.
+    const auto list = entries(calendarWith("DTSTART;VALUE=DATE:20200101\r\n"
+                                           "DTEND;VALUE=DATE:20300101\r\nRRULE:FREQ=DAILY\r\n"),
+                              test::at("2026-01-01T00:00:00+01:00"),
+                              test::at("2026-03-01T00:00:00+01:00"));
+    EXPECT_EQ(list.size(), 500000u);
 }
 
 }  // namespace
