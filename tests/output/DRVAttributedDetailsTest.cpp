@@ -125,9 +125,8 @@ TEST_F(DRVAttributedDetailsTest, linesCarryTheDetailFontAndColourPresentAtCreati
         {"neither", "No Such Family Qwxz", std::nullopt, {}},
     };
     for (const auto& c : cases) {
-        TemporaryFolder caseFolder;
-        SettingsStore store(caseFolder / "settings.json", SettingsStore::Mode::ReadOnly);
-        registerDefaults(store);
+        test::ScratchSettings scratch;
+        SettingsStore& store = scratch.settings;
         if (c.font) store.setObject(*c.font, keys::detailsFont);
         if (c.color) store.setObject(*c.color, keys::eventColor);
         DRVAttributedDetails details(store);

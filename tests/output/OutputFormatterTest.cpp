@@ -136,9 +136,8 @@ TEST_F(OutputFormatterTest, headingAttributesAreThoseStoredWhenMade) {
         {"unreadable colour", std::nullopt, "green", {Font{"Helvetica", 16}, std::nullopt}},
     };
     for (const auto& c : cases) {
-        TemporaryFolder caseFolder;
-        SettingsStore store(caseFolder / "settings.json", SettingsStore::Mode::ReadOnly);
-        registerDefaults(store);
+        test::ScratchSettings scratch;
+        SettingsStore& store = scratch.settings;
         if (c.font) store.setObject(*c.font, keys::dateFont);
         if (c.color) store.setObject(*c.color, keys::dateColor);
         OutputFormatter formatter(store);
