@@ -16,7 +16,7 @@ namespace dorvane::bench {
 
 struct CalendarShape {
     std::uint64_t seed = 1;
-    int events = 20000;   // VEVENT components, overrides included
+    int events = 20000;    // VEVENT components, overrides included
     int firstYear = 2007;  // events start from 1 January of this year ...
     int years = 20;        // ... over this many years
 };
@@ -27,7 +27,9 @@ class Random {
 public:
     explicit Random(std::uint64_t seed) : m_engine(seed) {}
     // A whole number in [0, bound).
-    int below(int bound) { return static_cast<int>(m_engine() % static_cast<std::uint64_t>(bound)); }
+    int below(int bound) {
+        return static_cast<int>(m_engine() % static_cast<std::uint64_t>(bound));
+    }
     bool percent(int chance) { return below(100) < chance; }
 
 private:
@@ -122,9 +124,9 @@ inline std::string timeProperty(const char* name, const TimeForm& form, long day
 }
 
 inline const char* const kWords[] = {
-    "Team",   "meeting", "review",  "dentist", "lunch",   "call",    "project", "planning",
-    "yoga",   "choir",   "school",  "parents", "evening", "budget",  "garden",  "football",
-    "visit",  "doctor",  "weekly",  "report",  "course",  "library", "train",   "birthday"};
+    "Team",  "meeting", "review", "dentist", "lunch",   "call",    "project", "planning",
+    "yoga",  "choir",   "school", "parents", "evening", "budget",  "garden",  "football",
+    "visit", "doctor",  "weekly", "report",  "course",  "library", "train",   "birthday"};
 
 inline std::string words(Random& random, int count) {
     std::string text;
@@ -162,16 +164,17 @@ inline std::string generateCalendar(const CalendarShape& shape) {
     };
     auto alarm = [&]() {
         if (!random.percent(20)) return;
-        out += "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\n"
-               "TRIGGER:-PT15M\r\nEND:VALARM\r\n";
+        out +=
+            "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\n"
+            "TRIGGER:-PT15M\r\nEND:VALARM\r\n";
     };
 
     while (written < shape.events) {
         const std::string id = "gen-" + std::to_string(++uid) + "@dorvane.test";
         const long day = firstDay + random.below(static_cast<int>(dayCount));
         // Mostly in the day; some at night, which zones move across the date line of a range.
-        const int minute =
-            random.percent(85) ? 7 * 60 + 15 * random.below(13 * 4) : 15 * random.below(24 * 4 - 12);
+        const int minute = random.percent(85) ? 7 * 60 + 15 * random.below(13 * 4)
+                                              : 15 * random.below(24 * 4 - 12);
         const int length = 30 + 15 * random.below(11);
         const int roll = random.below(100);
         out += "BEGIN:VEVENT\r\n";
@@ -237,7 +240,8 @@ inline std::string generateCalendar(const CalendarShape& shape) {
             occurrences = 3 + random.below(28);
         } else if (kind < 90) {
             rule = "FREQ=MONTHLY";
-            rule += random.percent(50) ? ";BYDAY=2TU" : ";BYMONTHDAY=" + std::to_string(1 + random.below(28));
+            rule += random.percent(50) ? ";BYDAY=2TU"
+                                       : ";BYMONTHDAY=" + std::to_string(1 + random.below(28));
             occurrences = 6 + random.below(30);
         } else {
             rule = "FREQ=YEARLY";

@@ -19,8 +19,8 @@ struct Folder {
     fs::path path;
     Folder() {
         std::error_code ec;
-        const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm")
-                                                               : fs::temp_directory_path();
+        const fs::path base =
+            fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
         path = base / ("dorvane-fuzz-" + std::to_string(::getpid()));
         fs::remove_all(path, ec);
         fs::create_directories(path);

@@ -31,6 +31,8 @@ std::map<std::string, SettingValue> registeredDefaults(TimePoint moment) {
     return defaults;
 }
 
-void registerDefaults(SettingsStore& store) { store.registerDefaults(registeredDefaults(clock::now())); }
+void registerDefaults(SettingsStore& store) {
+    store.registerDefaults(registeredDefaults(clock::now()));
+}
 
 }  // namespace dorvane

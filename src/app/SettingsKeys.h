@@ -36,7 +36,7 @@ inline constexpr const char* CalendarSources = "CalendarSources";
 
 // The seven check-state keys, Sunday first.
 inline constexpr const char* weekdayStateKeys[7] = {SunState, MonState, TueState, WedState,
-                                                     ThuState, FriState, SatState};
+                                                    ThuState, FriState, SatState};
 
 }  // namespace dorvane::keys
 

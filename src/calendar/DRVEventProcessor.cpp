@@ -72,7 +72,8 @@ DRVProcessedEvents DRVEventProcessor::fetchLocations() {
         int outside = 0;  // days listed so far that lie outside the range
         // Each day at the same wall-clock time as the first, in the user's zone.
         for (int day = 0; day < count && dayEntries < kMaxDayEntries; ++day) {
-            const TimePoint date = day == 0 ? event.startDate : addCalendarDays(event.startDate, day);
+            const TimePoint date =
+                day == 0 ? event.startDate : addCalendarDays(event.startDate, day);
             const bool inRange = !m_range || (date >= m_range->first && date < m_range->second);
             if (inRange) {
                 makeDayEntry(event, date, true);

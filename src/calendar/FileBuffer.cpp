@@ -27,8 +27,8 @@ char* mapMemory(std::size_t size) {
 
 }  // namespace
 
-std::optional<FileBuffer> FileBuffer::read(const std::filesystem::path& path,
-                                           std::uintmax_t limit, std::string& error) {
+std::optional<FileBuffer> FileBuffer::read(const std::filesystem::path& path, std::uintmax_t limit,
+                                           std::string& error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = "cannot be read: " + std::string(std::strerror(errno));
@@ -40,8 +40,10 @@ std::optional<FileBuffer> FileBuffer::read(const std::filesystem::path& path,
         return std::nullopt;
     };
     struct stat status {};
-    if (::fstat(fd, &status) != 0) return fail("cannot be read: " + std::string(std::strerror(errno)));
-    if (S_ISDIR(status.st_mode)) return fail("cannot be read: " + std::string(std::strerror(EISDIR)));
+    if (::fstat(fd, &status) != 0)
+        return fail("cannot be read: " + std::string(std::strerror(errno)));
+    if (S_ISDIR(status.st_mode))
+        return fail("cannot be read: " + std::string(std::strerror(EISDIR)));
     const auto tooLarge = [&](std::uintmax_t size) {
         return "file of " + std::to_string(size) + " bytes is larger than the " + limitText(limit) +
                " read; it is left out";

@@ -11,10 +11,10 @@
 #include <deque>
 #include <map>
 #include <mutex>
-#include <unordered_map>
-#include <unordered_set>
 #include <set>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "calendar/FileBuffer.h"
 #include "calendar/IcsEventIndex.h"
@@ -183,8 +183,7 @@ constexpr Seconds kZoneSlack = 2 * 86400;
 
 long daysFromCivil(int y, unsigned m, unsigned d) {
     using namespace std::chrono;
-    return static_cast<long>(
-        sys_days{year{y} / month{m} / day{d}}.time_since_epoch().count());
+    return static_cast<long>(sys_days{year{y} / month{m} / day{d}}.time_since_epoch().count());
 }
 
 // Reads the digits text[at, at + count); false unless all are digits.
@@ -243,12 +242,18 @@ std::optional<Seconds> durationSeconds(std::string_view value) {
         if (i == 0 || i == value.size()) return std::nullopt;
         const char unit = upperChar(value[i]);
         value.remove_prefix(i + 1);
-        if (unit == 'W' && !inTime) total += number * 7 * 86400;
-        else if (unit == 'D' && !inTime) total += number * 86400;
-        else if (unit == 'H' && inTime) total += number * 3600;
-        else if (unit == 'M' && inTime) total += number * 60;
-        else if (unit == 'S' && inTime) total += number;
-        else return std::nullopt;
+        if (unit == 'W' && !inTime)
+            total += number * 7 * 86400;
+        else if (unit == 'D' && !inTime)
+            total += number * 86400;
+        else if (unit == 'H' && inTime)
+            total += number * 3600;
+        else if (unit == 'M' && inTime)
+            total += number * 60;
+        else if (unit == 'S' && inTime)
+            total += number;
+        else
+            return std::nullopt;
         any = true;
     }
     if (!any) return std::nullopt;
@@ -299,7 +304,8 @@ Seconds ruleEnd(std::string_view rule, Seconds start, const std::string_view sta
     while (!rule.empty()) {
         const std::size_t semicolon = rule.find(';');
         const std::string_view part = rule.substr(0, semicolon);
-        rule = semicolon == std::string_view::npos ? std::string_view() : rule.substr(semicolon + 1);
+        rule =
+            semicolon == std::string_view::npos ? std::string_view() : rule.substr(semicolon + 1);
         const std::size_t equals = part.find('=');
         if (equals == std::string_view::npos) continue;
         const std::string key = upper(part.substr(0, equals));
@@ -337,8 +343,9 @@ Seconds ruleEnd(std::string_view rule, Seconds start, const std::string_view sta
     } else if (frequency == "WEEKLY" && !byMonthDay) {
         period = 7 * 86400;
     } else if (frequency == "MONTHLY" && !(byDay && byMonthDay) &&
-               (byDay ? everyMonthHoldsDays(*byDay)
-                      : byMonthDay ? everyMonthHoldsMonthDays(*byMonthDay) : startsBy28th)) {
+               (byDay        ? everyMonthHoldsDays(*byDay)
+                : byMonthDay ? everyMonthHoldsMonthDays(*byMonthDay)
+                             : startsBy28th)) {
         period = 31 * 86400;
     } else if (frequency == "YEARLY" && !byDay && !byMonthDay && startValue.size() >= 8 &&
                startValue.substr(4, 4) != "0229") {
@@ -499,8 +506,8 @@ std::vector<EventSeries> readEventText(std::string_view text, int firstLine,
                 problems.push_back({{}, line, "event without a start (DTSTART)"});
             }
         }
-        for (icalcomponent* child = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT);
-             child; child = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
+        for (icalcomponent* child = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); child;
+             child = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
             self(self, child);
     };
     walk(walk, component);
@@ -625,8 +632,9 @@ icaltimetype fastForward(const icalrecurrencetype& rule, icaltimetype start, lon
             if (start.day > 28) return start;
             const std::chrono::year_month_day target{
                 std::chrono::sys_days{std::chrono::days{targetDay}}};
-            const long months = (static_cast<int>(target.year()) - start.year) * 12L +
-                                (static_cast<int>(static_cast<unsigned>(target.month())) - start.month);
+            const long months =
+                (static_cast<int>(target.year()) - start.year) * 12L +
+                (static_cast<int>(static_cast<unsigned>(target.month())) - start.month);
             const long steps = months / interval - 1;
             if (steps <= 0) return start;
             const long month0 = start.month - 1 + steps * interval;
@@ -689,9 +697,8 @@ bool expandSeries(const EventSeries& series, TimePoint start, TimePoint end, boo
         std::chrono::floor<seconds>(start - lengthBound).time_since_epoch().count();
     // With `skipAhead`, the rules start a few days before that rather than at the series' start.
     const long targetDay =
-        static_cast<long>(std::chrono::floor<std::chrono::days>(start - lengthBound)
-                              .time_since_epoch()
-                              .count()) -
+        static_cast<long>(
+            std::chrono::floor<std::chrono::days>(start - lengthBound).time_since_epoch().count()) -
         2;
 
     int followed = 0;
@@ -699,8 +706,8 @@ bool expandSeries(const EventSeries& series, TimePoint start, TimePoint end, boo
     for (const std::string& text : series.rules) {
         const icalrecurrencetype rule = icalrecurrencetype_from_string(text.c_str());
         if (rule.freq == ICAL_NO_RECURRENCE) continue;
-        const icaltimetype from = skipAhead ? fastForward(rule, series.start, targetDay)
-                                            : series.start;
+        const icaltimetype from =
+            skipAhead ? fastForward(rule, series.start, targetDay) : series.start;
         icalrecur_iterator* iterator = icalrecur_iterator_new(rule, from);
         if (!iterator) continue;
         icaltimetype previous = from;
@@ -715,10 +722,10 @@ bool expandSeries(const EventSeries& series, TimePoint start, TimePoint end, boo
             }
             first = false;
             previous = t;
-            const Seconds wall =
-                Seconds{daysFromCivil(t.year, static_cast<unsigned>(t.month),
-                                      static_cast<unsigned>(t.day))} * 86400 +
-                t.hour * 3600 + t.minute * 60 + t.second;
+            const Seconds wall = Seconds{daysFromCivil(t.year, static_cast<unsigned>(t.month),
+                                                       static_cast<unsigned>(t.day))} *
+                                     86400 +
+                                 t.hour * 3600 + t.minute * 60 + t.second;
             if (wall < surelyBefore) continue;
             t.zone = series.start.zone;
             t.is_date = series.start.is_date;
@@ -843,10 +850,9 @@ struct IcsCalendarFile::Impl {
             problem.path = path;
             problems.push_back(std::move(problem));
         }
-        std::stable_sort(problems.begin(), problems.end(),
-                         [](const SourceProblem& a, const SourceProblem& b) {
-                             return a.line < b.line;
-                         });
+        std::stable_sort(
+            problems.begin(), problems.end(),
+            [](const SourceProblem& a, const SourceProblem& b) { return a.line < b.line; });
         if (problems.size() > kMaxProblems) {
             droppedProblems += problems.size() - kMaxProblems;
             problems.resize(kMaxProblems);
@@ -860,8 +866,8 @@ struct IcsCalendarFile::Impl {
         const Piece& piece = pieces[number];
         std::vector<SourceProblem> found;
         slot = std::make_unique<std::vector<EventSeries>>(
-            readEventText(text.substr(piece.begin, piece.end - piece.begin),
-                          piece.line, calendars[piece.calendar], found));
+            readEventText(text.substr(piece.begin, piece.end - piece.begin), piece.line,
+                          calendars[piece.calendar], found));
         addProblems(std::move(found));
         if (piece.overrides >= 0 && !slot->empty() && !slot->front().isOverride)
             slot->front().replacedDates = overrideDates[static_cast<std::size_t>(piece.overrides)];
@@ -953,8 +959,7 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::read(const std::filesyst
     impl->calendars.resize(scan.calendars.size());
     for (const Zone& zone : zonePieces) {
         std::string tzid;
-        icaltimezone* defined =
-            readZone(text.substr(zone.begin, zone.end - zone.begin), tzid);
+        icaltimezone* defined = readZone(text.substr(zone.begin, zone.end - zone.begin), tzid);
         if (!defined) continue;
         impl->zones.push_back(defined);
         impl->calendars[zone.calendar].zones[tzid] = defined;
@@ -1042,9 +1047,9 @@ std::vector<SourceProblem> IcsCalendarFile::problems() const {
     std::lock_guard lock(m_impl->mutex);
     std::vector<SourceProblem> result = m_impl->problems;
     if (m_impl->droppedProblems > 0) {
-        result.push_back({m_impl->path, 0,
-                          std::to_string(m_impl->droppedProblems) +
-                              " more problems are not shown"});
+        result.push_back(
+            {m_impl->path, 0,
+             std::to_string(m_impl->droppedProblems) + " more problems are not shown"});
     }
     return result;
 }

@@ -85,7 +85,9 @@ std::vector<StoreEvent> IcsCalendarStore::eventsMatchingPredicate(const EventPre
             if (!file) continue;
             file->expandOccurrences(
                 predicate.start, predicate.end,
-                [&](StoreEvent&& event) { found.push_back({std::move(event), index}); },
+                [&](StoreEvent&& event) {
+                    found.push_back({std::move(event), index});
+                },
                 m_rangeProblems);
         }
     }

@@ -120,7 +120,8 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
             result.problems.push_back({{}, line, message + "; the line is left out"});
         } else if (!component.rejected) {
             component.rejected = true;
-            result.problems.push_back({{}, line,
+            result.problems.push_back({{},
+                                       line,
                                        message + "; the " + component.kind + " of line " +
                                            std::to_string(component.line) + " is left out"});
         }
@@ -143,7 +144,8 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
         // One content line: its first physical line and the continuation lines after it.
         const std::size_t lineStart = pos;
         const void* found = std::memchr(data + pos, '\n', size - pos);
-        std::size_t next = found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
+        std::size_t next =
+            found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
         std::string_view first(data + pos, next - pos);
         if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
         pos = std::min(next + 1, size);

@@ -29,11 +29,11 @@ public:
     // One top-level component of a calendar. The views point into the scanned text, or into
     // the scanner's own storage for folded lines; they stay valid until the next component.
     struct Component {
-        std::string kind;      // upper case: VEVENT, VTIMEZONE, ...
+        std::string kind;           // upper case: VEVENT, VTIMEZONE, ...
         std::size_t textBegin = 0;  // offset of its BEGIN line
         std::size_t textEnd = 0;    // offset after its END line
-        int line = 0;           // the line of its BEGIN
-        std::size_t calendar = 0;  // index of its calendar in Result::calendars
+        int line = 0;               // the line of its BEGIN
+        std::size_t calendar = 0;   // index of its calendar in Result::calendars
         // A line too long or components nested too deep: the component is left out and a
         // problem says why.
         bool rejected = false;

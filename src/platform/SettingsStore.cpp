@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -27,9 +27,7 @@ namespace {
 
 enum class Kind { Integer, Text, Date, IntegerList, TextList };
 
-Kind kindOf(const SettingValue& value) {
-    return static_cast<Kind>(value.index());
-}
+Kind kindOf(const SettingValue& value) { return static_cast<Kind>(value.index()); }
 
 json toJson(const SettingValue& value) {
     return std::visit(
@@ -202,14 +200,14 @@ struct SettingsStore::Impl {
             // every later write and copy of the file slow, huge (indentation grows with depth)
             // and deeply recursive, so such a file is not used.
             bool tooDeep = false;
-            json parsed = json::parse(text.str(), [&tooDeep](int depth, json::parse_event_t,
-                                                             json&) {
-                if (depth > kMaxNesting) tooDeep = true;
-                return !tooDeep;
-            });
+            json parsed =
+                json::parse(text.str(), [&tooDeep](int depth, json::parse_event_t, json&) {
+                    if (depth > kMaxNesting) tooDeep = true;
+                    return !tooDeep;
+                });
             if (tooDeep) {
-                problem = "it nests values more than " + std::to_string(kMaxNesting) +
-                          " levels deep";
+                problem =
+                    "it nests values more than " + std::to_string(kMaxNesting) + " levels deep";
             } else if (parsed.is_object()) {
                 return parsed;
             } else {
@@ -224,9 +222,10 @@ struct SettingsStore::Impl {
                    "; using the defaults");
             return json::object();
         }
-        const fs::path aside = fs::path(file).concat(".broken-" + std::to_string(
-            std::chrono::duration_cast<std::chrono::seconds>(
-                clock::now().time_since_epoch()).count()));
+        const fs::path aside = fs::path(file).concat(
+            ".broken-" + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                            clock::now().time_since_epoch())
+                                            .count()));
         fs::rename(file, aside, ec);
         if (ec) {
             report("the settings file " + file.string() + " cannot be used: " + problem +
@@ -244,8 +243,7 @@ struct SettingsStore::Impl {
         // Texts that are not UTF-8 (a calendar path may hold any bytes) cannot be written as
         // JSON: they are written with U+FFFD in place of the bad bytes rather than failing.
         const std::string data = content.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-        const fs::path temporary =
-            fs::path(file).concat(".tmp-" + std::to_string(::getpid()));
+        const fs::path temporary = fs::path(file).concat(".tmp-" + std::to_string(::getpid()));
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0) {
             report("cannot write the settings file " + temporary.string() + ": " + errnoText());

@@ -127,9 +127,9 @@ TEST_F(ReadOnlyCalendarsTest, TheCommandsAndThePipelineChangeNothing) {
     const auto before = snapshot(calendars);
     ASSERT_GT(before.size(), 10u);
     ChangeWatch watch(calendars);
-    const std::vector<std::string> sources{"--source", calendars.string(), "--source",
-                                           (calendars / "vdir").string(), "--source",
-                                           (calendars / "home.ics").string()};
+    const std::vector<std::string> sources{"--source", calendars.string(),
+                                           "--source", (calendars / "vdir").string(),
+                                           "--source", (calendars / "home.ics").string()};
 
     // The command line: the calendars, and the list in every form.
     std::string out;

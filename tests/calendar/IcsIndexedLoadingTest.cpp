@@ -129,7 +129,8 @@ TEST(IcsIndexedLoading, OverrideWrittenBeforeItsEventStillReplacesIt) {
 TEST(IcsIndexedLoading, ChangedUserZoneMovesFloatingTimesOfAnOpenFile) {
     test::TemporaryFolder folder;
     const fs::path file = folder / "floating.ics";
-    test::writeFile(file, calendarWith(event("floating", "20260310T120000", "RRULE:FREQ=DAILY\r\n")));
+    test::writeFile(file,
+                    calendarWith(event("floating", "20260310T120000", "RRULE:FREQ=DAILY\r\n")));
     auto store = storeOf(file);
     std::vector<std::string> berlin, tokyo;
     {
@@ -189,8 +190,9 @@ TEST(IcsLimits, EndlessRuleIsCutShortInALongRangeAndSaysSo) {
     test::PinnedLocaleAndZone pinned("en_GB", "Europe/Berlin");
     test::TemporaryFolder folder;
     const fs::path file = folder / "endless.ics";
-    test::writeFile(file, calendarWith(event("minutely", "20000101T000000Z", "RRULE:FREQ=MINUTELY\r\n") +
-                                       event("other", "20260310T100000Z")));
+    test::writeFile(file,
+                    calendarWith(event("minutely", "20000101T000000Z", "RRULE:FREQ=MINUTELY\r\n") +
+                                 event("other", "20260310T100000Z")));
     auto store = storeOf(file);
 
     const auto year = listed(store, "2026-01-01T00:00:00Z", "2027-01-01T00:00:00Z");

@@ -48,9 +48,10 @@ protected:
 
     fs::path calendarWith(const std::string& event) {
         const fs::path file = folder / "calendar.ics";
-        test::writeFile(file, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n"
-                              "BEGIN:VEVENT\r\nUID:1\r\nSUMMARY:x\r\n" +
-                                  event + "END:VEVENT\r\nEND:VCALENDAR\r\n");
+        test::writeFile(file,
+                        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n"
+                        "BEGIN:VEVENT\r\nUID:1\r\nSUMMARY:x\r\n" +
+                            event + "END:VEVENT\r\nEND:VCALENDAR\r\n");
         return file;
     }
 };
@@ -59,8 +60,8 @@ TEST_F(IcsRegressionsTest, EachCaseIsListedInEveryForm) {
     std::size_t run = 0;
     for (const auto& entry : fs::directory_iterator(test::fixturePath("fuzz-regressions/ics"))) {
         SCOPED_TRACE(entry.path().filename().string());
-        const auto list =
-            entries(entry.path(), test::at("2026-01-01T00:00:00Z"), test::at("2026-07-01T00:00:00Z"));
+        const auto list = entries(entry.path(), test::at("2026-01-01T00:00:00Z"),
+                                  test::at("2026-07-01T00:00:00Z"));
         EXPECT_FALSE(list.empty());
         OutputFormatter formatter(settings);
         EXPECT_FALSE(formatter.prepareHTMLOutputWithEvents(list).empty());
@@ -88,8 +89,8 @@ TEST_F(IcsRegressionsTest, AnAllDayEventListsAtMostAYearOfDaysOutsideTheRange) {
         {"a year and a day before the range, ending in it",
          "DTSTART;VALUE=DATE:20241231\r\nDTEND;VALUE=DATE:20260103\r\n", 366 + 2, 2},
         // A century long: its first 366 days, then only the range's 31.
-        {"a century around the range", "DTSTART;VALUE=DATE:19500101\r\nDTEND;VALUE=DATE:20500101\r\n",
-         366 + 31, 31},
+        {"a century around the range",
+         "DTSTART;VALUE=DATE:19500101\r\nDTEND;VALUE=DATE:20500101\r\n", 366 + 31, 31},
         {"starting in the range, lasting a century",
          "DTSTART;VALUE=DATE:20260130\r\nDTEND;VALUE=DATE:21260130\r\n", 2 + 366, 2},
     };
@@ -99,7 +100,8 @@ TEST_F(IcsRegressionsTest, AnAllDayEventListsAtMostAYearOfDaysOutsideTheRange) {
         EXPECT_EQ(list.size(), c.entries);
         std::set<std::string> days;
         for (const auto& entry : list) {
-            if (entry->evDate() >= start && entry->evDate() < end) days.insert(entry->trackingDate());
+            if (entry->evDate() >= start && entry->evDate() < end)
+                days.insert(entry->trackingDate());
         }
         EXPECT_EQ(days.size(), c.inRange) << "every day in the range, once";
     }
@@ -108,10 +110,10 @@ TEST_F(IcsRegressionsTest, AnAllDayEventListsAtMostAYearOfDaysOutsideTheRange) {
 TEST_F(IcsRegressionsTest, AListEndsAtHalfAMillionDayEntries) {
     // Every day a new ten-year event: some 2,250 of them cover each day of the two months, each
     // with a year of days before them: near a million entries, all by the rules above.
-    const auto list = entries(calendarWith("DTSTART;VALUE=DATE:20200101\r\n"
-                                           "DTEND;VALUE=DATE:20300101\r\nRRULE:FREQ=DAILY\r\n"),
-                              test::at("2026-01-01T00:00:00+01:00"),
-                              test::at("2026-03-01T00:00:00+01:00"));
+    const auto list =
+        entries(calendarWith("DTSTART;VALUE=DATE:20200101\r\n"
+                             "DTEND;VALUE=DATE:20300101\r\nRRULE:FREQ=DAILY\r\n"),
+                test::at("2026-01-01T00:00:00+01:00"), test::at("2026-03-01T00:00:00+01:00"));
     EXPECT_EQ(list.size(), 500000u);
 }
 

@@ -45,12 +45,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ZoneCase{"Europe/Berlin",
                  {{"2026-03-28T23:30:00Z", "0:30", "29.Mar.2026"},
-                  {"2026-03-29T00:59:59Z", "1:59", "29.Mar.2026"},   // just before spring
-                  {"2026-03-29T01:00:00Z", "3:00", "29.Mar.2026"},   // on it
-                  {"2026-03-29T00:30:00Z", "1:30", "29.Mar.2026"},   // back before it
-                  {"2026-10-24T22:30:00Z", "0:30", "25.Oct.2026"},   // the autumn change ahead
+                  {"2026-03-29T00:59:59Z", "1:59", "29.Mar.2026"},  // just before spring
+                  {"2026-03-29T01:00:00Z", "3:00", "29.Mar.2026"},  // on it
+                  {"2026-03-29T00:30:00Z", "1:30", "29.Mar.2026"},  // back before it
+                  {"2026-10-24T22:30:00Z", "0:30", "25.Oct.2026"},  // the autumn change ahead
                   {"2026-10-25T00:59:00Z", "2:59", "25.Oct.2026"},
-                  {"2026-10-25T01:00:00Z", "2:00", "25.Oct.2026"},   // the hour again
+                  {"2026-10-25T01:00:00Z", "2:00", "25.Oct.2026"},  // the hour again
                   {"2026-10-25T22:59:00Z", "23:59", "25.Oct.2026"},
                   {"2026-10-25T23:00:00Z", "0:00", "26.Oct.2026"}}},
         ZoneCase{"Australia/Lord_Howe",  // half an hour of daylight saving

@@ -101,8 +101,8 @@ std::string readHtmlFragment(const std::string& html) {
 // Returns the text, a line feed after each paragraph.
 std::string readStyledHtml(const std::string& html) {
     const std::vector<std::pair<std::string, std::string>> references = {
-        {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"},
-        {"&#160;", " "}};
+        {"&amp;", "&"},   {"&lt;", "<"},  {"&gt;", ">"},
+        {"&quot;", "\""}, {"&#39;", "'"}, {"&#160;", " "}};
     std::vector<std::string> open;
     std::string text;
     std::size_t i = 0;
@@ -139,8 +139,8 @@ std::string readStyledHtml(const std::string& html) {
         }
         const std::size_t space = tag.find(' ');
         const std::string name = tag.substr(0, space);
-        const bool known = name == "html" || name == "head" || name == "body" ||
-                           name == "p" || name == "span";
+        const bool known =
+            name == "html" || name == "head" || name == "body" || name == "p" || name == "span";
         EXPECT_TRUE(known) << "unexpected element <" << tag << ">";
         if (space != std::string::npos) {
             const std::string attribute = tag.substr(space + 1);
@@ -162,8 +162,8 @@ std::string readStyledHtml(const std::string& html) {
 // font and colour tables skipped. Returns the body text, "\par" read as a line feed.
 std::u32string readRtf(const std::string& rtf) {
     static const std::vector<std::string> words = {
-        "rtf",  "ansi", "ansicpg", "uc", "fonttbl", "f",   "fnil", "fcharset", "colortbl",
-        "red",  "green", "blue",   "pard", "plain", "fs",  "cf",   "par",      "tab", "u"};
+        "rtf",   "ansi", "ansicpg", "uc",    "fonttbl", "f",  "fnil", "fcharset", "colortbl", "red",
+        "green", "blue", "pard",    "plain", "fs",      "cf", "par",  "tab",      "u"};
     std::u32string text;
     std::u16string units;
     int depth = 0;
@@ -212,7 +212,8 @@ std::u32string readRtf(const std::string& rtf) {
                 << "unexpected control \\" << rtf.substr(i + 1, 8);
             std::size_t numberEnd = end;
             if (numberEnd < rtf.size() && rtf[numberEnd] == '-') ++numberEnd;
-            while (numberEnd < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[numberEnd])))
+            while (numberEnd < rtf.size() &&
+                   std::isdigit(static_cast<unsigned char>(rtf[numberEnd])))
                 ++numberEnd;
             const std::string number = rtf.substr(end, numberEnd - end);
             i = numberEnd;
@@ -255,25 +256,27 @@ protected:
 
 TEST_F(OutputEscapingTest, HostileCalendarTextsAndSettingsStayLiteralInEveryForm) {
     // Titles and locations as iCalendar writes them (\, \; \\ \n are its own escapes).
-    test::writeFile(folder / "hostile.ics",
-                    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n"
-                    "BEGIN:VEVENT\r\nUID:1\r\nDTSTART:20260302T090000Z\r\nDTEND:20260302T100000Z\r\n"
-                    "SUMMARY:<script>alert(1)</script></p><p class=\"x\"> &amp; & &#60; 'q'\r\n"
-                    "LOCATION:Caf\xc3\xa9 <b>Nord</b> \"S\xc3\xbc\x64\"\\, 'x'\r\n"
-                    "END:VEVENT\r\n"
-                    "BEGIN:VEVENT\r\nUID:2\r\nDTSTART:20260303T090000Z\r\nDTEND:20260303T100000Z\r\n"
-                    "SUMMARY:{\\\\rtf1 \\\\par \\\\b x}} \\\\u65? \\; }body{color:red} /* x */\r\n"
-                    "LOCATION:line\\none\\nline two \xf0\x9f\x98\x80 \\\\'41\r\n"
-                    "END:VEVENT\r\n"
-                    "BEGIN:VEVENT\r\nUID:3\r\nDTSTART;VALUE=DATE:20260304\r\n"
-                    "SUMMARY:]]><!-- -->&#x3c;\\t\ttab\r\n"
-                    "END:VEVENT\r\nEND:VCALENDAR\r\n");
+    test::writeFile(
+        folder / "hostile.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n"
+        "BEGIN:VEVENT\r\nUID:1\r\nDTSTART:20260302T090000Z\r\nDTEND:20260302T100000Z\r\n"
+        "SUMMARY:<script>alert(1)</script></p><p class=\"x\"> &amp; & &#60; 'q'\r\n"
+        "LOCATION:Caf\xc3\xa9 <b>Nord</b> \"S\xc3\xbc\x64\"\\, 'x'\r\n"
+        "END:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:2\r\nDTSTART:20260303T090000Z\r\nDTEND:20260303T100000Z\r\n"
+        "SUMMARY:{\\\\rtf1 \\\\par \\\\b x}} \\\\u65? \\; }body{color:red} /* x */\r\n"
+        "LOCATION:line\\none\\nline two \xf0\x9f\x98\x80 \\\\'41\r\n"
+        "END:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:3\r\nDTSTART;VALUE=DATE:20260304\r\n"
+        "SUMMARY:]]><!-- -->&#x3c;\\t\ttab\r\n"
+        "END:VEVENT\r\nEND:VCALENDAR\r\n");
     // Bytes a careless exporter may leave: controls and text that is not UTF-8.
-    test::writeFile(folder / "bytes.ics",
-                    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n"
-                    "BEGIN:VEVENT\r\nUID:4\r\nDTSTART:20260305T090000Z\r\nDTEND:20260305T100000Z\r\n"
-                    "SUMMARY:bell\x07 esc\x1b del\x7f c1\xc2\x85 bad\xff\xfe cut\xe2\x82\r\n"
-                    "END:VEVENT\r\nEND:VCALENDAR\r\n");
+    test::writeFile(
+        folder / "bytes.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n"
+        "BEGIN:VEVENT\r\nUID:4\r\nDTSTART:20260305T090000Z\r\nDTEND:20260305T100000Z\r\n"
+        "SUMMARY:bell\x07 esc\x1b del\x7f c1\xc2\x85 bad\xff\xfe cut\xe2\x82\r\n"
+        "END:VEVENT\r\nEND:VCALENDAR\r\n");
     // Colour texts and font names that try to break out of a style; neither names an installed
     // font nor is colour data, so the list is written without them.
     test::writeFile(folder / "settings.json", R"({
@@ -284,12 +287,13 @@ TEST_F(OutputEscapingTest, HostileCalendarTextsAndSettingsStayLiteralInEveryForm
     })");
 
     const std::string plain = list("text");
-    for (const char* literal : {"<script>alert(1)</script></p><p class=\"x\"> &amp; & &#60;",
-                                "{\\rtf1 \\par \\b x}} \\u65? ; }body{color:red} /* x */",
-                                "Caf\xc3\xa9 <b>Nord</b> \"S\xc3\xbc\x64\", 'x'",
-                                "]]><!-- -->&#x3c;"}) {
+    for (const char* literal :
+         {"<script>alert(1)</script></p><p class=\"x\"> &amp; & &#60;",
+          "{\\rtf1 \\par \\b x}} \\u65? ; }body{color:red} /* x */",
+          "Caf\xc3\xa9 <b>Nord</b> \"S\xc3\xbc\x64\", 'x'", "]]><!-- -->&#x3c;"}) {
         EXPECT_NE(plain.find(literal), std::string::npos)
-            << "the list shows the calendar text as written: " << literal << "\n" << plain;
+            << "the list shows the calendar text as written: " << literal << "\n"
+            << plain;
     }
     EXPECT_NE(plain.find("bell"), std::string::npos) << plain;
 

@@ -1,8 +1,7 @@
-#include "platform/NotificationCenter.h"
-
 #include <gtest/gtest.h>
 
 #include "app/SettingsKeys.h"
+#include "platform/NotificationCenter.h"
 
 namespace dorvane {
 namespace {

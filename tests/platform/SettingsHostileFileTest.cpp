@@ -33,14 +33,10 @@ TEST_F(SettingsHostileFileTest, NumbersOutOfRangeReadAsAbsent) {
     fs::copy_file(test::fixturePath("fuzz-regressions/settings/out-of-range-numbers.json"), file);
     auto store = open();
     const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
-        {"huge", std::nullopt},
-        {"hugeNegative", std::nullopt},
-        {"pastInt64", std::nullopt},
-        {"justPastInt64", std::nullopt},
-        {"int64Max", INT64_MAX},
-        {"int64Min", INT64_MIN},
-        {"floatPastInt64", std::nullopt},
-        {"floatInRange", -9200000000000000000},
+        {"huge", std::nullopt},           {"hugeNegative", std::nullopt},
+        {"pastInt64", std::nullopt},      {"justPastInt64", std::nullopt},
+        {"int64Max", INT64_MAX},          {"int64Min", INT64_MIN},
+        {"floatPastInt64", std::nullopt}, {"floatInRange", -9200000000000000000},
     };
     for (const auto& [key, expected] : cases) {
         SCOPED_TRACE(key);

@@ -1,13 +1,11 @@
-#include "platform/SettingsStore.h"
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "app/RegisteredDefaults.h"
 #include "app/SettingsKeys.h"
+#include "platform/SettingsStore.h"
 #include "support/TestSupport.h"
 
 namespace dorvane {
@@ -104,7 +102,7 @@ TEST_F(SettingsStoreTest, IntegerReadsFollowTheirRules) {
                         "f": 3.9, "g": "", "h": true})");
     auto store = open();
     const std::pair<const char*, std::int64_t> cases[] = {
-        {"a", 12}, {"b", 42}, {"c", -7}, {"d", 0}, {"e", 0},
+        {"a", 12}, {"b", 42}, {"c", -7}, {"d", 0},      {"e", 0},
         {"f", 3},  {"g", 0},  {"h", 0},  {"absent", 0},
     };
     for (const auto& [key, expected] : cases) EXPECT_EQ(store->integerForKey(key), expected) << key;

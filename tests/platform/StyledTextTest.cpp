@@ -1,8 +1,7 @@
-#include "platform/StyledText.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/ColorData.h"
+#include "platform/StyledText.h"
 
 namespace dorvane {
 namespace {
@@ -30,8 +29,8 @@ TEST(ColorDataTest, RoundTripsAndRejectsOtherTexts) {
     EXPECT_EQ(colorToData(Color{0x1f, 0x6f, 0xeb, 0xcc}), "#1f6febcc");
     EXPECT_EQ(colorFromData("#1F6FEB"), (Color{0x1f, 0x6f, 0xeb, 255}));
     EXPECT_EQ(colorFromData("#1f6febcc"), (Color{0x1f, 0x6f, 0xeb, 0xcc}));
-    for (const char* bad : {"", "#", "1f6feb", "#1f6fe", "#1f6febc", "#gg0000", "red",
-                            "#1f6feb;x", "#1f6feb\"><"}) {
+    for (const char* bad :
+         {"", "#", "1f6feb", "#1f6fe", "#1f6febc", "#gg0000", "red", "#1f6feb;x", "#1f6feb\"><"}) {
         EXPECT_EQ(colorFromData(bad), std::nullopt) << bad;
     }
 }

@@ -1,8 +1,7 @@
-#include "platform/TimeAndLocale.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/IsoDateTime.h"
+#include "platform/TimeAndLocale.h"
 #include "support/TestSupport.h"
 
 namespace dorvane {
@@ -77,8 +76,8 @@ TEST(TimeAndLocaleTest, WallClockAcrossDaylightSavingChanges) {
 
 TEST(IsoDateTimeTest, RoundTripsAndRejectsOtherForms) {
     EXPECT_EQ(formatIsoDateTime(at("2026-12-17T09:30:00Z")), "2026-12-17T09:30:00.000Z");
-    EXPECT_EQ(parseIsoDateTime("2026-12-17T09:30:00.5Z"), at("2026-12-17T09:30:00Z") +
-                                                               std::chrono::milliseconds(500));
+    EXPECT_EQ(parseIsoDateTime("2026-12-17T09:30:00.5Z"),
+              at("2026-12-17T09:30:00Z") + std::chrono::milliseconds(500));
     EXPECT_EQ(parseIsoDateTime("2026-12-17T10:30:00+01:00"), at("2026-12-17T09:30:00Z"));
     for (const char* bad : {"", "2026-12-17", "2026-12-17T09:30:00", "2026-02-30T00:00:00Z",
                             "2026-12-17T09:30:00Zjunk", "2026-12-17 09:30:00Z", "yesterday"}) {

@@ -61,8 +61,14 @@ PinnedLocaleAndZone::PinnedLocaleAndZone(std::string_view localeId, std::string_
 }
 
 PinnedLocaleAndZone::~PinnedLocaleAndZone() {
-    if (m_hadLocale) ::setenv("LC_ALL", m_oldLocale.c_str(), 1); else ::unsetenv("LC_ALL");
-    if (m_hadZone) ::setenv("TZ", m_oldZone.c_str(), 1); else ::unsetenv("TZ");
+    if (m_hadLocale)
+        ::setenv("LC_ALL", m_oldLocale.c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
+    if (m_hadZone)
+        ::setenv("TZ", m_oldZone.c_str(), 1);
+    else
+        ::unsetenv("TZ");
     applyUserEnvironment();
 }
 
