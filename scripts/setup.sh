@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev libgl-dev libicu-dev libical-dev nlohmann-json3-dev libfontconfig-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # CalDAV accounts: HTTP, WebDAV XML, the secret service; a real server and bcrypt logins in tests
+  libcurl4-openssl-dev libxml2-dev libsecret-1-dev radicale python3-bcrypt apache2-utils
   # fonts the registered defaults name, and a plain fallback
   fonts-urw-base35 fonts-ebgaramond fonts-dejavu-core
   # running and checking the window without a display

@@ -1,0 +1,70 @@
+#include "calendar/caldav/DavSession.h"
+
+namespace dorvane::caldav {
+
+namespace {
+
+SyncFailure statusFailure(long status, const WebAddress& address) {
+    if (status == 401) {
+        return SyncFailure(FailureKind::Unauthorized,
+                           "wrong user name or password (401) for " + address.text());
+    }
+    return SyncFailure(FailureKind::NotCalDav, address.text() + " answered with status " +
+                                                   std::to_string(status) +
+                                                   "; not a CalDAV server?");
+}
+
+}  // namespace
+
+SyncFailure failureOf(const TransferError& error, const WebAddress& address) {
+    switch (error.failure()) {
+        case TransferFailure::CannotConnect:
+            return SyncFailure(FailureKind::CannotConnect,
+                               "cannot connect to " + address.text() + ": " + error.what());
+        case TransferFailure::CertificateNotTrusted:
+            return SyncFailure(
+                FailureKind::CertificateNotTrusted,
+                "the certificate of " + address.text() + " is not trusted: " + error.what());
+        case TransferFailure::Refused:
+        case TransferFailure::Other:
+            break;
+    }
+    return SyncFailure(FailureKind::Other, error.what());
+}
+
+HttpResponse DavSession::send(HttpRequest request) {
+    try {
+        return m_client.send(request);
+    } catch (const TransferError& error) {
+        throw failureOf(error, request.address);
+    }
+}
+
+DavAnswer DavSession::parsed(const HttpResponse& response) {
+    std::string error;
+    auto multistatus = parseMultiStatus(response.body, error);
+    if (!multistatus) {
+        throw SyncFailure(FailureKind::NotCalDav, response.address.text() + ": " + error);
+    }
+    return DavAnswer{std::move(*multistatus), response.address};
+}
+
+std::optional<DavAnswer> DavSession::propfind(const WebAddress& address, int depth,
+                                              const std::string& body) {
+    const HttpResponse response = send({HttpRequest::Method::Propfind, address, depth, body});
+    if (response.status == 404 || response.status == 405 || response.status == 501) {
+        return std::nullopt;
+    }
+    if (response.status != 207) throw statusFailure(response.status, response.address);
+    return parsed(response);
+}
+
+DavAnswer DavSession::report(const WebAddress& address, std::optional<int> depth,
+                             const std::string& body, int* status) {
+    const HttpResponse response = send({HttpRequest::Method::Report, address, depth, body});
+    if (status) *status = static_cast<int>(response.status);
+    if (response.status != 207) throw statusFailure(response.status, response.address);
+    return parsed(response);
+}
+
+}  // namespace dorvane::caldav

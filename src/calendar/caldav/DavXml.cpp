@@ -1,0 +1,170 @@
+#include "calendar/caldav/DavXml.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <memory>
+
+namespace dorvane::caldav {
+
+namespace {
+
+std::string trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::string textOf(const xmlNode* node) {
+    std::string result;
+    for (const xmlNode* child = node->children; child; child = child->next) {
+        if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
+            if (child->content) result += reinterpret_cast<const char*>(child->content);
+        } else if (child->type == XML_ELEMENT_NODE) {
+            result += textOf(child);
+        }
+    }
+    return result;
+}
+
+XmlElement elementOf(const xmlNode* node) {
+    XmlElement element;
+    element.ns = node->ns && node->ns->href ? reinterpret_cast<const char*>(node->ns->href) : "";
+    element.name = reinterpret_cast<const char*>(node->name);
+    element.text = textOf(node);
+    for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
+        xmlChar* value = xmlNodeListGetString(node->doc, attribute->children, 1);
+        element.attributes.emplace_back(reinterpret_cast<const char*>(attribute->name),
+                                        value ? reinterpret_cast<const char*>(value) : "");
+        xmlFree(value);
+    }
+    for (const xmlNode* child = node->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE) element.children.push_back(elementOf(child));
+    }
+    return element;
+}
+
+struct DocDeleter {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+
+}  // namespace
+
+const XmlElement* XmlElement::child(std::string_view wantedNs, std::string_view wantedName) const {
+    for (const XmlElement& element : children) {
+        if (element.is(wantedNs, wantedName)) return &element;
+    }
+    return nullptr;
+}
+
+std::string XmlElement::attribute(std::string_view attributeName) const {
+    for (const auto& [key, value] : attributes) {
+        if (key == attributeName) return value;
+    }
+    return {};
+}
+
+bool XmlElement::contains(std::string_view wantedNs, std::string_view wantedName) const {
+    for (const XmlElement& element : children) {
+        if (element.is(wantedNs, wantedName) || element.contains(wantedNs, wantedName)) return true;
+    }
+    return false;
+}
+
+std::string XmlElement::href() const {
+    const XmlElement* element = child(davNs, "href");
+    return element ? trimmed(element->text) : std::string();
+}
+
+const XmlElement* DavResponse::property(std::string_view ns, std::string_view name) const {
+    for (const XmlElement& element : properties) {
+        if (element.is(ns, name)) return &element;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> DavResponse::text(std::string_view ns, std::string_view name) const {
+    const XmlElement* element = property(ns, name);
+    if (!element) return std::nullopt;
+    return trimmed(element->text);
+}
+
+int statusOfLine(std::string_view statusLine) {
+    const auto space = statusLine.find(' ');
+    if (space == std::string_view::npos || space + 4 > statusLine.size()) return 0;
+    int status = 0;
+    for (std::size_t i = space + 1; i < space + 4; ++i) {
+        const char c = statusLine[i];
+        if (c < '0' || c > '9') return 0;
+        status = status * 10 + (c - '0');
+    }
+    return status;
+}
+
+std::optional<MultiStatus> parseMultiStatus(std::string_view body, std::string& error) {
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    std::unique_ptr<xmlDoc, DocDeleter> doc(xmlReadMemory(
+        body.data(), static_cast<int>(body.size()), "response.xml", nullptr, options));
+    if (!doc) {
+        const xmlError* last = xmlGetLastError();
+        error = "the server's answer is not XML";
+        if (last && last->message) error += ": " + trimmed(last->message);
+        return std::nullopt;
+    }
+    const xmlNode* root = xmlDocGetRootElement(doc.get());
+    if (!root || !root->ns ||
+        std::string_view(reinterpret_cast<const char*>(root->ns->href)) != davNs ||
+        std::string_view(reinterpret_cast<const char*>(root->name)) != "multistatus") {
+        error = "the server's answer is not a WebDAV multistatus";
+        return std::nullopt;
+    }
+    const XmlElement multistatus = elementOf(root);
+    MultiStatus result;
+    for (const XmlElement& item : multistatus.children) {
+        if (item.is(davNs, "sync-token")) result.syncToken = trimmed(item.text);
+        if (!item.is(davNs, "response")) continue;
+        DavResponse response;
+        response.href = item.href();
+        if (const XmlElement* status = item.child(davNs, "status")) {
+            response.status = statusOfLine(trimmed(status->text));
+        }
+        for (const XmlElement& propstat : item.children) {
+            if (!propstat.is(davNs, "propstat")) continue;
+            const XmlElement* status = propstat.child(davNs, "status");
+            const int code = status ? statusOfLine(trimmed(status->text)) : 0;
+            const XmlElement* prop = propstat.child(davNs, "prop");
+            if (code / 100 != 2 || !prop) continue;
+            response.properties.insert(response.properties.end(), prop->children.begin(),
+                                       prop->children.end());
+        }
+        result.responses.push_back(std::move(response));
+    }
+    return result;
+}
+
+std::string xmlEscaped(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                result += "&amp;";
+                break;
+            case '<':
+                result += "&lt;";
+                break;
+            case '>':
+                result += "&gt;";
+                break;
+            case '"':
+                result += "&quot;";
+                break;
+            default:
+                result += c;
+        }
+    }
+    return result;
+}
+
+}  // namespace dorvane::caldav

@@ -1,0 +1,229 @@
+#include "calendar/caldav/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+namespace dorvane::caldav {
+
+namespace {
+
+constexpr int maximumRedirects = 5;
+// A calendar of many years fits easily; an endless answer does not exhaust memory.
+constexpr std::size_t maximumBodyBytes = std::size_t{512} * 1024 * 1024;
+
+void initialiseCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+const char* methodName(HttpRequest::Method method) {
+    switch (method) {
+        case HttpRequest::Method::Propfind:
+            return "PROPFIND";
+        case HttpRequest::Method::Report:
+            return "REPORT";
+        case HttpRequest::Method::Get:
+            return "GET";
+    }
+    return "GET";
+}
+
+bool isRedirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+struct Received {
+    std::string body;
+    std::string location;
+    bool tooLarge = false;
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto* received = static_cast<Received*>(user);
+    const size_t length = size * count;
+    if (received->body.size() + length > maximumBodyBytes) {
+        received->tooLarge = true;
+        return 0;
+    }
+    received->body.append(data, length);
+    return length;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* received = static_cast<Received*>(user);
+    const size_t length = size * count;
+    std::string line(data, length);
+    // A new status line starts the headers of another response (after a 100 Continue).
+    if (line.rfind("HTTP/", 0) == 0) received->location.clear();
+    const auto colon = line.find(':');
+    if (colon != std::string::npos) {
+        std::string name = line.substr(0, colon);
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (name == "location") {
+            std::string value = line.substr(colon + 1);
+            const auto first = value.find_first_not_of(" \t");
+            const auto last = value.find_last_not_of(" \t\r\n");
+            received->location =
+                first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
+        }
+    }
+    return length;
+}
+
+TransferFailure failureOf(CURLcode code) {
+    switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_OPERATION_TIMEDOUT:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_SSL_CONNECT_ERROR:
+            return TransferFailure::CannotConnect;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+            return TransferFailure::CertificateNotTrusted;
+        default:
+            return TransferFailure::Other;
+    }
+}
+
+}  // namespace
+
+struct HttpClient::Impl {
+    CURL* curl = nullptr;
+    WebAddress credentialOrigin;
+    Credentials credentials;
+    std::optional<std::filesystem::path> caFile;
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    ~Impl() {
+        if (curl) curl_easy_cleanup(curl);
+        // The password leaves memory with the client.
+        std::fill(credentials.password.begin(), credentials.password.end(), '\0');
+    }
+
+    void prepare(const HttpRequest& request, const WebAddress& address, Received& received,
+                 curl_slist* headers) {
+        curl_easy_reset(curl);
+        errorText[0] = '\0';
+        const std::string url = address.text();
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+        curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        // An extra CA file adds to the system's store (kept through the CA folder).
+        if (caFile) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile->c_str());
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &received);
+        curl_easy_setopt(curl, CURLOPT_USERAGENT, "Dorvane");
+        if (address.origin() == credentialOrigin.origin() && !credentials.user.empty()) {
+            curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+            curl_easy_setopt(curl, CURLOPT_USERNAME, credentials.user.c_str());
+            curl_easy_setopt(curl, CURLOPT_PASSWORD, credentials.password.c_str());
+        }
+        if (request.method == HttpRequest::Method::Get) {
+            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        } else {
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, methodName(request.method));
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(request.body.size()));
+        }
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    }
+};
+
+HttpClient::HttpClient(WebAddress credentialOrigin, Credentials credentials,
+                       std::optional<std::filesystem::path> caFile)
+    : m_impl(std::make_unique<Impl>()) {
+    initialiseCurlOnce();
+    m_impl->curl = curl_easy_init();
+    m_impl->credentialOrigin = std::move(credentialOrigin);
+    m_impl->credentials = std::move(credentials);
+    m_impl->caFile = std::move(caFile);
+}
+
+HttpClient::~HttpClient() = default;
+
+HttpResponse HttpClient::send(const HttpRequest& request) {
+    if (!m_impl->curl) throw TransferError(TransferFailure::Other, "cannot start libcurl");
+    curl_slist* headers = nullptr;
+    headers = curl_slist_append(headers, "Expect:");
+    std::string depth;
+    if (request.method != HttpRequest::Method::Get) {
+        headers = curl_slist_append(headers, "Content-Type: application/xml; charset=utf-8");
+        if (request.depth) {
+            depth = "Depth: " + std::to_string(*request.depth);
+            headers = curl_slist_append(headers, depth.c_str());
+        }
+    }
+    struct HeaderList {
+        curl_slist* list;
+        ~HeaderList() { curl_slist_free_all(list); }
+    } headerList{headers};
+
+    WebAddress address = request.address;
+    for (int hop = 0;; ++hop) {
+        Received received;
+        m_impl->prepare(request, address, received, headers);
+        const CURLcode code = curl_easy_perform(m_impl->curl);
+
+        curl_off_t downloaded = 0, uploaded = 0;
+        long headerBytes = 0, requestBytes = 0;
+        curl_easy_getinfo(m_impl->curl, CURLINFO_SIZE_DOWNLOAD_T, &downloaded);
+        curl_easy_getinfo(m_impl->curl, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+        curl_easy_getinfo(m_impl->curl, CURLINFO_HEADER_SIZE, &headerBytes);
+        curl_easy_getinfo(m_impl->curl, CURLINFO_REQUEST_SIZE, &requestBytes);
+        ++m_totals.requests;
+        m_totals.bytesReceived += static_cast<std::uint64_t>(downloaded + headerBytes);
+        m_totals.bytesSent += static_cast<std::uint64_t>(uploaded + requestBytes);
+        m_totals.bodyBytes += received.body.size();
+
+        if (received.tooLarge) {
+            throw TransferError(TransferFailure::Other,
+                                "the answer of " + address.text() + " is too large");
+        }
+        if (code != CURLE_OK) {
+            std::string detail =
+                m_impl->errorText[0] ? m_impl->errorText : curl_easy_strerror(code);
+            throw TransferError(failureOf(code), detail);
+        }
+        long status = 0;
+        curl_easy_getinfo(m_impl->curl, CURLINFO_RESPONSE_CODE, &status);
+        if (!isRedirect(status) || received.location.empty()) {
+            return HttpResponse{status, std::move(received.body), address};
+        }
+        if (hop + 1 > maximumRedirects) {
+            throw TransferError(TransferFailure::Refused,
+                                "too many redirects from " + request.address.text());
+        }
+        auto next = address.resolve(received.location);
+        if (!next) {
+            throw TransferError(TransferFailure::Other,
+                                address.text() + " redirects to an address that cannot be read");
+        }
+        if (address.scheme == "https" && next->scheme != "https") {
+            throw TransferError(TransferFailure::Refused, address.text() +
+                                                              " redirects to the unencrypted " +
+                                                              next->text() + "; not followed");
+        }
+        address = std::move(*next);
+    }
+}
+
+}  // namespace dorvane::caldav

@@ -1,0 +1,201 @@
+#include "caldav/RadicaleServer.h"
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace dorvane::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(fd);
+        throw std::runtime_error("no free port on 127.0.0.1");
+    }
+    const int port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+bool accepts(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return ok;
+}
+
+size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+}  // namespace
+
+RadicaleServer::RadicaleServer() {
+    // The login file: the password goes to htpasswd on its standard input, never as an argument.
+    const fs::path users = m_folder / "users";
+    const std::string command = "htpasswd -iBc '" + users.string() + "' " + user + " 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "w");
+    if (!pipe) throw std::runtime_error("cannot run htpasswd");
+    std::fputs(password, pipe);
+    if (::pclose(pipe) != 0) throw std::runtime_error("htpasswd failed (apache2-utils installed?)");
+    m_port = freePort();
+    writeFile(m_folder / "config",
+              "[server]\nhosts = 127.0.0.1:" + std::to_string(m_port) +
+                  "\n[auth]\ntype = htpasswd\nhtpasswd_filename = " + users.string() +
+                  "\nhtpasswd_encryption = bcrypt\n[rights]\ntype = owner_only\n"
+                  "[storage]\nfilesystem_folder = " +
+                  (m_folder / "collections").string() +
+                  "\n[web]\ntype = none\n[logging]\nlevel = warning\n");
+    start();
+}
+
+RadicaleServer::~RadicaleServer() { stop(); }
+
+void RadicaleServer::start() {
+    if (m_pid > 0) return;
+    const std::string config = (m_folder / "config").string();
+    const std::string log = (m_folder / "radicale.log").string();
+    m_pid = ::fork();
+    if (m_pid == 0) {
+        // The server ends with the test program even when that one crashes.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        std::freopen(log.c_str(), "a", stderr);
+        std::freopen(log.c_str(), "a", stdout);
+        // The Debian package's command, run by the system's Python that has its module.
+        ::execl("/usr/bin/radicale", "radicale", "--config", config.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (accepts(m_port)) return;
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    m_pid = 0;
+    throw std::runtime_error("Radicale did not start; see " + log + ":\n" +
+                             readFile(m_folder / "radicale.log"));
+}
+
+void RadicaleServer::stop() {
+    if (m_pid <= 0) return;
+    ::kill(m_pid, SIGTERM);
+    int status = 0;
+    ::waitpid(m_pid, &status, 0);
+    m_pid = 0;
+}
+
+std::string RadicaleServer::root() const {
+    return "http://127.0.0.1:" + std::to_string(m_port) + "/";
+}
+
+long RadicaleServer::request(const std::string& method, const std::string& path,
+                             const std::string& body, const std::string& contentType) {
+    CURL* curl = curl_easy_init();
+    const std::string address = url(path);
+    curl_slist* headers = nullptr;
+    headers = curl_slist_append(headers, ("Content-Type: " + contentType).c_str());
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_USERNAME, user);
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, password);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
+    const CURLcode code = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    if (code != CURLE_OK || status / 100 != 2) {
+        throw std::runtime_error(method + " " + path + " failed: " + curl_easy_strerror(code) +
+                                 ", status " + std::to_string(status));
+    }
+    return status;
+}
+
+void RadicaleServer::makeCalendar(const std::string& path, const std::string& displayName,
+                                  const std::string& components) {
+    request("MKCALENDAR", path,
+            R"(<?xml version="1.0" encoding="utf-8"?>
+<c:mkcalendar xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:caldav"
+              xmlns:ic="http://apple.com/ns/ical/"><d:set><d:prop>
+<d:displayname>)" +
+                displayName +
+                R"(</d:displayname><ic:calendar-color>#1f6febff</ic:calendar-color>
+<c:supported-calendar-component-set><c:comp name=")" +
+                components + R"("/></c:supported-calendar-component-set>
+</d:prop></d:set></c:mkcalendar>)",
+            "application/xml");
+}
+
+void RadicaleServer::makeAddressBook(const std::string& path, const std::string& displayName) {
+    request("MKCOL", path,
+            R"(<?xml version="1.0" encoding="utf-8"?>
+<d:mkcol xmlns:d="DAV:" xmlns:cr="urn:ietf:params:xml:ns:carddav"><d:set><d:prop>
+<d:resourcetype><d:collection/><cr:addressbook/></d:resourcetype>
+<d:displayname>)" +
+                displayName + R"(</d:displayname></d:prop></d:set></d:mkcol>)",
+            "application/xml");
+}
+
+void RadicaleServer::put(const std::string& path, const std::string& icalendar) {
+    request("PUT", path, icalendar, "text/calendar; charset=utf-8");
+}
+
+void RadicaleServer::remove(const std::string& path) { request("DELETE", path, "", "text/plain"); }
+
+std::map<std::string, std::string> RadicaleServer::storageSnapshot() const {
+    std::map<std::string, std::string> files;
+    const fs::path storage = m_folder / "collections";
+    if (!fs::exists(storage)) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(storage)) {
+        const std::string relative = fs::relative(entry.path(), storage).string();
+        if (relative.find(".Radicale.cache") != std::string::npos ||
+            relative.find(".Radicale.lock") != std::string::npos || !entry.is_regular_file()) {
+            continue;
+        }
+        files[relative] = readFile(entry.path());
+    }
+    return files;
+}
+
+RadicaleServer& sharedRadicale() {
+    static RadicaleServer server;
+    return server;
+}
+
+std::string eventObject(const std::string& uid, const std::string& summary,
+                        const std::string& startUtc, const std::string& extra) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Dorvane tests//EN\r\nBEGIN:VEVENT\r\nUID:" +
+           uid + "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:" + startUtc +
+           "\r\nDURATION:PT1H\r\nSUMMARY:" + summary + "\r\n" + extra +
+           "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+}  // namespace dorvane::test
