@@ -1,0 +1,60 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calendar/caldav/WebAddress.h"
+
+namespace dorvane::caldav {
+
+// Where an account's password comes from. The password itself is never stored by us.
+enum class PasswordSourceKind { Command, Netrc, SecretService };
+
+// A CalDAV account as the user set it up.
+struct Account {
+    std::string name;  // also the name of its mirror folder
+    std::string url;   // the address given, without user or password
+    std::string user;
+    PasswordSourceKind passwordSource = PasswordSourceKind::SecretService;
+    std::string passwordCommand;  // for Command: run by /bin/sh, its first output line
+    std::string netrcFile;        // for Netrc
+    std::string caFile;           // an extra CA file to trust, or empty
+    bool allowHttp = false;       // unencrypted http to a host other than localhost
+    friend bool operator==(const Account&, const Account&) = default;
+};
+
+// Why `name` cannot name an account, or empty: letters, digits, '.', '_' and '-', not starting
+// with '.', at most 64 characters (it names a folder).
+std::string accountNameProblem(const std::string& name);
+
+// The server address of `account`, or why it cannot be used: https, or http to localhost (any
+// host when allowHttp is set).
+std::optional<WebAddress> accountAddress(const Account& account, std::string& problem);
+
+// "password command", "netrc FILE", "secret service".
+std::string describePasswordSource(const Account& account);
+
+// The accounts kept in the settings folder (accounts.json beside settings.json), a JSON file a
+// person can read; written atomically, never holding a password.
+class AccountsFile {
+public:
+    explicit AccountsFile(std::filesystem::path file);
+
+    // accounts.json in the folder of the settings file.
+    static std::filesystem::path defaultPath();
+
+    // The accounts, in the order added. A file that cannot be read gives none and `problem`
+    // says why; a missing file is no accounts and no problem.
+    std::vector<Account> load(std::string& problem) const;
+    // Replaces the file with `accounts`; empty on success, else why it failed.
+    std::string save(const std::vector<Account>& accounts) const;
+
+    const std::filesystem::path& file() const { return m_file; }
+
+private:
+    std::filesystem::path m_file;
+};
+
+}  // namespace dorvane::caldav

@@ -1,0 +1,89 @@
+#include "calendar/caldav/CalDavCalendarStore.h"
+
+#include <algorithm>
+
+#include "calendar/IcsCalendarStore.h"
+#include "calendar/caldav/AccountSync.h"
+#include "calendar/caldav/CalendarMirror.h"
+
+namespace dorvane::caldav {
+
+namespace fs = std::filesystem;
+
+CalDavCalendarStore::CalDavCalendarStore(std::vector<Account> accounts, fs::path root)
+    : m_accounts(std::move(accounts)), m_root(std::move(root)) {
+    discover();
+}
+
+CalDavCalendarStore::~CalDavCalendarStore() = default;
+
+void CalDavCalendarStore::discover() {
+    // Mirror folders in the order of the accounts, then by display name.
+    std::vector<CalendarSource> sources;
+    m_mirrors.clear();
+    for (const Account& account : m_accounts) {
+        std::vector<std::pair<std::string, fs::path>> folders;
+        std::vector<CalendarMirror::State> states;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(accountFolder(m_root, account.name), ec)) {
+            if (!entry.is_directory()) continue;
+            auto state = CalendarMirror::stateIn(entry.path());
+            if (!state || state->address.empty()) continue;
+            folders.emplace_back(state->displayName + "\n" + state->address, entry.path());
+        }
+        std::sort(folders.begin(), folders.end());
+        for (const auto& [key, folder] : folders) {
+            const std::string title = key.substr(0, key.find('\n'));
+            const std::string address = key.substr(key.find('\n') + 1);
+            sources.push_back({folder, false, false});
+            m_mirrors.push_back({{title, identifierPrefix + account.name + ":" + address}, {}});
+        }
+    }
+    m_files = std::make_unique<IcsCalendarStore>(sources);
+    // The .ics backend lists the folders in the order given, one calendar each.
+    const auto fileCalendars = m_files->calendarsForEntityType();
+    for (std::size_t i = 0; i < m_mirrors.size() && i < fileCalendars.size(); ++i) {
+        m_mirrors[i].fileIdentifier = fileCalendars[i].calendarIdentifier;
+    }
+}
+
+std::vector<StoreCalendar> CalDavCalendarStore::calendarsForEntityType() {
+    std::vector<StoreCalendar> result;
+    for (const Mirror& mirror : m_mirrors) result.push_back(mirror.record);
+    return result;
+}
+
+std::optional<StoreCalendar> CalDavCalendarStore::calendarWithIdentifier(
+    const std::string& identifier) {
+    for (const Mirror& mirror : m_mirrors) {
+        if (mirror.record.calendarIdentifier == identifier) return mirror.record;
+    }
+    return std::nullopt;
+}
+
+std::vector<StoreEvent> CalDavCalendarStore::eventsMatchingPredicate(
+    const EventPredicate& predicate) {
+    EventPredicate files{predicate.start, predicate.end, {}};
+    for (const StoreCalendar& wanted : predicate.calendars) {
+        for (const Mirror& mirror : m_mirrors) {
+            if (mirror.record.calendarIdentifier == wanted.calendarIdentifier) {
+                files.calendars.push_back({mirror.record.title, mirror.fileIdentifier});
+            }
+        }
+    }
+    return m_files->eventsMatchingPredicate(files);
+}
+
+std::vector<SourceProblem> CalDavCalendarStore::problems() const {
+    std::vector<SourceProblem> result = m_files->problems();
+    for (const Account& account : m_accounts) {
+        const AccountStatus status = AccountStatus::readFrom(accountFolder(m_root, account.name));
+        if (!status.lastFailure.empty()) {
+            result.push_back(
+                {"CalDAV account " + account.name, 0, status.failureLine(account.name)});
+        }
+    }
+    return result;
+}
+
+}  // namespace dorvane::caldav

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "calendar/CalendarStore.h"
+#include "calendar/caldav/Account.h"
+
+namespace dorvane {
+class IcsCalendarStore;
+}
+
+namespace dorvane::caldav {
+
+// The calendars of CalDAV accounts, read from their mirrors (never from the network) through
+// the .ics backend. A calendar is titled by its display name on the server; its identifier is
+// "caldav:ACCOUNT:ADDRESS" (the collection's address, without user or password), stable across
+// syncs and runs.
+class CalDavCalendarStore final : public CalendarStore {
+public:
+    CalDavCalendarStore(std::vector<Account> accounts, std::filesystem::path root);
+    ~CalDavCalendarStore() override;
+
+    std::vector<StoreCalendar> calendarsForEntityType() override;
+    std::optional<StoreCalendar> calendarWithIdentifier(const std::string& identifier) override;
+    std::vector<StoreEvent> eventsMatchingPredicate(const EventPredicate& predicate) override;
+    // The mirrors' file problems, and one line for each account whose last sync failed.
+    std::vector<SourceProblem> problems() const override;
+
+    // The identifier prefix of every calendar of this store.
+    static constexpr const char* identifierPrefix = "caldav:";
+
+private:
+    struct Mirror {
+        StoreCalendar record;
+        std::string fileIdentifier;  // the .ics backend's identifier of the mirror folder
+    };
+    void discover();
+
+    std::vector<Account> m_accounts;
+    std::filesystem::path m_root;
+    std::unique_ptr<IcsCalendarStore> m_files;
+    std::vector<Mirror> m_mirrors;
+};
+
+}  // namespace dorvane::caldav
