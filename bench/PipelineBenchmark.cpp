@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/RegisteredDefaults.h"
 #include "calendar/DRVEventProcessor.h"
 #include "output/OutputFormatter.h"
+#include "platform/RegisteredDefaults.h"
 #include "platform/SettingsStore.h"
 #include "platform/TimeAndLocale.h"
 

@@ -12,13 +12,13 @@
 #include <string>
 
 #include "CalendarGenerator.h"
-#include "app/RegisteredDefaults.h"
-#include "app/SettingsKeys.h"
 #include "calendar/DRVCalendarStoreAccess.h"
 #include "calendar/DRVEventProcessor.h"
 #include "calendar/IcsCalendarFile.h"
 #include "calendar/IcsCalendarStore.h"
 #include "output/OutputFormatter.h"
+#include "platform/RegisteredDefaults.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "platform/TimeAndLocale.h"
 

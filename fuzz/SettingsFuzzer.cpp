@@ -7,7 +7,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "app/RegisteredDefaults.h"
+#include "platform/RegisteredDefaults.h"
 #include "platform/SettingsStore.h"
 
 using namespace dorvane;

@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 
 namespace dorvane {

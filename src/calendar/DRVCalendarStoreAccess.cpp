@@ -1,6 +1,6 @@
 #include "calendar/DRVCalendarStoreAccess.h"
 
-#include "app/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 
 namespace dorvane {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <utility>
 
-#include "app/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "platform/TimeAndLocale.h"
 
 namespace dorvane {

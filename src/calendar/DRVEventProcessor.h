@@ -11,6 +11,8 @@
 #include "calendar/CalendarStore.h"
 #include "calendar/DRVFinalEvent.h"
 #include "calendar/DRVLocation.h"
+// The one include of calendar/ from a higher layer: the processor builds each entry's display
+// line as it keeps the entry, so it needs the output layer's attributed details.
 #include "output/DRVAttributedDetails.h"
 #include "platform/SettingsStore.h"
 

@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "app/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "platform/TimeAndLocale.h"
 

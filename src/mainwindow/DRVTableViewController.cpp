@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "app/SettingsKeys.h"
 #include "calendar/CalendarSources.h"
 #include "calendar/DRVCalendarStoreAccess.h"
 #include "calendar/DRVEventProcessor.h"
@@ -30,6 +29,7 @@
 #include "platform/ColorData.h"
 #include "platform/FontBook.h"
 #include "platform/NotificationCenter.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "ui_MainWindow.h"
 

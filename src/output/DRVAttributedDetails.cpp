@@ -1,8 +1,8 @@
 #include "output/DRVAttributedDetails.h"
 
-#include "app/SettingsKeys.h"
 #include "calendar/DRVFinalEvent.h"
 #include "platform/FontBook.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 
 namespace dorvane {

@@ -18,9 +18,9 @@
 #include <QSpinBox>
 #include <QWidget>
 
-#include "app/SettingsKeys.h"
 #include "platform/FontBook.h"
 #include "platform/NotificationCenter.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "ui_Preferences.h"
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <sstream>
 
-#include "app/SettingsKeys.h"
 #include "app/cli/CalendarsCommand.h"
 #include "app/cli/CommandLine.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "support/TestSupport.h"
 

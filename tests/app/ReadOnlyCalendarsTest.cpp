@@ -10,8 +10,6 @@
 #include <map>
 #include <sstream>
 
-#include "app/RegisteredDefaults.h"
-#include "app/SettingsKeys.h"
 #include "app/cli/CommandLine.h"
 #include "calendar/DRVCalendarStoreAccess.h"
 #include "calendar/DRVEventProcessor.h"
@@ -19,6 +17,8 @@
 #include "output/OutputFormatter.h"
 #include "output/RtfWriter.h"
 #include "output/StyledHtmlWriter.h"
+#include "platform/RegisteredDefaults.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "support/TestSupport.h"
 

@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 
-#include "app/SettingsKeys.h"
 #include "calendar/CalendarSources.h"
 #include "calendar/IcsCalendarStore.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "support/TestSupport.h"
 

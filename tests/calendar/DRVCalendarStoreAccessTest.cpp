@@ -1,9 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/SettingsKeys.h"
 #include "calendar/DRVCalendarStoreAccess.h"
 #include "calendar/IcsCalendarStore.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "support/TestSupport.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/RegisteredDefaults.h"
-#include "app/SettingsKeys.h"
 #include "calendar/DRVEventProcessor.h"
+#include "platform/RegisteredDefaults.h"
+#include "platform/SettingsKeys.h"
 #include "platform/TimeAndLocale.h"
 #include "support/TestSupport.h"
 

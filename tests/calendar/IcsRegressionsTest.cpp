@@ -7,14 +7,14 @@
 #include <set>
 #include <string>
 
-#include "app/RegisteredDefaults.h"
-#include "app/SettingsKeys.h"
 #include "calendar/DRVCalendarStoreAccess.h"
 #include "calendar/DRVEventProcessor.h"
 #include "calendar/IcsCalendarStore.h"
 #include "output/OutputFormatter.h"
 #include "output/RtfWriter.h"
 #include "output/StyledHtmlWriter.h"
+#include "platform/RegisteredDefaults.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "support/TestSupport.h"
 

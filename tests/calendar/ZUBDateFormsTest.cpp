@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "app/RegisteredDefaults.h"
-#include "app/SettingsKeys.h"
 #include "calendar/ZUBDateForms.h"
+#include "platform/RegisteredDefaults.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "platform/TimeAndLocale.h"
 #include "support/TestSupport.h"

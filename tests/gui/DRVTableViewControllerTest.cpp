@@ -16,13 +16,13 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/SettingsKeys.h"
 #include "app/gui/DorvaneAppDelegate.h"
 #include "app/gui/DorvaneSession.h"
 #include "mainwindow/DRVTableViewController.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "support/TestSupport.h"
 

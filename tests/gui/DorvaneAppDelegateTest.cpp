@@ -14,7 +14,6 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/SettingsKeys.h"
 #include "app/gui/DorvaneAppDelegate.h"
 #include "app/gui/DorvaneSession.h"
 #include "app/gui/GentleReviewerController.h"
@@ -24,6 +23,7 @@
 #include "platform/Clock.h"
 #include "platform/IsoDateTime.h"
 #include "platform/NotificationCenter.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "platform/TimeAndLocale.h"
 #include "preferences/PreferencesController.h"

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/RegisteredDefaults.h"
-#include "app/SettingsKeys.h"
 #include "platform/FontBook.h"
 #include "platform/NotificationCenter.h"
+#include "platform/RegisteredDefaults.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "preferences/PreferencesController.h"
 #include "support/TestSupport.h"

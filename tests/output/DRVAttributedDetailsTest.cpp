@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/RegisteredDefaults.h"
-#include "app/SettingsKeys.h"
 #include "calendar/DRVFinalEvent.h"
 #include "output/DRVAttributedDetails.h"
+#include "platform/RegisteredDefaults.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "platform/TimeAndLocale.h"
 #include "support/TestSupport.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/SettingsKeys.h"
 #include "platform/NotificationCenter.h"
+#include "platform/SettingsKeys.h"
 
 namespace dorvane {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/RegisteredDefaults.h"
-#include "app/SettingsKeys.h"
+#include "platform/RegisteredDefaults.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "support/TestSupport.h"
 

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "app/RegisteredDefaults.h"
-#include "app/SettingsKeys.h"
+#include "platform/RegisteredDefaults.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "support/TestSupport.h"
 

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/RegisteredDefaults.h"
 #include "platform/IsoDateTime.h"
+#include "platform/RegisteredDefaults.h"
 #include "platform/TimeAndLocale.h"
 
 namespace dorvane::test {

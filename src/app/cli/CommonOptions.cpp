@@ -2,9 +2,9 @@
 
 #include <ostream>
 
-#include "app/RegisteredDefaults.h"
 #include "calendar/CalendarSources.h"
 #include "calendar/IcsCalendarStore.h"
+#include "platform/RegisteredDefaults.h"
 #include "platform/SettingsStore.h"
 
 namespace dorvane::cli {

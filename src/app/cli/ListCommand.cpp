@@ -7,7 +7,6 @@
 #include <optional>
 #include <ostream>
 
-#include "app/SettingsKeys.h"
 #include "app/cli/CommandLine.h"
 #include "app/cli/CommonOptions.h"
 #include "calendar/DRVCalendarStoreAccess.h"
@@ -18,6 +17,7 @@
 #include "output/RtfWriter.h"
 #include "output/StyledHtmlWriter.h"
 #include "platform/Clock.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "platform/TimeAndLocale.h"
 

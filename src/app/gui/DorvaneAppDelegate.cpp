@@ -16,14 +16,14 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "app/RegisteredDefaults.h"
-#include "app/SettingsKeys.h"
 #include "app/gui/GentleReviewerController.h"
 #include "app/gui/QtConversions.h"
 #include "calendar/ZUBDateForms.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
+#include "platform/RegisteredDefaults.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "platform/TimeAndLocale.h"
 #include "preferences/PreferencesController.h"

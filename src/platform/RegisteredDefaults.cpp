@@ -1,7 +1,7 @@
-#include "app/RegisteredDefaults.h"
+#include "platform/RegisteredDefaults.h"
 
-#include "app/SettingsKeys.h"
 #include "platform/Clock.h"
+#include "platform/SettingsKeys.h"
 
 namespace dorvane {
 
