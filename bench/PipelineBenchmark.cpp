@@ -1,6 +1,7 @@
 // The way from raw events to the dated list, at the size of a long and busy range: 100,000
 // per-day records made by the event processor, then formatted as the styled list and as HTML.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <filesystem>
 #include <string>
@@ -66,14 +67,23 @@ const std::vector<StoreEvent>& rawEvents() {
     return events;
 }
 
+// The bytes of heap in use now.
+double heapInUse() { return static_cast<double>(mallinfo2().uordblks); }
+
 void BM_ProcessEvents(benchmark::State& state) {
     const auto& events = rawEvents();
+    double bytesPerRecord = 0;
     for (auto _ : state) {
-        DRVEventProcessor processor(events, benchSettings());
+        std::vector<StoreEvent> copy = events;
+        const double before = heapInUse();
+        DRVEventProcessor processor(std::move(copy), benchSettings());
         auto result = processor.fetchLocations();
         if (result.finalEventArray.size() != kRecords) state.SkipWithError("wrong record count");
         benchmark::DoNotOptimize(result);
+        // What the records, their tallies and the processor hold beyond the raw events.
+        bytesPerRecord = (heapInUse() - before) / kRecords;
     }
+    state.counters["heap_bytes_per_record"] = bytesPerRecord;
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_ProcessEvents)->Unit(benchmark::kMillisecond);

@@ -97,12 +97,12 @@ DRVProcessedEvents DRVEventProcessor::fetchLocations() {
 
 void DRVEventProcessor::makeDayEntry(const StoreEvent& event, TimePoint occurrenceDate,
                                      bool allDay) {
-    m_finalEvent = std::make_shared<DRVFinalEvent>(occurrenceDate);
-    const std::int64_t weekday = m_finalEvent->weekday();
+    const std::int64_t weekday = m_dateForms.fetchWeekdayInteger(occurrenceDate);
     if (std::find(m_defaultWeekdays.begin(), m_defaultWeekdays.end(), weekday) ==
         m_defaultWeekdays.end()) {
         return;
     }
+    m_finalEvent = std::make_shared<DRVFinalEvent>(occurrenceDate, weekday);
     DRVFinalEventFields fields;
     fields.allDay = allDay;
     fields.title = event.title;
@@ -112,10 +112,11 @@ void DRVEventProcessor::makeDayEntry(const StoreEvent& event, TimePoint occurren
         fields.end = event.endDate;
     }
     buildLocationArrayWith(fields.location);
-    m_finalEvent->generateFinalEventWithDictionary(fields);
+    m_finalEvent->generateFinalEventWithDictionary(std::move(fields),
+                                                   m_dateForms.getTrackingDate(occurrenceDate));
     m_finalEventArray.push_back(m_finalEvent);
-    m_finalEvent->assignEventDisplayString(
-        m_attributeProcesser.attributedObjectFrom(*m_finalEvent));
+    m_finalEvent->assignEventDisplayLine(m_attributeProcesser.displayTextFrom(*m_finalEvent),
+                                         m_attributeProcesser.sharedAttributes());
 }
 
 void DRVEventProcessor::buildLocationArrayWith(const std::string& location) {

@@ -11,6 +11,7 @@
 #include "calendar/CalendarStore.h"
 #include "calendar/DRVFinalEvent.h"
 #include "calendar/DRVLocation.h"
+#include "calendar/ZUBDateForms.h"
 // The one include of calendar/ from a higher layer: the processor builds each entry's display
 // line as it keeps the entry, so it needs the output layer's attributed details.
 #include "output/DRVAttributedDetails.h"
@@ -70,6 +71,8 @@ private:
     // distinct locations.
     std::unordered_map<std::string, std::size_t> m_locationIndex;
     DRVAttributedDetails m_attributeProcesser;
+    // The weekday and tracking date of every entry, in the locale and zone of the run.
+    ZUBDateForms m_dateForms;
 };
 
 }  // namespace dorvane

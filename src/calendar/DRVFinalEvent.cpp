@@ -2,15 +2,35 @@
 
 #include <utility>
 
+#include "calendar/ZUBDateForms.h"
+
 namespace dorvane {
+namespace {
+
+// The attributes of a record without a display line.
+const std::shared_ptr<const TextAttributes>& noAttributes() {
+    static const auto none = std::make_shared<const TextAttributes>();
+    return none;
+}
+
+}  // namespace
 
 DRVFinalEvent::DRVFinalEvent(TimePoint occurrenceDate)
-    : m_evDate(occurrenceDate), m_weekday(m_df.fetchWeekdayInteger(occurrenceDate)) {}
+    : DRVFinalEvent(occurrenceDate, ZUBDateForms().fetchWeekdayInteger(occurrenceDate)) {}
+
+DRVFinalEvent::DRVFinalEvent(TimePoint occurrenceDate, std::int64_t weekday)
+    : m_evDate(occurrenceDate), m_weekday(weekday), m_evDisplayAttributes(noAttributes()) {}
 
 DRVFinalEvent& DRVFinalEvent::generateFinalEventWithDictionary(const DRVFinalEventFields& fields) {
+    return generateFinalEventWithDictionary(DRVFinalEventFields(fields),
+                                            ZUBDateForms().getTrackingDate(m_evDate));
+}
+
+DRVFinalEvent& DRVFinalEvent::generateFinalEventWithDictionary(DRVFinalEventFields&& fields,
+                                                               std::string trackingDate) {
     m_allDay = fields.allDay ? 1 : 0;
-    m_evTitle = fields.title;
-    m_evLocation = fields.location;
+    m_evTitle = std::move(fields.title);
+    m_evLocation = std::move(fields.location);
     if (m_allDay == 1) {
         m_evStart = m_evDate;
         m_evEnd = m_evDate;
@@ -18,12 +38,27 @@ DRVFinalEvent& DRVFinalEvent::generateFinalEventWithDictionary(const DRVFinalEve
         m_evStart = fields.start;
         m_evEnd = fields.end;
     }
-    m_trackingDate = m_df.getTrackingDate(m_evDate);
+    m_trackingDate = std::move(trackingDate);
     return *this;
 }
 
-void DRVFinalEvent::assignEventDisplayString(StyledText line) {
-    m_evDisplayString = std::move(line);
+void DRVFinalEvent::assignEventDisplayString(const StyledText& line) {
+    if (line.empty()) {
+        assignEventDisplayLine({}, noAttributes());
+        return;
+    }
+    assignEventDisplayLine(line.string(),
+                           std::make_shared<const TextAttributes>(line.runs().front().attributes));
+}
+
+void DRVFinalEvent::assignEventDisplayLine(std::string text,
+                                           std::shared_ptr<const TextAttributes> attributes) {
+    m_evDisplayText = std::move(text);
+    m_evDisplayAttributes = attributes ? std::move(attributes) : noAttributes();
+}
+
+StyledText DRVFinalEvent::evDisplayString() const {
+    return StyledText(m_evDisplayText, *m_evDisplayAttributes);
 }
 
 }  // namespace dorvane

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "calendar/ZUBDateForms.h"
 #include "platform/StyledText.h"
 #include "platform/TimePoint.h"
 
@@ -27,13 +26,21 @@ public:
     // A record for the day that `occurrenceDate` stands for; its weekday number is known at once,
     // every other field stays empty until generateFinalEventWithDictionary.
     explicit DRVFinalEvent(TimePoint occurrenceDate);
+    // A record for the day of `occurrenceDate` whose weekday number the caller has found.
+    DRVFinalEvent(TimePoint occurrenceDate, std::int64_t weekday);
 
     // Fills title, location, all-day flag, start and end (an all-day record starts and ends at
     // its occurrence date) and the tracking date; returns this record.
     DRVFinalEvent& generateFinalEventWithDictionary(const DRVFinalEventFields& fields);
+    // The same, taking over the texts of `fields` and the tracking date the caller has found.
+    DRVFinalEvent& generateFinalEventWithDictionary(DRVFinalEventFields&& fields,
+                                                    std::string trackingDate);
 
-    // Replaces the display line.
-    void assignEventDisplayString(StyledText line);
+    // Replaces the display line. A display line has one style: the text of `line` is kept with
+    // the attributes of its first run.
+    void assignEventDisplayString(const StyledText& line);
+    // Replaces the display line with `text` in `attributes`, which many records may share.
+    void assignEventDisplayLine(std::string text, std::shared_ptr<const TextAttributes> attributes);
 
     // The moment that stands for the day of this entry.
     TimePoint evDate() const { return m_evDate; }
@@ -51,10 +58,12 @@ public:
     // The number of evDate's day within the locale's week, 1 to 7.
     std::int64_t weekday() const { return m_weekday; }
     // The display line; empty until assigned.
-    const StyledText& evDisplayString() const { return m_evDisplayString; }
+    StyledText evDisplayString() const;
+    // The characters of the display line, and their attributes (never null).
+    const std::string& evDisplayText() const { return m_evDisplayText; }
+    const TextAttributes& evDisplayAttributes() const { return *m_evDisplayAttributes; }
 
 private:
-    ZUBDateForms m_df;
     std::uint8_t m_allDay = 0;
     TimePoint m_evDate;
     TimePoint m_evStart{};
@@ -63,7 +72,10 @@ private:
     std::string m_evLocation;
     std::string m_trackingDate;
     std::int64_t m_weekday = 0;
-    StyledText m_evDisplayString;
+    // A long list holds many records: the display line keeps its characters alone, and the
+    // attributes, the same for every line of a run, are shared.
+    std::string m_evDisplayText;
+    std::shared_ptr<const TextAttributes> m_evDisplayAttributes;
 };
 
 // The records of one run, shared between the lists that show them.

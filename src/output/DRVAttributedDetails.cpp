@@ -18,8 +18,8 @@ DRVAttributedDetails::DRVAttributedDetails(const SettingsStore& settings) : m_se
         m_eventFont = FontBook::shared().fontWithName(*name, points);
     }
     m_eventColor = fetchColor();
-    m_evAttributesDictionary.font = m_eventFont;
-    m_evAttributesDictionary.color = m_eventColor;
+    m_evAttributesDictionary =
+        std::make_shared<const TextAttributes>(TextAttributes{m_eventFont, m_eventColor});
 }
 
 std::optional<Color> DRVAttributedDetails::fetchColor() const {
@@ -29,6 +29,10 @@ std::optional<Color> DRVAttributedDetails::fetchColor() const {
 }
 
 StyledText DRVAttributedDetails::attributedObjectFrom(const DRVFinalEvent& record) {
+    return StyledText(displayTextFrom(record), *m_evAttributesDictionary);
+}
+
+std::string DRVAttributedDetails::displayTextFrom(const DRVFinalEvent& record) {
     const std::int64_t timeFormat = m_settings.integerForKey(keys::allDayOutputFormat);
     const std::int64_t locationFormat = m_settings.integerForKey(keys::locationOutputFormat);
 
@@ -50,12 +54,15 @@ StyledText DRVAttributedDetails::attributedObjectFrom(const DRVFinalEvent& recor
     std::string line;
     line.reserve(record.evTitle().size() + timePart.size() + locationPart.size() + 2);
     line.append(record.evTitle()).append(" ").append(timePart).append(" ").append(locationPart);
-    return StyledText(std::move(line), m_evAttributesDictionary);
+    return line;
 }
 
 std::string DRVAttributedDetails::buildEventTimeRangeFromDates(TimePoint start, TimePoint end) {
     m_dtForm = ZUBDateForms();
-    return "[" + m_dtForm.getHours(start) + " - " + m_dtForm.getHours(end) + "]";
+    std::string range = "[";
+    range.append(m_dtForm.getHours(start)).append(" - ").append(m_dtForm.getHours(end));
+    range += ']';
+    return range;
 }
 
 }  // namespace dorvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,8 @@ public:
 
     // The display line of `record` with evAttributesDictionary over its whole length.
     StyledText attributedObjectFrom(const DRVFinalEvent& record);
+    // The characters of that display line alone.
+    std::string displayTextFrom(const DRVFinalEvent& record);
 
     // "[start - end]" with both times written "H:mm" in the user's zone.
     std::string buildEventTimeRangeFromDates(TimePoint start, TimePoint end);
@@ -38,13 +41,17 @@ public:
     // The detail colour; none when none is stored.
     const std::optional<Color>& eventColor() const { return m_eventColor; }
     // The attributes of every line: the font and the colour, each when present.
-    const TextAttributes& evAttributesDictionary() const { return m_evAttributesDictionary; }
+    const TextAttributes& evAttributesDictionary() const { return *m_evAttributesDictionary; }
+    // The same attributes, for records to share.
+    const std::shared_ptr<const TextAttributes>& sharedAttributes() const {
+        return m_evAttributesDictionary;
+    }
 
 private:
     const SettingsStore& m_settings;
     std::optional<Font> m_eventFont;
     std::optional<Color> m_eventColor;
-    TextAttributes m_evAttributesDictionary;
+    std::shared_ptr<const TextAttributes> m_evAttributesDictionary;
     ZUBDateForms m_dtForm;
 };
 

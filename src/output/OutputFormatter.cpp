@@ -1,6 +1,7 @@
 #include "output/OutputFormatter.h"
 
 #include <algorithm>
+#include <ostream>
 #include <unordered_map>
 
 #include "platform/FontBook.h"
@@ -86,12 +87,21 @@ const StyledText& OutputFormatter::makeTheListWithEvents(const DRVFinalEventList
         m_outputString.append(heading(*events[group.first]));
         m_outputString.append(m_returnString);
         for (std::size_t i : group.members) {
-            m_outputString.append(events[i]->evDisplayString());
+            m_outputString.append(events[i]->evDisplayText(), events[i]->evDisplayAttributes());
             m_outputString.append(m_returnString);
         }
         m_outputString.append(m_returnString);
     }
     return m_outputString;
+}
+
+void OutputFormatter::writePlainListWithEvents(const DRVFinalEventList& events, std::ostream& out) {
+    for (const RecordGroup& group : sortedRecordGroups(events)) {
+        out << m_dForm.fetchDorvaneOuputDateString(events[group.first]->evDate(), m_settings)
+            << '\n';
+        for (std::size_t i : group.members) out << events[i]->evDisplayText() << '\n';
+        out << '\n';
+    }
 }
 
 std::string OutputFormatter::prepareHTMLOutputWithEvents(const DRVFinalEventList& events) {
@@ -102,9 +112,7 @@ std::string OutputFormatter::prepareHTMLOutputWithEvents(const DRVFinalEventList
         html += closeTag;
         for (std::size_t i : group.members) {
             html += itemTag;
-            for (const TextRun& run : events[i]->evDisplayString().runs()) {
-                appendEscaped(html, run.text);
-            }
+            appendEscaped(html, events[i]->evDisplayText());
             html += closeTag;
         }
         html += closeTag;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ public:
     // Appends the styled list of `events` to outputString and returns it: per date the heading,
     // a line feed, each line followed by a line feed, then one more line feed.
     const StyledText& makeTheListWithEvents(const DRVFinalEventList& events);
+
+    // Writes the characters of the styled list of `events` to `out`, as they are in
+    // makeTheListWithEvents(events).string(), without building the styled list.
+    void writePlainListWithEvents(const DRVFinalEventList& events, std::ostream& out);
 
     // The HTML fragment of `events`, with &, < and > written as character references.
     std::string prepareHTMLOutputWithEvents(const DRVFinalEventList& events);

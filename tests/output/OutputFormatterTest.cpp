@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "output/OutputFormatter.h"
 #include "platform/RegisteredDefaults.h"
 #include "platform/SettingsKeys.h"
@@ -25,6 +27,13 @@ std::shared_ptr<DRVFinalEvent> record(TimePoint moment, const std::string& line)
     event->generateFinalEventWithDictionary({false, "title", "No Location", moment, moment});
     event->assignEventDisplayString(StyledText(line, detailAttributes));
     return event;
+}
+
+// The list of `events` as writePlainListWithEvents writes it.
+std::string plainList(const SettingsStore& settings, const DRVFinalEventList& events) {
+    std::ostringstream out;
+    OutputFormatter(settings).writePlainListWithEvents(events, out);
+    return out.str();
 }
 
 class OutputFormatterTest : public ::testing::Test, protected test::ScratchSettings {
@@ -104,10 +113,13 @@ TEST_F(OutputFormatterTest, datesAscendWhileLinesKeepInputOrder) {
     EXPECT_EQ(groups[0].dateObject, local(1961, 5, 21, 18));  // the first record of the date
     EXPECT_EQ(groups[1].date, "22.May.1961");
     EXPECT_EQ(groups[2].date, "23.May.1961");
-    EXPECT_EQ(formatter.makeTheListWithEvents(events).string(),
-              "Sunday, 21 May 1961\na late\na early\na early\n\n"
-              "Monday, 22 May 1961\nb\n\n"
-              "Tuesday, 23 May 1961\nc\n\n");
+    const std::string expected =
+        "Sunday, 21 May 1961\na late\na early\na early\n\n"
+        "Monday, 22 May 1961\nb\n\n"
+        "Tuesday, 23 May 1961\nc\n\n";
+    EXPECT_EQ(formatter.makeTheListWithEvents(events).string(), expected);
+    EXPECT_EQ(plainList(settings, events), expected);
+    EXPECT_EQ(plainList(settings, {}), "");
 }
 
 TEST_F(OutputFormatterTest, htmlEscapesOnlyAmpersandAndAngleBrackets) {
@@ -153,6 +165,7 @@ TEST_F(OutputFormatterTest, headingsFollowTheDateStyle) {
     OutputFormatter formatter(settings);
     EXPECT_EQ(formatter.makeTheListWithEvents({record(local(1961, 12, 21), "x")}).string(),
               "21 December 1961\nx\n\n");
+    EXPECT_EQ(plainList(settings, {record(local(1961, 12, 21), "x")}), "21 December 1961\nx\n\n");
 }
 
 TEST_F(OutputFormatterTest, secondListIsAppendedToTheFirst) {

@@ -316,7 +316,7 @@ int runListCommand(const std::vector<std::string>& args, std::ostream& out, std:
     OutputFormatter formatter(*settings);
     switch (options->format) {
         case Format::Text:
-            out << formatter.makeTheListWithEvents(entries).string();
+            formatter.writePlainListWithEvents(entries, out);
             break;
         case Format::Html:
             out << formatter.prepareHTMLOutputWithEvents(entries);
