@@ -1,38 +1,16 @@
 #include "calendar/IcsScanner.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
+
+#include "calendar/IcsText.h"
 
 namespace dorvane {
 namespace {
 
-// ASCII only: the names the scan compares are ASCII, and this needs no locale.
-char upperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool equalsUpper(std::string_view text, std::string_view upperName) {
-    if (text.size() != upperName.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (upperChar(text[i]) != upperName[i]) return false;
-    }
-    return true;
-}
-
-std::string upper(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) c = upperChar(c);
-    return result;
-}
-
-std::string_view trimRight(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    return text;
-}
-
-std::string_view propertyName(std::string_view line) {
-    return line.substr(0, line.find_first_of(":;"));
-}
+using ics::equalsUpper;
+using ics::propertyName;
+using ics::trimRight;
 
 std::string describeSize(std::size_t bytes) {
     if (bytes % (1024 * 1024) == 0) return std::to_string(bytes / (1024 * 1024)) + " MB";
@@ -188,15 +166,16 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
                 break;
             }
         }
-        const char initial = upperChar(first.front());
+        const char initial = ics::upperAscii(first.front());
         if (initial == 'B' || initial == 'E') {
             const std::string_view name = propertyName(first);
             const bool isBegin = equalsUpper(name, "BEGIN");
             if (isBegin || equalsUpper(name, "END")) {
                 const std::string_view line = wholeLine();
                 const std::size_t colon = line.find(':');
-                const std::string value =
-                    colon == std::string_view::npos ? "" : upper(trimRight(line.substr(colon + 1)));
+                const std::string value = colon == std::string_view::npos
+                                              ? ""
+                                              : ics::upperAscii(trimRight(line.substr(colon + 1)));
                 if (isBegin) {
                     ++depth;
                     if (depth <= kMaxDepth) {
@@ -210,7 +189,7 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
                     } else if (depth == 2) {
                         // Reset field by field, keeping the memory of the last one.
                         component.kind = value;
-                        component.rejected = component.unusual = false;
+                        component.rejected = component.needsFullRead = false;
                         component.start = component.end = component.recurrenceId = Time{};
                         component.duration.reset();
                         component.uid.reset();
@@ -222,7 +201,7 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
                         component.calendar = result.calendars.size() - 1;
                         inEvent = value == "VEVENT";
                     } else if (inEvent && value == "VEVENT") {
-                        component.unusual = true;  // an event inside an event
+                        component.needsFullRead = true;  // an event inside an event
                     }
                     continue;
                 }
@@ -264,7 +243,7 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
         const std::size_t nameEnd = first.find_first_of(":;");
         if ((nameEnd == std::string_view::npos || first[nameEnd] == ';') &&
             wholeLine().find(':') == std::string_view::npos) {
-            component.unusual = true;
+            component.needsFullRead = true;
             continue;
         }
         if (depth != 2 || (initial != 'D' && initial != 'R' && initial != 'U')) continue;
@@ -279,7 +258,7 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
         if (equalsUpper(name, "RDATE")) component.hasExtraDates = true;
         if (!(isStart || isEnd || isRecurrenceId || isDuration || isUid || isRule)) continue;
         if (!splitProperty(wholeLine(), name, tzid, value)) {
-            component.unusual = true;
+            component.needsFullRead = true;
             continue;
         }
         auto keep = [&](Time& time) {

@@ -39,7 +39,7 @@ public:
         bool rejected = false;
         // The scan saw something it does not read (a line without a colon, a component inside
         // an event): the event must be parsed in full to know where it lies and what is wrong.
-        bool unusual = false;
+        bool needsFullRead = false;
         // The first of each of these in the event itself (not in its alarms).
         Time start, end, recurrenceId;
         std::optional<std::string_view> duration;

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+
+#include "calendar/IcsEventIndex.h"
+#include "calendar/IcsScanner.h"
+
+namespace dorvane {
+
+// Where in time an event the quick scan saw can have occurrences, read from its DTSTART, DTEND
+// or DURATION and the UNTIL or COUNT of its rules: wall-clock readings widened on both sides by
+// more than any zone's offset, ready for IcsEventIndex. None when the scan cannot tell and the
+// event must be read in full.
+struct IcsEventSpan {
+    IcsEventIndex::Seconds first = 0;
+    IcsEventIndex::Seconds last = 0;
+
+    static std::optional<IcsEventSpan> of(const IcsScanner::Component& event);
+};
+
+}  // namespace dorvane

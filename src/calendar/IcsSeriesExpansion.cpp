@@ -1,0 +1,199 @@
+#include "calendar/IcsSeriesExpansion.h"
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <vector>
+
+#include "calendar/IcsWallClock.h"
+
+namespace dorvane::ics {
+namespace {
+
+using std::chrono::seconds;
+
+bool wallBefore(const icaltimetype& a, const icaltimetype& b) {
+    return std::tie(a.year, a.month, a.day, a.hour, a.minute, a.second) <
+           std::tie(b.year, b.month, b.day, b.hour, b.minute, b.second);
+}
+
+long long exactSeconds(const icaldurationtype& d) {
+    return static_cast<long long>(d.hours) * 3600 + d.minutes * 60 + d.seconds;
+}
+
+int nominalDays(const icaldurationtype& d) { return static_cast<int>(d.weeks * 7 + d.days); }
+
+int daysBetween(const icaltimetype& from, const icaltimetype& to) {
+    using namespace std::chrono;
+    const sys_days a{year{from.year} / month{static_cast<unsigned>(from.month)} /
+                     day{static_cast<unsigned>(from.day)}};
+    const sys_days b{year{to.year} / month{static_cast<unsigned>(to.month)} /
+                     day{static_cast<unsigned>(to.day)}};
+    return static_cast<int>((b - a).count());
+}
+
+bool overlaps(TimePoint eventStart, TimePoint eventEnd, TimePoint start, TimePoint end) {
+    if (eventStart >= end) return false;
+    if (eventEnd == eventStart) return eventStart >= start;
+    return eventEnd > start;
+}
+
+// The end of the occurrence that starts at `wall` (moment `begin`), from the series' DTEND or
+// DURATION; all-day events end at local midnight after their last day.
+TimePoint endOfOccurrence(const IcsEvent& series, const icaltimetype& wall, TimePoint begin) {
+    if (series.allDay) {
+        int days = 1;
+        if (series.end) {
+            days = daysBetween(series.start, *series.end);
+        } else if (series.duration && !series.duration->is_neg) {
+            days = nominalDays(*series.duration) + (exactSeconds(*series.duration) + 86399) / 86400;
+        }
+        return momentOf(addDays(wall, std::max(days, 1)));
+    }
+    if (series.end) {
+        const auto length = momentOf(*series.end) - momentOf(series.start);
+        return begin + std::max(length, decltype(length)::zero());
+    }
+    if (series.duration && !series.duration->is_neg) {
+        const icaltimetype later = addDays(wall, nominalDays(*series.duration));
+        return momentOf(later) + seconds{exactSeconds(*series.duration)};
+    }
+    return begin;
+}
+
+// An iterator over `rule` from `start` that, with `skipAhead`, begins close before `targetDay`
+// (days since 1970) rather than at `start`, so that following the rule does not walk through
+// the years before; null when libical cannot follow the rule.
+icalrecur_iterator* iteratorFrom(const icalrecurrencetype& rule, icaltimetype start, bool skipAhead,
+                                 long targetDay) {
+    const Seconds startWall = wallSeconds(start);
+    const Seconds targetWall = Seconds{targetDay} * 86400;
+    // libical cannot skip a rule that counts its occurrences: those are followed from their start.
+    if (!skipAhead || targetWall <= startWall || rule.count > 0 || (rule.rscale && *rule.rscale))
+        return icalrecur_iterator_new(rule, start);
+    Seconds step = 0;
+    switch (rule.freq) {
+        case ICAL_SECONDLY_RECURRENCE:
+            step = 1;
+            break;
+        case ICAL_MINUTELY_RECURRENCE:
+            step = 60;
+            break;
+        case ICAL_HOURLY_RECURRENCE:
+            step = 3600;
+            break;
+        default:
+            break;
+    }
+    if (step == 0) {
+        icalrecur_iterator* iterator = icalrecur_iterator_new(rule, start);
+        if (!iterator) return nullptr;
+        const std::chrono::year_month_day day{std::chrono::sys_days{std::chrono::days{targetDay}}};
+        icaltimetype from = start;  // same zone and kind, so libical converts nothing
+        from.year = static_cast<int>(day.year());
+        from.month = static_cast<int>(static_cast<unsigned>(day.month()));
+        from.day = static_cast<int>(static_cast<unsigned>(day.day()));
+        from.hour = from.minute = from.second = 0;
+        icalrecur_iterator_set_start(iterator, from);
+        return iterator;
+    }
+    // Steps of hours, minutes or seconds: libical's set_start counts them afresh from the time it
+    // is given and walks the BYDAY days its own way, so the rule starts over instead from its
+    // start moved by whole steps. That keeps the wall clock only where it counts real time: in
+    // UTC and floating; a zoned rule is followed from its start.
+    if (start.zone != nullptr && !icaltime_is_utc(start))
+        return icalrecur_iterator_new(rule, start);
+    step *= std::max(rule.interval, short{1});
+    const Seconds moved = (targetWall - startWall) / step * step;
+    icaltime_adjust(&start, static_cast<int>(moved / 86400), 0, 0, static_cast<int>(moved % 86400));
+    return icalrecur_iterator_new(rule, start);
+}
+
+}  // namespace
+
+bool expandSeries(const IcsEvent& series, TimePoint start, TimePoint end, bool skipAhead,
+                  int maxOccurrences, const std::function<void(StoreEvent&&)>& emit) {
+    if (series.cancelled) return true;
+    std::vector<TimePoint> excluded;
+    excluded.reserve(series.exceptionDates.size() + series.replacedDates.size());
+    for (const auto& t : series.exceptionDates) excluded.push_back(momentOf(t));
+    for (const auto& t : series.replacedDates) excluded.push_back(momentOf(t));
+    std::sort(excluded.begin(), excluded.end());
+    std::set<TimePoint> seen;
+
+    const TimePoint firstBegin = momentOf(series.start);
+    // A timed event with an end lasts the same at every occurrence.
+    std::optional<TimePoint::duration> fixedLength;
+    if (!series.allDay && series.end)
+        fixedLength = std::max(momentOf(*series.end) - firstBegin, TimePoint::duration::zero());
+    auto endOf = [&](const icaltimetype& wall, TimePoint begin) {
+        return fixedLength ? begin + *fixedLength : endOfOccurrence(series, wall, begin);
+    };
+
+    auto offer = [&](const icaltimetype& wall, TimePoint begin, std::optional<TimePoint> finish) {
+        if (std::binary_search(excluded.begin(), excluded.end(), begin)) return;
+        if (!seen.insert(begin).second) return;
+        const TimePoint stop = finish ? std::max(*finish, begin) : endOf(wall, begin);
+        if (!overlaps(begin, stop, start, end)) return;
+        emit(StoreEvent{series.title, series.location, begin, stop, series.allDay});
+    };
+
+    offer(series.start, firstBegin, std::nullopt);
+    if (series.isOverride) return true;
+
+    // An occurrence whose wall-clock start (read as UTC) is before `surelyBefore` ends before
+    // the range whatever the zone: its moment need not be worked out.
+    const auto lengthBound = endOf(series.start, firstBegin) - firstBegin + std::chrono::days(2);
+    const Seconds surelyBefore =
+        std::chrono::floor<seconds>(start - lengthBound).time_since_epoch().count();
+    // With `skipAhead`, the rules start a few days before that rather than at the series' start.
+    const long targetDay =
+        static_cast<long>(
+            std::chrono::floor<std::chrono::days>(start - lengthBound).time_since_epoch().count()) -
+        2;
+
+    int followed = 0;
+    bool complete = true;
+    for (const std::string& text : series.rules) {
+        const icalrecurrencetype rule = icalrecurrencetype_from_string(text.c_str());
+        if (rule.freq == ICAL_NO_RECURRENCE) continue;
+        icalrecur_iterator* iterator = iteratorFrom(rule, series.start, skipAhead, targetDay);
+        if (!iterator) continue;
+        icaltimetype previous = series.start;
+        bool first = true;
+        for (icaltimetype t = icalrecur_iterator_next(iterator); !icaltime_is_null_time(t);
+             t = icalrecur_iterator_next(iterator)) {
+            // A rule that stands still or runs backwards would never reach the range end.
+            if (wallBefore(t, previous) || (!first && !wallBefore(previous, t))) break;
+            if (++followed > maxOccurrences) {
+                complete = false;
+                break;
+            }
+            first = false;
+            previous = t;
+            if (wallSeconds(t) < surelyBefore) continue;
+            t.zone = series.start.zone;
+            t.is_date = series.start.is_date;
+            const TimePoint begin = momentOf(t);
+            if (begin >= end) break;
+            offer(t, begin, std::nullopt);
+        }
+        icalrecur_iterator_free(iterator);
+        if (!complete) break;
+    }
+
+    for (const ExtraDate& extra : series.extraDates) {
+        const TimePoint begin = momentOf(extra.start);
+        std::optional<TimePoint> finish;
+        if (extra.end) {
+            finish = momentOf(*extra.end);
+        } else if (extra.duration) {
+            finish = momentOf(addDays(extra.start, nominalDays(*extra.duration))) +
+                     seconds{exactSeconds(*extra.duration)};
+        }
+        offer(extra.start, begin, finish);
+    }
+    return complete;
+}
+
+}  // namespace dorvane::ics
