@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -27,8 +28,9 @@ char* mapMemory(std::size_t size) {
 
 }  // namespace
 
-std::optional<FileBuffer> FileBuffer::read(const std::filesystem::path& path, std::uintmax_t limit,
-                                           std::string& error) {
+std::optional<FileBuffer> FileBuffer::read(
+    const std::filesystem::path& path, std::uintmax_t limit, std::string& error,
+    const std::function<bool(std::string_view)>& acceptStart) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = "cannot be read: " + std::string(std::strerror(errno));
@@ -48,16 +50,36 @@ std::optional<FileBuffer> FileBuffer::read(const std::filesystem::path& path, st
         return "file of " + std::to_string(size) + " bytes is larger than the " + limitText(limit) +
                " read; it is left out";
     };
+    // The start first, so that a file that is plainly not wanted is not read whole.
+    std::string start;
+    if (acceptStart) {
+        start.resize(kStartBytes);
+        std::size_t got = 0;
+        while (got < start.size()) {
+            const ssize_t count = ::read(fd, start.data() + got, start.size() - got);
+            if (count < 0) {
+                if (errno == EINTR) continue;
+                return fail("cannot be read: " + std::string(std::strerror(errno)));
+            }
+            if (count == 0) break;
+            got += static_cast<std::size_t>(count);
+        }
+        start.resize(got);
+        if (!acceptStart(start)) return fail("");
+    }
     if (static_cast<std::uintmax_t>(status.st_size) > limit) return fail(tooLarge(status.st_size));
 
     FileBuffer buffer;
     // One byte more than the size, so that a file that grew since is noticed.
-    buffer.m_capacity = static_cast<std::size_t>(status.st_size) + 1;
+    buffer.m_capacity = std::max(static_cast<std::size_t>(status.st_size), start.size()) + 1;
     buffer.m_data = mapMemory(buffer.m_capacity);
     if (!buffer.m_data) {
         buffer.m_capacity = 0;
         return fail("cannot be read: not enough memory");
     }
+    std::memcpy(buffer.m_data, start.data(), start.size());
+    buffer.m_size = start.size();
+    std::string().swap(start);
     while (true) {
         if (buffer.m_size == buffer.m_capacity) {
             // The file grew while being read: read on into larger memory, up to the limit.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,10 +14,16 @@ namespace dorvane {
 // calendar of tens of megabytes costs little more than copying it.
 class FileBuffer {
 public:
+    // How much of a file `acceptStart` is shown.
+    static constexpr std::size_t kStartBytes = 64 * 1024;
+
     // Reads `path` (opened read-only); none and a message in `error` when it cannot be read or
-    // holds more than `limit` bytes.
-    static std::optional<FileBuffer> read(const std::filesystem::path& path, std::uintmax_t limit,
-                                          std::string& error);
+    // holds more than `limit` bytes. With `acceptStart`, the first kStartBytes of the file (all
+    // of it when shorter) are read first and shown to it: when it refuses them, nothing more is
+    // read and the result is none with an empty `error`.
+    static std::optional<FileBuffer> read(
+        const std::filesystem::path& path, std::uintmax_t limit, std::string& error,
+        const std::function<bool(std::string_view start)>& acceptStart = {});
 
     FileBuffer() = default;
     FileBuffer(FileBuffer&& other) noexcept;

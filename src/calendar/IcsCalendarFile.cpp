@@ -16,6 +16,7 @@
 #include "calendar/IcsEventSpan.h"
 #include "calendar/IcsScanner.h"
 #include "calendar/IcsSeriesExpansion.h"
+#include "calendar/IcsWallClock.h"
 #include "platform/TimeAndLocale.h"
 
 // Ties the pieces of reading a file together: the quick scan (IcsScanner) finds the events and
@@ -40,7 +41,14 @@ struct EventText {
 // Where the text of a VTIMEZONE lies in the file.
 struct ZoneText {
     std::size_t begin, end;
+    int line;  // of its BEGIN
     std::uint32_t calendar;
+};
+
+// The overrides of one UID, which its first event (the series) takes.
+struct SeriesOverrides {
+    std::vector<icaltimetype> replacedDates;  // their RECURRENCE-IDs
+    std::vector<IcsEvent> laterChanges;       // those that change the later occurrences too
 };
 
 // An override as the scan saw it, kept until the file's zones are known.
@@ -50,6 +58,12 @@ struct ScannedOverride {
     std::string tzid;
     std::uint32_t calendar;
 };
+
+// Gives `series` the overrides of its UID.
+void takeOverrides(IcsEvent& series, const SeriesOverrides& overrides) {
+    series.replacedDates = overrides.replacedDates;
+    series.laterChanges = overrides.laterChanges;
+}
 
 }  // namespace
 
@@ -64,7 +78,7 @@ struct IcsCalendarFile::Impl {
     std::vector<ics::ZonesByTzid> calendars;  // the zones of each VCALENDAR
     std::vector<EventText> eventTexts;
     IcsEventIndex index;
-    std::vector<std::vector<icaltimetype>> overrideDates;  // RECURRENCE-IDs, by UID
+    std::vector<SeriesOverrides> overrides;  // by UID
 
     mutable std::mutex mutex;
     // The events of each event text once read; null until a range needs them.
@@ -112,8 +126,7 @@ struct IcsCalendarFile::Impl {
                             eventText.line, calendars[eventText.calendar], found));
         addProblems(std::move(found));
         if (eventText.overrides >= 0 && !slot->empty() && !slot->front().isOverride)
-            slot->front().replacedDates =
-                overrideDates[static_cast<std::size_t>(eventText.overrides)];
+            takeOverrides(slot->front(), overrides[static_cast<std::size_t>(eventText.overrides)]);
         return *slot;
     }
 };
@@ -130,10 +143,18 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::read(const std::filesyst
         return std::shared_ptr<const IcsCalendarFile>(new IcsCalendarFile(std::move(impl)));
     };
 
+    // A file that is plainly no calendar is not read whole.
     std::string error;
-    std::optional<FileBuffer> content = FileBuffer::read(path, kMaxFileSize, error);
+    std::optional<SourceProblem> notCalendar;
+    std::optional<FileBuffer> content =
+        FileBuffer::read(path, kMaxFileSize, error, [&](std::string_view start) {
+            const bool whole = start.size() < FileBuffer::kStartBytes;
+            if (start.substr(0, 3) == "\xEF\xBB\xBF") start.remove_prefix(3);
+            notCalendar = IcsScanner::problemOfStart(start, whole);
+            return !notCalendar;
+        });
     if (!content) {
-        impl->addProblems({{{}, 0, error}});
+        impl->addProblems({notCalendar ? *notCalendar : SourceProblem{{}, 0, error}});
         return finish();
     }
     impl->file = std::move(*content);
@@ -155,13 +176,13 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::read(const std::filesyst
     impl->eventTexts.reserve(expected);
     spans.reserve(expected);
     uids.reserve(expected);
-    std::vector<ScannedOverride> overrides;
+    std::vector<ScannedOverride> scannedOverrides;
     IcsScanner scanner;
     IcsScanner::Result scan = scanner.scan(text, [&](const IcsScanner::Component& c) {
         if (c.rejected) return;
         const auto calendar = static_cast<std::uint32_t>(c.calendar);
         if (c.kind == "VTIMEZONE") {
-            zoneTexts.push_back({c.textBegin, c.textEnd, calendar});
+            zoneTexts.push_back({c.textBegin, c.textEnd, c.line, calendar});
             return;
         }
         if (c.kind != "VEVENT") return;
@@ -175,8 +196,8 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::read(const std::filesyst
             readNow.push_back(eventIndex);
         } else if (c.recurrenceId.present) {
             if (c.uid && !c.uid->empty())
-                overrides.push_back({std::string(*c.uid), std::string(c.recurrenceId.value),
-                                     std::string(c.recurrenceId.tzid), calendar});
+                scannedOverrides.push_back({std::string(*c.uid), std::string(c.recurrenceId.value),
+                                            std::string(c.recurrenceId.tzid), calendar});
         } else if (c.uid) {
             const std::string_view uid = *c.uid;
             const bool inText = uid.data() >= whole.data() &&
@@ -198,7 +219,10 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::read(const std::filesyst
     impl->calendars.resize(scan.calendars.size());
     for (const ZoneText& zone : zoneTexts) {
         std::string tzid;
-        icaltimezone* defined = ics::readZone(text.substr(zone.begin, zone.end - zone.begin), tzid);
+        std::optional<std::string> zoneProblem;
+        icaltimezone* defined =
+            ics::readZone(text.substr(zone.begin, zone.end - zone.begin), tzid, zoneProblem);
+        if (zoneProblem) problems.push_back({{}, zone.line, *zoneProblem});
         if (!defined) continue;
         impl->zones.push_back(defined);
         impl->calendars[zone.calendar][tzid] = defined;
@@ -218,23 +242,25 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::read(const std::filesyst
     // Each override replaces an occurrence of the first event of its UID.
     std::unordered_map<std::string_view, std::size_t> overridden;
     std::deque<std::string> overriddenUids;
-    auto dateListOf = [&](const std::string& uid) -> std::vector<icaltimetype>& {
+    auto overridesOf = [&](const std::string& uid) -> SeriesOverrides& {
         if (auto found = overridden.find(uid); found != overridden.end())
-            return impl->overrideDates[found->second];
+            return impl->overrides[found->second];
         auto [it, added] =
-            overridden.try_emplace(overriddenUids.emplace_back(uid), impl->overrideDates.size());
-        if (added) impl->overrideDates.emplace_back();
-        return impl->overrideDates[it->second];
+            overridden.try_emplace(overriddenUids.emplace_back(uid), impl->overrides.size());
+        if (added) impl->overrides.emplace_back();
+        return impl->overrides[it->second];
     };
-    for (const ScannedOverride& o : overrides) {
+    for (const ScannedOverride& o : scannedOverrides) {
         const icaltimetype value =
             ics::readTime(o.recurrenceId, o.tzid, impl->calendars[o.calendar]);
-        if (!icaltime_is_null_time(value)) dateListOf(o.uid).push_back(value);
+        if (!icaltime_is_null_time(value)) overridesOf(o.uid).replacedDates.push_back(value);
     }
     for (std::uint32_t eventIndex : readNow) {
         for (const IcsEvent& series : *impl->events[eventIndex]) {
-            if (series.isOverride && !series.uid.empty())
-                dateListOf(series.uid).push_back(series.recurrenceId);
+            if (!series.isOverride || series.uid.empty()) continue;
+            SeriesOverrides& ofSeries = overridesOf(series.uid);
+            ofSeries.replacedDates.push_back(series.recurrenceId);
+            if (series.replacesLaterOccurrences) ofSeries.laterChanges.push_back(series);
         }
     }
     if (!overridden.empty()) {
@@ -250,10 +276,15 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::read(const std::filesyst
                 for (IcsEvent& series : *read) {
                     if (series.isOverride) continue;
                     if (const std::int32_t list = serve(series.uid); list >= 0)
-                        series.replacedDates = impl->overrideDates[static_cast<std::size_t>(list)];
+                        takeOverrides(series, impl->overrides[static_cast<std::size_t>(list)]);
                 }
             } else if (!uids[p].empty()) {
-                impl->eventTexts[p].overrides = serve(uids[p]);
+                const std::int32_t list = serve(uids[p]);
+                impl->eventTexts[p].overrides = list;
+                // Occurrences that later changes move may lie anywhere.
+                if (list >= 0 &&
+                    !impl->overrides[static_cast<std::size_t>(list)].laterChanges.empty())
+                    spans[p].reset();
             }
         }
     }
@@ -309,14 +340,15 @@ void IcsCalendarFile::expandOccurrences(TimePoint start, TimePoint end,
         auto keep = [&last](StoreEvent&& event) { last->occurrences.push_back(std::move(event)); };
         for (std::uint32_t eventIndex : m_impl->index.itemsTouching(from, to)) {
             for (const IcsEvent& series : m_impl->eventsOf(eventIndex)) {
-                if (ics::expandSeries(series, start, end, skipAhead, kMaxOccurrencesPerSeries,
-                                      keep))
-                    continue;
+                const ics::SeriesExpansion expansion = ics::expandSeries(
+                    series, start, end, skipAhead, kMaxOccurrencesPerSeries, keep);
+                if (expansion.complete) continue;
                 last->problems.push_back(
                     {m_impl->path, series.line,
                      "repeating event \"" + series.title + "\" has more than " +
                          std::to_string(kMaxOccurrencesPerSeries) +
-                         " occurrences up to the end of the range; the later ones are left out"});
+                         " occurrences up to the end of the range; those after " +
+                         ics::wallText(expansion.lastFollowed) + " are left out"});
             }
         }
         icalerror_clear_errno();

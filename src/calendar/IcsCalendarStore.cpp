@@ -170,6 +170,12 @@ void IcsCalendarStore::addSource(const CalendarSource& source) {
         addFolderCalendar(source.path);
         return;
     }
+    if (subfolders.empty() && source.required) {
+        m_discoveryProblems.push_back({source.path.string(), 0,
+                                       "folder holds no calendar files (.ics) and no folders of "
+                                       "them; nothing is read from it"});
+        return;
+    }
     std::sort(subfolders.begin(), subfolders.end());
     for (const fs::path& folder : subfolders) addFolderCalendar(folder);
 }

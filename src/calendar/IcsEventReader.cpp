@@ -4,15 +4,33 @@
 #include <set>
 
 #include "calendar/IcsText.h"
+#include "calendar/IcsWallClock.h"
 
 namespace dorvane::ics {
 namespace {
 
-// The line of the property that a libical error message names, within the component that
-// begins at `beginLine` of `text` (whose first line is `firstNumber`); the component's first
-// line when none matches.
+// The line of the first property within the component that begins at `beginLine` of `text`
+// (whose first line is `firstNumber`) whose upper-case name `matches`; the component's first
+// line when none does.
+template <typename Matches>
+int lineOfProperty(std::string_view text, int firstNumber, int beginLine, Matches matches) {
+    int found = beginLine;
+    forEachContentLine(text, firstNumber, [&](int number, std::string_view line) {
+        if (number <= beginLine) return true;
+        const std::string name = upperAscii(propertyName(line));
+        if (name == "BEGIN" || name == "END") return false;
+        if (matches(name)) {
+            found = number;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+// The line of the property that a libical error message names (by its upper-case words).
 int lineOfError(std::string_view text, int firstNumber, int beginLine, const std::string& message) {
-    std::set<std::string> words;
+    std::set<std::string, std::less<>> words;
     for (std::size_t i = 0; i < message.size();) {
         if (std::isupper(static_cast<unsigned char>(message[i]))) {
             std::size_t j = i;
@@ -26,32 +44,61 @@ int lineOfError(std::string_view text, int firstNumber, int beginLine, const std
             ++i;
         }
     }
-    int found = beginLine;
-    forEachContentLine(text, firstNumber, [&](int number, std::string_view line) {
-        if (number <= beginLine) return true;
-        const std::string name = upperAscii(propertyName(line));
-        if (name == "BEGIN" || name == "END") return false;
-        if (words.count(name)) {
-            found = number;
-            return false;
-        }
-        return true;
-    });
-    return found;
+    return lineOfProperty(text, firstNumber, beginLine,
+                          [&](const std::string& name) { return words.count(name) > 0; });
 }
 
-// libical drops a text property with an empty value and leaves an error in its place, though
-// an empty text is valid: the name of that property, when the message is such an error.
-std::optional<std::string> emptyTextProperty(const std::string& message) {
-    static const std::string prefix = "No value for ";
-    static const std::set<std::string> textProperties = {
-        "SUMMARY", "LOCATION", "DESCRIPTION", "COMMENT", "CATEGORIES", "CONTACT", "RESOURCES"};
-    if (message.rfind(prefix, 0) != 0) return std::nullopt;
-    const std::size_t end = message.find(' ', prefix.size());
-    if (end == std::string::npos) return std::nullopt;
-    std::string name = message.substr(prefix.size(), end - prefix.size());
-    if (textProperties.count(name) || name.rfind("X-", 0) == 0) return name;
-    return std::nullopt;
+// What an error libical left in place of a line means for the event.
+enum class ErrorMeaning {
+    Ignorable,      // a property or parameter the reader does not use
+    EmptyLocation,  // an empty LOCATION, which libical drops though it is valid
+    Problem,        // the event is changed or lost
+};
+
+// The properties an event is read from (besides its texts, whose only error is an empty value,
+// which is valid). An error in any other property loses nothing: iCalendar lets a reader
+// ignore X- and IANA properties it does not use, and unknown components.
+bool isPropertyRead(std::string_view name) {
+    static const std::set<std::string, std::less<>> read = {"DTSTART",       "DTEND",  "DURATION",
+                                                            "RRULE",         "RDATE",  "EXDATE",
+                                                            "RECURRENCE-ID", "STATUS", "UID"};
+    return read.count(name) > 0;
+}
+
+// The property a value error of libical names: "No value for NAME property. ..." or "Can't
+// parse as TYPE value in NAME property. ..."; X- properties are all named "X".
+std::string_view propertyOfValueError(std::string_view message) {
+    const std::size_t end = message.find(" property");
+    if (end == std::string_view::npos || end == 0) return {};
+    const std::size_t space = message.rfind(' ', end - 1);
+    if (space == std::string_view::npos) return {};
+    return message.substr(space + 1, end - space - 1);
+}
+
+ErrorMeaning meaningOf(icalproperty* error, std::string_view message) {
+    icalparameter* type = icalproperty_get_first_parameter(error, ICAL_XLICERRORTYPE_PARAMETER);
+    switch (type ? icalparameter_get_xlicerrortype(type) : ICAL_XLICERRORTYPE_NONE) {
+        case ICAL_XLICERRORTYPE_VALUEPARSEERROR: {
+            const std::string_view property = propertyOfValueError(message);
+            if (property == "LOCATION" && message.rfind("No value", 0) == 0)
+                return ErrorMeaning::EmptyLocation;
+            return isPropertyRead(property) ? ErrorMeaning::Problem : ErrorMeaning::Ignorable;
+        }
+        case ICAL_XLICERRORTYPE_PROPERTYPARSEERROR:
+            // A property name libical does not know: not one of those read.
+            return ErrorMeaning::Ignorable;
+        case ICAL_XLICERRORTYPE_PARAMETERNAMEPARSEERROR: {
+            // The property is kept without that parameter: that loses something only for the
+            // parameters that change how a time is read ("Can't parse parameter name: TZID").
+            const std::size_t colon = message.rfind(": ");
+            const std::string name =
+                upperAscii(colon == std::string_view::npos ? "" : message.substr(colon + 2));
+            return name == "TZID" || name == "VALUE" || name == "RANGE" ? ErrorMeaning::Problem
+                                                                        : ErrorMeaning::Ignorable;
+        }
+        default:
+            return ErrorMeaning::Problem;
+    }
 }
 
 // The zone a TZID names: one defined in the calendar, else the system's zone data; none (read
@@ -74,28 +121,75 @@ icaltimetype withZone(icaltimetype value, const ZonesByTzid& calendar, const cha
     return value;
 }
 
-icaltimetype resolved(icalproperty* property, icaltimetype value, const ZonesByTzid& calendar) {
-    const char* tzid = nullptr;
-    if (icalparameter* parameter = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER))
-        tzid = icalparameter_get_tzid(parameter);
-    return withZone(value, calendar, tzid);
+// What is wrong in one event, by the property that says it.
+struct EventProblem {
+    std::string property;
+    std::string message;
+};
+
+// Reads the times of one event with their zones, noting what is wrong with them.
+struct TimeReader {
+    const ZonesByTzid& zones;
+    std::vector<EventProblem> problems;
+    bool reportedUnknownZone = false;
+
+    icaltimetype operator()(icalproperty* property, icaltimetype value) {
+        const char* tzid = nullptr;
+        if (icalparameter* parameter =
+                icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER))
+            tzid = icalparameter_get_tzid(parameter);
+        value = withZone(value, zones, tzid);
+        if (tzid && !value.is_date && !icaltime_is_utc(value) && !value.zone &&
+            !reportedUnknownZone) {
+            reportedUnknownZone = true;
+            report(property, "unknown time zone \"" + std::string(tzid) +
+                                 "\"; its times are read in the local zone");
+        }
+        return value;
+    }
+
+    void report(icalproperty* property, std::string message) {
+        const char* name = icalproperty_get_property_name(property);
+        problems.push_back({name ? name : "", std::move(message)});
+    }
+};
+
+// Whether the fields of `t` name a real day (and time of day).
+bool isRealTime(const icaltimetype& t) {
+    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > icaltime_days_in_month(t.month, t.year))
+        return false;
+    return t.is_date || (t.hour <= 23 && t.minute <= 59 && t.second <= 60);
 }
 
 // The series of one VEVENT; none when it has no start.
-std::optional<IcsEvent> readEvent(icalcomponent* event, const ZonesByTzid& zones) {
+std::optional<IcsEvent> readEvent(icalcomponent* event, TimeReader& resolved) {
     icalproperty* dtstart = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
     if (!dtstart) return std::nullopt;
     const icaltimetype startValue = icalproperty_get_dtstart(dtstart);
     if (icaltime_is_null_time(startValue)) return std::nullopt;
 
+    if (!isRealTime(startValue)) {
+        resolved.report(
+            dtstart, "DTSTART " + wallText(startValue) + " is not a date; the event is left out");
+        return std::nullopt;
+    }
+
     IcsEvent series;
-    series.start = resolved(dtstart, startValue, zones);
+    series.start = resolved(dtstart, startValue);
     series.allDay = series.start.is_date;
+    const std::string endsEarly =
+        series.allDay ? "the event ends before it starts; it is listed on its first day only"
+                      : "the event ends before it starts; it is listed as lasting no time";
     if (icalproperty* p = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY)) {
         const icaltimetype value = icalproperty_get_dtend(p);
-        if (!icaltime_is_null_time(value)) series.end = resolved(p, value, zones);
+        if (!icaltime_is_null_time(value)) {
+            series.end = resolved(p, value);
+            if (momentOf(*series.end) < momentOf(series.start)) resolved.report(p, endsEarly);
+        }
     } else if (icalproperty* d = icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY)) {
         series.duration = icalproperty_get_duration(d);
+        if (series.duration->is_neg && !icaldurationtype_is_null_duration(*series.duration))
+            resolved.report(d, endsEarly);
     }
     if (icalproperty* p = icalcomponent_get_first_property(event, ICAL_SUMMARY_PROPERTY)) {
         const char* text = icalproperty_get_summary(p);
@@ -111,8 +205,11 @@ std::optional<IcsEvent> readEvent(icalcomponent* event, const ZonesByTzid& zones
     if (icalproperty* p = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY)) {
         const icaltimetype value = icalproperty_get_recurrenceid(p);
         if (!icaltime_is_null_time(value)) {
-            series.recurrenceId = resolved(p, value, zones);
+            series.recurrenceId = resolved(p, value);
             series.isOverride = true;
+            if (icalparameter* range = icalproperty_get_first_parameter(p, ICAL_RANGE_PARAMETER))
+                series.replacesLaterOccurrences =
+                    icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE;
             return series;  // an override is one occurrence; its own rules are not expanded
         }
     }
@@ -125,11 +222,11 @@ std::optional<IcsEvent> readEvent(icalcomponent* event, const ZonesByTzid& zones
         const icaldatetimeperiodtype value = icalproperty_get_rdate(p);
         ExtraDate extra;
         if (!icaltime_is_null_time(value.time)) {
-            extra.start = resolved(p, value.time, zones);
+            extra.start = resolved(p, value.time);
         } else if (!icaltime_is_null_time(value.period.start)) {
-            extra.start = resolved(p, value.period.start, zones);
+            extra.start = resolved(p, value.period.start);
             if (!icaltime_is_null_time(value.period.end))
-                extra.end = resolved(p, value.period.end, zones);
+                extra.end = resolved(p, value.period.end);
             else
                 extra.duration = value.period.duration;
         } else {
@@ -140,8 +237,7 @@ std::optional<IcsEvent> readEvent(icalcomponent* event, const ZonesByTzid& zones
     for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); p;
          p = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
         const icaltimetype value = icalproperty_get_exdate(p);
-        if (!icaltime_is_null_time(value))
-            series.exceptionDates.push_back(resolved(p, value, zones));
+        if (!icaltime_is_null_time(value)) series.exceptionDates.push_back(resolved(p, value));
     }
     return series;
 }
@@ -172,22 +268,31 @@ std::vector<IcsEvent> readEvents(std::string_view text, int firstLine, const Zon
     auto walk = [&](auto&& self, icalcomponent* c) -> void {
         const std::size_t index = next++;
         const int line = index < beginLines.size() ? beginLines[index] : firstLine;
+        const bool isEvent = icalcomponent_isa(c) == ICAL_VEVENT_COMPONENT;
         bool hadErrors = false;
         bool emptyLocation = false;
-        for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY); p;
-             p = icalcomponent_get_next_property(c, ICAL_XLICERROR_PROPERTY)) {
+        // Only events are read: what is wrong in their alarms or in unknown components loses
+        // nothing.
+        for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY);
+             p && isEvent; p = icalcomponent_get_next_property(c, ICAL_XLICERROR_PROPERTY)) {
             const char* errorText = icalproperty_get_xlicerror(p);
             const std::string message = errorText ? errorText : "unreadable line";
-            if (auto name = emptyTextProperty(message)) {
-                // Valid iCalendar that libical drops.
-                emptyLocation = emptyLocation || *name == "LOCATION";
-                continue;
-            }
+            const ErrorMeaning meaning = meaningOf(p, message);
+            emptyLocation = emptyLocation || meaning == ErrorMeaning::EmptyLocation;
+            if (meaning != ErrorMeaning::Problem) continue;
             problems.push_back({{}, lineOfError(text, firstLine, line, message), message});
             hadErrors = true;
         }
-        if (icalcomponent_isa(c) == ICAL_VEVENT_COMPONENT) {
-            auto series = readEvent(c, zones);
+        if (isEvent) {
+            TimeReader resolved{zones, {}, false};
+            auto series = readEvent(c, resolved);
+            for (const EventProblem& problem : resolved.problems) {
+                const int at = lineOfProperty(text, firstLine, line, [&](const std::string& name) {
+                    return name == problem.property;
+                });
+                problems.push_back({{}, at, problem.message});
+            }
+            hadErrors = hadErrors || !resolved.problems.empty();
             if (series) {
                 if (!series->location && emptyLocation) series->location = std::string();
                 series->line = line;
@@ -205,7 +310,8 @@ std::vector<IcsEvent> readEvents(std::string_view text, int firstLine, const Zon
     return events;
 }
 
-icaltimezone* readZone(std::string_view text, std::string& tzid) {
+icaltimezone* readZone(std::string_view text, std::string& tzid,
+                       std::optional<std::string>& problem) {
     const std::string buffer(text);
     icalcomponent* component = icalparser_parse_string(buffer.c_str());
     if (!component) return nullptr;
@@ -216,6 +322,19 @@ icaltimezone* readZone(std::string_view text, std::string& tzid) {
         return nullptr;
     }
     tzid = name;
+    int repeating = 0;
+    for (icalcomponent* observance =
+             icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT);
+         observance; observance = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT)) {
+        if (icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY)) ++repeating;
+    }
+    if (repeating > kMaxRepeatingObservances) {
+        problem = "time zone \"" + tzid + "\" has " + std::to_string(repeating) +
+                  " observances with a rule, more than the " +
+                  std::to_string(kMaxRepeatingObservances) + " read; its definition is not used";
+        icalcomponent_free(component);
+        return nullptr;
+    }
     icaltimezone* zone = icaltimezone_new();
     if (!icaltimezone_set_component(zone, component)) {  // the zone owns the component
         icalcomponent_free(component);
@@ -235,7 +354,7 @@ void readCalendarProperties(std::string_view fileText, const IcsScanner::Calenda
          p = icalcomponent_get_next_property(header, ICAL_XLICERROR_PROPERTY)) {
         const char* text = icalproperty_get_xlicerror(p);
         const std::string message = text ? text : "unreadable line";
-        if (emptyTextProperty(message)) continue;
+        if (meaningOf(p, message) != ErrorMeaning::Problem) continue;
         problems.push_back({{}, lineOfError(fileText, 1, calendar.line, message), message});
     }
     for (icalproperty* p = icalcomponent_get_first_property(header, ICAL_X_PROPERTY); p;

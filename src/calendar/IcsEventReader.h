@@ -38,10 +38,14 @@ struct IcsEvent {
     bool allDay = false;
     bool cancelled = false;
     bool isOverride = false;  // has a RECURRENCE-ID: replaces one occurrence of its series
+    // An override with RANGE=THISANDFUTURE: it also changes every later occurrence.
+    bool replacesLaterOccurrences = false;
     std::vector<std::string> rules;
     std::vector<ExtraDate> extraDates;
     std::vector<icaltimetype> exceptionDates;
     std::vector<icaltimetype> replacedDates;  // the RECURRENCE-IDs of this series' overrides
+    // The overrides of this series that change every later occurrence too, in any order.
+    std::vector<IcsEvent> laterChanges;
     std::string uid;
     icaltimetype recurrenceId{};  // of an override
     int line = 0;                 // of its BEGIN
@@ -53,9 +57,15 @@ struct IcsEvent {
 std::vector<IcsEvent> readEvents(std::string_view text, int firstLine, const ZonesByTzid& zones,
                                  std::vector<SourceProblem>& problems);
 
+// The most observances (STANDARD, DAYLIGHT) with a rule that one VTIMEZONE may have: each costs
+// time in every year that times are read in, and a real zone has a handful.
+inline constexpr int kMaxRepeatingObservances = 100;
+
 // The zone the text of a VTIMEZONE defines, owned by the caller (icaltimezone_free(zone, 1)),
-// and its TZID; none when it defines none.
-icaltimezone* readZone(std::string_view text, std::string& tzid);
+// and its TZID; none when it defines none, or when it has more than kMaxRepeatingObservances
+// (then `problem` says so).
+icaltimezone* readZone(std::string_view text, std::string& tzid,
+                       std::optional<std::string>& problem);
 
 // The X-WR-CALNAME of a VCALENDAR from its own properties (`calendarName`, unless already set),
 // and the problems in them; `fileText` is the whole file, for the lines of the problems.

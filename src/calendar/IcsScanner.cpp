@@ -17,14 +17,14 @@ std::string describeSize(std::size_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
-// A content line split into its name, its TZID parameter and its value; false when it has no
-// value part at all.
+// A content line split into its name, its TZID and RANGE parameters and its value; false when it
+// has no value part at all.
 bool splitProperty(std::string_view line, std::string_view& name, std::string_view& tzid,
-                   std::string_view& value) {
+                   std::string_view& range, std::string_view& value) {
     std::size_t pos = line.find_first_of(":;");
     if (pos == std::string_view::npos) return false;
     name = line.substr(0, pos);
-    tzid = {};
+    tzid = range = {};
     while (pos < line.size() && line[pos] == ';') {
         const std::size_t nameStart = pos + 1;
         const std::size_t equals = line.find('=', nameStart);
@@ -48,6 +48,7 @@ bool splitProperty(std::string_view line, std::string_view& name, std::string_vi
             parameterValue.back() == '"')
             parameterValue = parameterValue.substr(1, parameterValue.size() - 2);
         if (equalsUpper(parameter, "TZID")) tzid = parameterValue;
+        if (equalsUpper(parameter, "RANGE")) range = parameterValue;
     }
     if (pos >= line.size() || line[pos] != ':') return false;
     value = line.substr(pos + 1);
@@ -74,6 +75,28 @@ std::string_view IcsScanner::unfold(std::string_view text, std::size_t begin, st
     return out;
 }
 
+std::optional<SourceProblem> IcsScanner::problemOfStart(std::string_view start, bool whole) {
+    constexpr std::string_view kBegin = "BEGIN:VCALENDAR";
+    bool found = false;
+    std::optional<SourceProblem> problem;
+    ics::forEachContentLine(start, 1, [&](int number, std::string_view line) {
+        found = true;
+        // A folded first line is left to the scan, which unfolds it.
+        const std::size_t lineEnd =
+            start.find('\n', static_cast<std::size_t>(line.data() - start.data()));
+        const bool folded = lineEnd != std::string_view::npos && lineEnd + 1 < start.size() &&
+                            (start[lineEnd + 1] == ' ' || start[lineEnd + 1] == '\t');
+        const bool begins = line.size() >= kBegin.size() &&
+                            equalsUpper(line.substr(0, kBegin.size()), kBegin) &&
+                            trimRight(line.substr(kBegin.size())).empty();
+        if (!folded && !begins) problem = SourceProblem{{}, number, "not an iCalendar file"};
+        return false;
+    });
+    if (found || whole)
+        return problem;  // nothing but blank lines in the whole text: the scan says so
+    return SourceProblem{{}, 0, "not an iCalendar file: it begins with nothing but blank lines"};
+}
+
 IcsScanner::Result IcsScanner::scan(std::string_view text,
                                     const std::function<void(const Component&)>& visit) {
     Result result;
@@ -87,6 +110,7 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
     bool inEvent = false;
     bool seenContent = false;
     bool inHeaderProperty = false;
+    bool outsideCalendar = false;  // in a component that is not inside any VCALENDAR
     std::size_t pos = 0;
     int number = 0;
     const char* const data = text.data();
@@ -184,7 +208,16 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
                         reject(lineNumber, "components nested more than " +
                                                std::to_string(kMaxDepth) + " deep");
                     }
-                    if (depth == 1) {
+                    if (depth == 1 && value != "VCALENDAR") {
+                        // Only calendars are read at the top: an event after END:VCALENDAR
+                        // belongs to none.
+                        outsideCalendar = true;
+                        result.problems.push_back({{},
+                                                   lineNumber,
+                                                   "BEGIN:" + value +
+                                                       " after the end of the calendar; it is "
+                                                       "left out"});
+                    } else if (depth == 1) {
                         result.calendars.push_back(Calendar{{}, lineNumber});
                     } else if (depth == 2) {
                         // Reset field by field, keeping the memory of the last one.
@@ -199,7 +232,8 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
                         component.textBegin = lineStart;
                         component.line = lineNumber;
                         component.calendar = result.calendars.size() - 1;
-                        inEvent = value == "VEVENT";
+                        component.rejected = outsideCalendar;
+                        inEvent = value == "VEVENT" && !outsideCalendar;
                     } else if (inEvent && value == "VEVENT") {
                         component.needsFullRead = true;  // an event inside an event
                     }
@@ -226,12 +260,15 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
                     visit(component);
                     inEvent = false;
                 }
-                --depth;
+                if (--depth == 0) outsideCalendar = false;
                 continue;
             }
         }
         if (depth == 1) {
-            if (!tooLong) {
+            // Of the calendar's own properties only its name is read: the others are not kept,
+            // however many lines they fill.
+            if (!outsideCalendar && !tooLong && result.calendars.back().header.empty() &&
+                equalsUpper(propertyName(first), "X-WR-CALNAME")) {
                 appendToHeader(lineStart, lineEnd);
                 inHeaderProperty = true;
             }
@@ -248,7 +285,7 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
         }
         if (depth != 2 || (initial != 'D' && initial != 'R' && initial != 'U')) continue;
 
-        std::string_view name = first.substr(0, nameEnd), tzid, value;
+        std::string_view name = first.substr(0, nameEnd), tzid, range, value;
         const bool isStart = equalsUpper(name, "DTSTART");
         const bool isEnd = !isStart && equalsUpper(name, "DTEND");
         const bool isRecurrenceId = equalsUpper(name, "RECURRENCE-ID");
@@ -257,7 +294,7 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
         const bool isRule = equalsUpper(name, "RRULE");
         if (equalsUpper(name, "RDATE")) component.hasExtraDates = true;
         if (!(isStart || isEnd || isRecurrenceId || isDuration || isUid || isRule)) continue;
-        if (!splitProperty(wholeLine(), name, tzid, value)) {
+        if (!splitProperty(wholeLine(), name, tzid, range, value)) {
             component.needsFullRead = true;
             continue;
         }
@@ -273,6 +310,8 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
             keep(component.end);
         } else if (isRecurrenceId) {
             keep(component.recurrenceId);
+            // An override of this and every later occurrence changes its series: read it now.
+            if (!range.empty()) component.needsFullRead = true;
         } else if (isDuration) {
             if (!component.duration) component.duration = value;
         } else if (isUid) {

@@ -48,7 +48,8 @@ public:
         bool hasExtraDates = false;  // RDATE
     };
 
-    // A VCALENDAR: its own property lines (unfolded is not needed: kept as written) and line.
+    // A VCALENDAR: the line of its name (X-WR-CALNAME) as written, when it has one, and the
+    // line of its BEGIN.
     struct Calendar {
         std::string header;
         int line = 0;
@@ -67,6 +68,11 @@ public:
     static constexpr std::size_t kMaxLineLength = std::size_t{1} << 20;
     // The deepest nesting of components read, the VCALENDAR counting as one.
     static constexpr std::size_t kMaxDepth = 32;
+
+    // Whether text that begins with `start` (without a byte order mark) can be iCalendar, from
+    // its first content line: none when it can, else the problem that says it is not. `whole`
+    // tells that `start` is all of the text.
+    static std::optional<SourceProblem> problemOfStart(std::string_view start, bool whole);
 
     // Scans `text` (without a byte order mark) and calls `visit` for each top-level component
     // in the order of the text, rejected ones included. Problems have no path.

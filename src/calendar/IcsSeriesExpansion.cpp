@@ -62,10 +62,11 @@ TimePoint endOfOccurrence(const IcsEvent& series, const icaltimetype& wall, Time
 }
 
 // An iterator over `rule` from `start` that, with `skipAhead`, begins close before `targetDay`
-// (days since 1970) rather than at `start`, so that following the rule does not walk through
+// (days since 1970), or for rules of hours, minutes and seconds close before the wall-clock
+// reading `closeWall`, rather than at `start`, so that following the rule does not walk through
 // the years before; null when libical cannot follow the rule.
 icalrecur_iterator* iteratorFrom(const icalrecurrencetype& rule, icaltimetype start, bool skipAhead,
-                                 long targetDay) {
+                                 long targetDay, Seconds closeWall) {
     const Seconds startWall = wallSeconds(start);
     const Seconds targetWall = Seconds{targetDay} * 86400;
     // libical cannot skip a rule that counts its occurrences: those are followed from their start.
@@ -104,16 +105,16 @@ icalrecur_iterator* iteratorFrom(const icalrecurrencetype& rule, icaltimetype st
     if (start.zone != nullptr && !icaltime_is_utc(start))
         return icalrecur_iterator_new(rule, start);
     step *= std::max(rule.interval, short{1});
-    const Seconds moved = (targetWall - startWall) / step * step;
+    const Seconds moved = std::max<Seconds>(closeWall - startWall, 0) / step * step;
     icaltime_adjust(&start, static_cast<int>(moved / 86400), 0, 0, static_cast<int>(moved % 86400));
     return icalrecur_iterator_new(rule, start);
 }
 
 }  // namespace
 
-bool expandSeries(const IcsEvent& series, TimePoint start, TimePoint end, bool skipAhead,
-                  int maxOccurrences, const std::function<void(StoreEvent&&)>& emit) {
-    if (series.cancelled) return true;
+SeriesExpansion expandSeries(const IcsEvent& series, TimePoint start, TimePoint end, bool skipAhead,
+                             int maxOccurrences, const std::function<void(StoreEvent&&)>& emit) {
+    if (series.cancelled) return {};
     std::vector<TimePoint> excluded;
     excluded.reserve(series.exceptionDates.size() + series.replacedDates.size());
     for (const auto& t : series.exceptionDates) excluded.push_back(momentOf(t));
@@ -130,20 +131,51 @@ bool expandSeries(const IcsEvent& series, TimePoint start, TimePoint end, bool s
         return fixedLength ? begin + *fixedLength : endOfOccurrence(series, wall, begin);
     };
 
+    // Overrides that change every later occurrence too: from its RECURRENCE-ID on, each
+    // occurrence moves as the override moved its own and takes its title, place and length.
+    struct LaterChange {
+        TimePoint from;
+        TimePoint::duration shift, length;
+        const IcsEvent* override;
+    };
+    std::vector<LaterChange> laterChanges;
+    TimePoint::duration reach{};  // the most a change moves an occurrence, and its length
+    for (const IcsEvent& change : series.laterChanges) {
+        const TimePoint from = momentOf(change.recurrenceId);
+        const TimePoint begin = momentOf(change.start);
+        const TimePoint::duration length = endOfOccurrence(change, change.start, begin) - begin;
+        laterChanges.push_back({from, begin - from, length, &change});
+        reach = std::max(reach, (begin > from ? begin - from : from - begin) + length);
+    }
+    std::sort(laterChanges.begin(), laterChanges.end(),
+              [](const LaterChange& a, const LaterChange& b) { return a.from < b.from; });
+
     auto offer = [&](const icaltimetype& wall, TimePoint begin, std::optional<TimePoint> finish) {
         if (std::binary_search(excluded.begin(), excluded.end(), begin)) return;
         if (!seen.insert(begin).second) return;
+        auto later = std::lower_bound(
+            laterChanges.begin(), laterChanges.end(), begin,
+            [](const LaterChange& change, TimePoint moment) { return change.from < moment; });
+        if (later != laterChanges.begin()) {
+            const LaterChange& change = *std::prev(later);
+            const TimePoint moved = begin + change.shift;
+            if (!overlaps(moved, moved + change.length, start, end)) return;
+            emit(StoreEvent{change.override->title, change.override->location, moved,
+                            moved + change.length, change.override->allDay});
+            return;
+        }
         const TimePoint stop = finish ? std::max(*finish, begin) : endOf(wall, begin);
         if (!overlaps(begin, stop, start, end)) return;
         emit(StoreEvent{series.title, series.location, begin, stop, series.allDay});
     };
 
     offer(series.start, firstBegin, std::nullopt);
-    if (series.isOverride) return true;
+    if (series.isOverride) return {};
 
     // An occurrence whose wall-clock start (read as UTC) is before `surelyBefore` ends before
     // the range whatever the zone: its moment need not be worked out.
-    const auto lengthBound = endOf(series.start, firstBegin) - firstBegin + std::chrono::days(2);
+    const auto lengthBound =
+        endOf(series.start, firstBegin) - firstBegin + reach + std::chrono::days(2);
     const Seconds surelyBefore =
         std::chrono::floor<seconds>(start - lengthBound).time_since_epoch().count();
     // With `skipAhead`, the rules start a few days before that rather than at the series' start.
@@ -151,13 +183,30 @@ bool expandSeries(const IcsEvent& series, TimePoint start, TimePoint end, bool s
         static_cast<long>(
             std::chrono::floor<std::chrono::days>(start - lengthBound).time_since_epoch().count()) -
         2;
+    // Rules of hours, minutes or seconds, which may give many occurrences a day, start closer: an
+    // occurrence that starts earlier than the range less the event's length cannot reach it (a
+    // day earlier still for floating times, which the user's zone moves).
+    const Seconds closeWall =
+        std::chrono::floor<seconds>(start - (lengthBound - std::chrono::days(2)))
+            .time_since_epoch()
+            .count() -
+        (series.start.zone ? 0 : 86400);
 
     int followed = 0;
-    bool complete = true;
+    SeriesExpansion result;
     for (const std::string& text : series.rules) {
         const icalrecurrencetype rule = icalrecurrencetype_from_string(text.c_str());
         if (rule.freq == ICAL_NO_RECURRENCE) continue;
-        icalrecur_iterator* iterator = iteratorFrom(rule, series.start, skipAhead, targetDay);
+        // Given a start with a zone, libical's iterator keeps the wall time it moved a skipped
+        // time to for the occurrences after it. Days and longer periods follow the wall clock
+        // without a zone; the zone is attached to each occurrence below. Shorter periods count
+        // real time across the zone's changes, so they keep it.
+        icaltimetype ruleStart = series.start;
+        if (rule.freq != ICAL_SECONDLY_RECURRENCE && rule.freq != ICAL_MINUTELY_RECURRENCE &&
+            rule.freq != ICAL_HOURLY_RECURRENCE)
+            ruleStart.zone = nullptr;
+        icalrecur_iterator* iterator =
+            iteratorFrom(rule, ruleStart, skipAhead, targetDay, closeWall);
         if (!iterator) continue;
         icaltimetype previous = series.start;
         bool first = true;
@@ -166,7 +215,7 @@ bool expandSeries(const IcsEvent& series, TimePoint start, TimePoint end, bool s
             // A rule that stands still or runs backwards would never reach the range end.
             if (wallBefore(t, previous) || (!first && !wallBefore(previous, t))) break;
             if (++followed > maxOccurrences) {
-                complete = false;
+                result = {false, previous};
                 break;
             }
             first = false;
@@ -175,11 +224,11 @@ bool expandSeries(const IcsEvent& series, TimePoint start, TimePoint end, bool s
             t.zone = series.start.zone;
             t.is_date = series.start.is_date;
             const TimePoint begin = momentOf(t);
-            if (begin >= end) break;
+            if (begin >= end + reach) break;
             offer(t, begin, std::nullopt);
         }
         icalrecur_iterator_free(iterator);
-        if (!complete) break;
+        if (!result.complete) break;
     }
 
     for (const ExtraDate& extra : series.extraDates) {
@@ -193,7 +242,7 @@ bool expandSeries(const IcsEvent& series, TimePoint start, TimePoint end, bool s
         }
         offer(extra.start, begin, finish);
     }
-    return complete;
+    return result;
 }
 
 }  // namespace dorvane::ics

@@ -1,6 +1,7 @@
 #include "calendar/IcsWallClock.h"
 
 #include <chrono>
+#include <cstdio>
 
 namespace dorvane::ics {
 
@@ -32,9 +33,55 @@ LocalDateTime wallOf(const icaltimetype& t) {
     return wall;
 }
 
+namespace {
+
+// The offset from UTC of `zone`, in seconds, at the instant `utc` (seconds since 1970).
+int offsetAt(icaltimezone* zone, Seconds utc) {
+    using namespace std::chrono;
+    const sys_seconds instant{seconds{utc}};
+    const auto day = floor<days>(instant);
+    const year_month_day date{day};
+    const hh_mm_ss<seconds> time{instant - day};
+    icaltimetype t = icaltime_null_time();
+    t.year = static_cast<int>(date.year());
+    t.month = static_cast<int>(static_cast<unsigned>(date.month()));
+    t.day = static_cast<int>(static_cast<unsigned>(date.day()));
+    t.hour = static_cast<int>(time.hours().count());
+    t.minute = static_cast<int>(time.minutes().count());
+    t.second = static_cast<int>(time.seconds().count());
+    return icaltimezone_get_utc_offset_of_utc_time(zone, &t, nullptr);
+}
+
+}  // namespace
+
+// libical reads a wall-clock time that happens twice as the second of the two and moves one
+// that a change of clocks skips backwards; iCalendar means the first of the two, and the
+// skipped time read with the offset from before the gap. The offsets a day before and a day
+// after tell whether the zone changes near the time; each gives a reading that is valid when
+// the zone has that offset at it.
 TimePoint momentOf(const icaltimetype& t) {
     if (t.is_date || t.zone == nullptr) return fromLocal(wallOf(t));
-    return TimePoint{std::chrono::seconds{icaltime_as_timet_with_zone(t, t.zone)}};
+    auto* zone = const_cast<icaltimezone*>(t.zone);
+    const Seconds wall = wallSeconds(t);
+    const int before = offsetAt(zone, wall - 86400);
+    const int after = offsetAt(zone, wall + 86400);
+    Seconds utc = wall - before;
+    if (before != after) {
+        const bool beforeHolds = offsetAt(zone, wall - before) == before;
+        const bool afterHolds = offsetAt(zone, wall - after) == after;
+        if (afterHolds && (!beforeHolds || wall - after < utc)) utc = wall - after;
+    }
+    return TimePoint{std::chrono::seconds{utc}};
+}
+
+std::string wallText(const icaltimetype& t) {
+    char text[48];
+    if (t.is_date)
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", t.year, t.month, t.day);
+    else
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day,
+                      t.hour, t.minute, t.second);
+    return text;
 }
 
 icaltimetype addDays(icaltimetype t, int days) {

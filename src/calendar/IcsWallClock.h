@@ -3,6 +3,7 @@
 #include <libical/ical.h>
 
 #include <cstdint>
+#include <string>
 
 #include "platform/TimeAndLocale.h"
 #include "platform/TimePoint.h"
@@ -25,5 +26,8 @@ LocalDateTime wallOf(const icaltimetype& t);
 TimePoint momentOf(const icaltimetype& t);
 
 icaltimetype addDays(icaltimetype t, int days);
+
+// The wall-clock reading of `t` as text: "2026-03-10", or "2026-03-10 14:00:00" with a time.
+std::string wallText(const icaltimetype& t);
 
 }  // namespace dorvane::ics

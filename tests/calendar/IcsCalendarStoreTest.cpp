@@ -1,11 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "calendar/IcsCalendarFile.h"
 #include "calendar/IcsCalendarStore.h"
 #include "platform/IsoDateTime.h"
 #include "support/TestSupport.h"
@@ -211,6 +213,55 @@ TEST(IcsProblems, BadValueReportsItsLineAndKeepsTheRestOfTheFile) {
     const auto problems = store.problems();
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].line, 7);
+}
+
+TEST(IcsProblems, ContentAReaderMayIgnoreIsNoProblemButAnUnknownZoneIs) {
+    test::PinnedLocaleAndZone pinned("en_GB", "Europe/Berlin");
+    const fs::path file = calendarsPath("ignorable-content.ics");
+    for (const auto loading : {IcsCalendarFile::Loading::Indexed, IcsCalendarFile::Loading::Full}) {
+        IcsCalendarStore store({{file, true, false}}, loading);
+        // Empty and unreadable values of properties not read, unknown properties and
+        // components: the events are whole. A zone nobody knows changes the event's time.
+        EXPECT_THAT(describeAll(eventsIn(store, "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z")),
+                    ElementsAre("Exported with extras 2026-03-10T10:00:00Z/2026-03-10T11:00:00Z",
+                                "Unknown zone 2026-03-10T11:00:00Z/2026-03-10T11:00:00Z"));
+        const auto problems = store.problems();
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].line, 27);
+        EXPECT_THAT(problems[0].message, HasSubstr("Nowhere/Atlantis"));
+    }
+}
+
+TEST(IcsProblems, ImpossibleTimesAndEventsOutsideTheCalendarSayWhatWasDone) {
+    test::PinnedLocaleAndZone pinned("en_GB", "Europe/Berlin");
+    for (const auto loading : {IcsCalendarFile::Loading::Indexed, IcsCalendarFile::Loading::Full}) {
+        IcsCalendarStore store({{calendarsPath("impossible-times.ics"), true, false}}, loading);
+        EXPECT_THAT(describeAll(eventsIn(store, "2026-02-01T00:00:00Z", "2026-04-01T00:00:00Z")),
+                    ElementsAre("Ends before it starts 2026-03-10T12:00:00Z/2026-03-10T12:00:00Z",
+                                "Negative duration 2026-03-10T13:00:00Z/2026-03-10T13:00:00Z"));
+        std::vector<std::string> problems;
+        for (const SourceProblem& problem : store.problems())
+            problems.push_back(std::to_string(problem.line) + ": " + problem.message);
+        EXPECT_THAT(
+            problems,
+            ElementsAre("6: DTSTART 2026-02-30 is not a date; the event is left out",
+                        "13: the event ends before it starts; it is listed as lasting no time",
+                        "19: the event ends before it starts; it is listed as lasting no time",
+                        "23: BEGIN:VEVENT after the end of the calendar; it is left out"));
+    }
+}
+
+TEST(IcsProblems, FolderWithoutCalendarFilesSaysSo) {
+    test::TemporaryFolder folder;
+    fs::create_directories(folder / "x.ics");
+    fs::create_directories(folder / "only-a-pipe");
+    ASSERT_EQ(::mkfifo((folder / "only-a-pipe/events.ics").c_str(), 0600), 0);
+    auto store = storeOf({folder / "x.ics", folder / "only-a-pipe"});
+    EXPECT_THAT(store.calendarsForEntityType(), IsEmpty());
+    const auto problems = store.problems();
+    ASSERT_EQ(problems.size(), 2u);
+    for (const SourceProblem& problem : problems)
+        EXPECT_THAT(problem.message, HasSubstr("no calendar files (.ics)"));
 }
 
 TEST(IcsProblems, MissingExplicitSourceIsReported) {

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -206,6 +207,69 @@ TEST(IcsLimits, EndlessRuleIsCutShortInALongRangeAndSaysSo) {
     // A short range of the same rule is whole, and the problem belonged to the long one.
     EXPECT_THAT(listed(store, "2026-03-10T10:00:00Z", "2026-03-10T10:03:00Z"), SizeIs(4));
     EXPECT_THAT(store.problems(), IsEmpty());
+}
+
+TEST(IcsLimits, RuleOfSecondsStartedLongBeforeTheRangeListsTheRangeFirst) {
+    test::PinnedLocaleAndZone pinned("en_GB", "Europe/Berlin");
+    test::TemporaryFolder folder;
+    const fs::path file = folder / "seconds.ics";
+    test::writeFile(
+        file,
+        calendarWith(event("every-two", "20260201T000000Z", "RRULE:FREQ=SECONDLY;INTERVAL=2\r\n") +
+                     // Counted: followed from its start, so the range is cut short.
+                     event("counted", "20260309T120000Z", "RRULE:FREQ=SECONDLY;COUNT=300000\r\n")));
+    auto store = storeOf(file);
+    const auto day = listed(store, "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z");
+    EXPECT_EQ(
+        std::count_if(day.begin(), day.end(),
+                      [](const std::string& line) { return line.rfind("every-two", 0) == 0; }),
+        43200);
+    // 100,000 seconds from noon on the 9th reach 15:46:40 on the 10th.
+    EXPECT_EQ(std::count_if(day.begin(), day.end(),
+                            [](const std::string& line) { return line.rfind("counted", 0) == 0; }),
+              56800);
+    EXPECT_THAT(store.problems(),
+                ElementsAre(AllOf(Field(&SourceProblem::line, 10),
+                                  Field(&SourceProblem::message,
+                                        AllOf(HasSubstr("\"counted\" has more than 100000"),
+                                              HasSubstr("after 2026-03-10 15:46:39"))))));
+}
+
+TEST(IcsLimits, ZeroesAreRefusedFromTheirFirstBytesBeforeTheirSize) {
+    test::TemporaryFolder folder;
+    const fs::path zeroes = folder / "zeroes.ics";
+    test::writeFile(zeroes, "");
+    fs::resize_file(zeroes, IcsCalendarFile::kMaxFileSize + 1);  // sparse: takes no disk space
+    auto store = storeOf(zeroes);
+    EXPECT_THAT(store.calendarsForEntityType(), IsEmpty());
+    EXPECT_THAT(store.problems(),
+                ElementsAre(AllOf(Field(&SourceProblem::line, 1),
+                                  Field(&SourceProblem::message, "not an iCalendar file"))));
+}
+
+TEST(IcsLimits, ZoneWithThousandsOfRepeatingObservancesIsNotUsed) {
+    test::PinnedLocaleAndZone pinned("en_GB", "Europe/Berlin");
+    test::TemporaryFolder folder;
+    std::string zone = "BEGIN:VTIMEZONE\r\nTZID:Many/Rules\r\n";
+    for (int year = 1900; year < 3900; ++year) {
+        zone += "BEGIN:STANDARD\r\nDTSTART:" + std::to_string(year) +
+                "0101T000000\r\nRRULE:FREQ=YEARLY\r\nTZOFFSETFROM:+0100\r\n"
+                "TZOFFSETTO:+0100\r\nEND:STANDARD\r\n";
+    }
+    zone += "END:VTIMEZONE\r\n";
+    const fs::path file = folder / "many-rules.ics";
+    test::writeFile(file, calendarWith(zone + "BEGIN:VEVENT\r\nUID:1\r\nSUMMARY:zoned\r\n"
+                                              "DTSTART;TZID=Many/Rules:20260310T100000\r\n"
+                                              "END:VEVENT\r\n"));
+    auto store = storeOf(file);
+    // Read in the local zone instead, and said so.
+    EXPECT_THAT(listed(store, "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z"),
+                ElementsAre(HasSubstr("zoned | 2026-03-10T09:00:00")));
+    EXPECT_THAT(store.problems(),
+                ElementsAre(AllOf(Field(&SourceProblem::line, 4),
+                                  Field(&SourceProblem::message,
+                                        HasSubstr("has 2000 observances with a rule"))),
+                            Field(&SourceProblem::message, HasSubstr("unknown time zone"))));
 }
 
 TEST(IcsLimits, DeepNestingLeavesOutItsEventOnly) {
