@@ -71,4 +71,48 @@ long long periodsBetween(const icalrecurrencetype& rule, icaltimetype start, ica
     }
 }
 
+icaltimetype movedOnBefore(const icalrecurrencetype& rule, icaltimetype start,
+                           long long targetDay) {
+    const long long interval = std::max<short>(rule.interval, 1);
+    const long long days = targetDay - dayNumber(start);
+    if (days <= 0) return start;
+    switch (rule.freq) {
+        case ICAL_SECONDLY_RECURRENCE:
+        case ICAL_MINUTELY_RECURRENCE:
+        case ICAL_HOURLY_RECURRENCE: {
+            const long long unit = rule.freq == ICAL_HOURLY_RECURRENCE     ? 3600
+                                   : rule.freq == ICAL_MINUTELY_RECURRENCE ? 60
+                                                                           : 1;
+            const long long step = unit * interval;
+            const long long moved = (targetDay * 86400 - secondsOf(start) - 1) / step * step;
+            icaltime_adjust(&start, static_cast<int>(moved / 86400), 0, 0,
+                            static_cast<int>(moved % 86400));
+            return start;
+        }
+        case ICAL_DAILY_RECURRENCE:
+        case ICAL_WEEKLY_RECURRENCE: {
+            const long long period = interval * (rule.freq == ICAL_WEEKLY_RECURRENCE ? 7 : 1);
+            icaltime_adjust(&start, static_cast<int>((days - 1) / period * period), 0, 0, 0);
+            return start;
+        }
+        case ICAL_MONTHLY_RECURRENCE:
+        case ICAL_YEARLY_RECURRENCE: {
+            using namespace std::chrono;
+            const year_month_day target{sys_days{std::chrono::days{targetDay - 1}}};
+            const long long months =
+                (static_cast<int>(target.year()) - start.year) * 12LL +
+                static_cast<int>(static_cast<unsigned>(target.month())) - start.month -
+                (static_cast<int>(static_cast<unsigned>(target.day())) < start.day);
+            const long long per = interval * (rule.freq == ICAL_YEARLY_RECURRENCE ? 12 : 1);
+            if (months < per) return start;
+            const long long month0 = start.month - 1 + months / per * per;
+            start.year += static_cast<int>(month0 / 12);
+            start.month = static_cast<int>(month0 % 12) + 1;
+            return start;
+        }
+        default:
+            return start;
+    }
+}
+
 }  // namespace dorvane

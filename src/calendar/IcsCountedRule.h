@@ -17,4 +17,9 @@ bool countIsAnEndDate(const icalrecurrencetype& rule, icaltimetype start);
 // rules, so a time a change of clocks moved counts as its day).
 long long periodsBetween(const icalrecurrencetype& rule, icaltimetype start, icaltimetype later);
 
+// `start` moved on by the most whole periods of `rule` that leave it before day `targetDay`
+// (days since 1970, read on the wall clock); `start` itself when it is not before that day. For
+// a rule of which countIsAnEndDate holds.
+icaltimetype movedOnBefore(const icalrecurrencetype& rule, icaltimetype start, long long targetDay);
+
 }  // namespace dorvane

@@ -64,6 +64,47 @@ TEST(IcsCountedRuleTest, followedFromALaterPeriodTheRuleGivesTheRestOfItsOccurre
     }
 }
 
+// Moved on to just before a day, then followed with COUNT lowered, a rule gives exactly its
+// occurrences from that day on.
+TEST(IcsCountedRuleTest, movedOnBeforeADayTheRuleGivesItsOccurrencesFromThatDay) {
+    struct Case {
+        const char* rule;
+        const char* start;
+        const char* zone;
+    };
+    const Case cases[] = {
+        {"FREQ=WEEKLY;COUNT=522", "20200106T090000", "Europe/Berlin"},
+        {"FREQ=DAILY;INTERVAL=2;COUNT=3000", "20190329T020000", "Europe/Berlin"},
+        {"FREQ=MONTHLY;INTERVAL=5;COUNT=60", "20151128", nullptr},
+        {"FREQ=MONTHLY;COUNT=130", "20150115T100000", "America/New_York"},
+        {"FREQ=YEARLY;INTERVAL=3;COUNT=40", "20000315T120000", nullptr},
+        {"FREQ=HOURLY;INTERVAL=7;COUNT=5000", "20200301T013000Z", nullptr},
+    };
+    const char* days[] = {"20150101", "20200106", "20210301", "20230115",
+                          "20240229", "20290325", "20601231"};
+    for (const Case& c : cases) {
+        const icalrecurrencetype rule = icalrecurrencetype_from_string(c.rule);
+        const icaltimetype start = startAt(c.start, c.zone);
+        const std::vector<std::string> all = walk(rule, start);
+        for (const char* day : days) {
+            const std::string dayText(day);
+            const icaltimetype dayTime = icaltime_from_string(day);
+            const long long targetDay = icaltime_as_timet(dayTime) / 86400;
+            const icaltimetype from = movedOnBefore(rule, start, targetDay);
+            icalrecurrencetype rest = rule;
+            rest.count -= static_cast<int>(periodsBetween(rule, start, from));
+            std::vector<std::string> fromThatDay, expected;
+            if (rest.count > 0) {
+                for (const std::string& t : walk(rest, from))
+                    if (t.substr(0, 8) >= dayText) fromThatDay.push_back(t);
+            }
+            for (const std::string& t : all)
+                if (t.substr(0, 8) >= dayText) expected.push_back(t);
+            EXPECT_EQ(fromThatDay, expected) << c.rule << " before " << day;
+        }
+    }
+}
+
 TEST(IcsCountedRuleTest, rulesWhosePeriodsMayHoldOtherThanOneOccurrenceAreFollowedFromTheStart) {
     struct Case {
         const char* rule;

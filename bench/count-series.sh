@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Series ended by COUNT, listed far into their range: SERIES weekly series of ten years
+# (COUNT=522, from January 2020), one month listed at their start and one three years in, one
+# run per row, next to libical alone parsing and expanding the same file over the same month.
+# The cost should follow the occurrences listed, not the weeks walked before the range.
+#
+#   bench/count-series.sh [BUILD_DIR] [SERIES...]     e.g. bench/count-series.sh build-release 10000
+#
+# DORVANE=path measures another dorvane binary. SERIES defaults to 10000.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-build-release}"
+shift || true
+counts=("$@")
+[ ${#counts[@]} -gt 0 ] || counts=(10000)
+[[ "$build" = /* ]] || build="$here/$build"
+dorvane="${DORVANE:-$build/src/dorvane}"
+libical="$build/bench/dorvane-libical-expand"
+for tool in "$dorvane" "$libical"; do
+  [ -x "$tool" ] || { echo "missing $tool" >&2; exit 2; }
+done
+
+work="$(mktemp -d /tmp/dorvane-count.XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+export TZ=Europe/Berlin LC_ALL=C.UTF-8 HOME="$work/home" XDG_CONFIG_HOME="$work/config" \
+  XDG_CACHE_HOME="$work/cache"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+
+measure() {
+  /usr/bin/time -f '%e %U %M' -o "$work/time" "$@" >"$work/out"
+  awk '{printf "%s | %s | %.0f", $1, $2, $3/1024}' "$work/time"
+}
+
+echo "load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '\n| tool | series | month | wall s | user s | peak MB | entries or occurrences |\n'
+printf '|---|---|---|---|---|---|---|\n'
+for count in "${counts[@]}"; do
+  ics="$work/count-$count.ics"
+  awk -v n="$count" 'BEGIN {
+    printf "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Dorvane//Bench//EN\r\n"
+    for (i = 0; i < n; i++) {
+      day = 6 + i % 7; hour = 6 + i % 12
+      printf "BEGIN:VEVENT\r\nUID:count-%d@bench\r\nDTSTAMP:20200101T000000Z\r\n", i
+      printf "DTSTART:202001%02dT%02d0000Z\r\nDTEND:202001%02dT%02d3000Z\r\n", day, hour, day, hour
+      printf "RRULE:FREQ=WEEKLY;COUNT=522\r\nSUMMARY:Weekly %d\r\nEND:VEVENT\r\n", i
+    }
+    printf "END:VCALENDAR\r\n" }' >"$ics"
+  for from in 2020-01-01 2023-01-01; do
+    to=$(date -d "$from + 1 month" +%F)
+    row=$(measure "$dorvane" list --source "$ics" --from "$from" --months 1 \
+      --weekdays sun,mon,tue,wed,thu,fri,sat)
+    printf '| dorvane list | %s | %s | %s | %s |\n' "$count" "${from%-*}" "$row" \
+      "$(grep -c '\[' "$work/out" || true)"
+    row=$(measure "$libical" "$ics" "$from" "$to")
+    printf '| libical parse and expand | %s | %s | %s | %s |\n' "$count" "${from%-*}" "$row" \
+      "$(cat "$work/out")"
+  done
+done
