@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "calendar/IcsCountedRule.h"
 #include "calendar/IcsWallClock.h"
 
 namespace dorvane::ics {
@@ -69,7 +70,18 @@ icalrecur_iterator* iteratorFrom(const icalrecurrencetype& rule, icaltimetype st
                                  long targetDay, Seconds closeWall) {
     const Seconds startWall = wallSeconds(start);
     const Seconds targetWall = Seconds{targetDay} * 86400;
-    // libical cannot skip a rule that counts its occurrences: those are followed from their start.
+    // A rule that COUNT alone ends, with one occurrence in each period, starts a whole number of
+    // periods later with its COUNT lowered by them; none is left when it ended before.
+    if (skipAhead && targetWall > startWall && countIsAnEndDate(rule, start)) {
+        const icaltimetype from = movedOnBefore(rule, start, targetDay);
+        const long long passed = periodsBetween(rule, start, from);
+        if (passed >= rule.count) return nullptr;
+        icalrecurrencetype rest = rule;
+        rest.count -= static_cast<int>(passed);
+        return icalrecur_iterator_new(rest, from);
+    }
+    // libical cannot skip other rules that count their occurrences: they are followed from their
+    // start.
     if (!skipAhead || targetWall <= startWall || rule.count > 0 || (rule.rscale && *rule.rscale))
         return icalrecur_iterator_new(rule, start);
     Seconds step = 0;
