@@ -1,6 +1,9 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -8,6 +11,7 @@
 #include "caldav/RadicaleServer.h"
 #include "calendar/caldav/AccountSync.h"
 #include "mainwindow/AddCalDavAccountDialog.h"
+#include "mainwindow/CalDavMenu.h"
 #include "mainwindow/CalDavSyncRunner.h"
 
 using namespace dorvane;
@@ -70,33 +74,44 @@ private slots:
         QVERIFY(!fs::exists(m_folder / "accounts.json"));
     }
 
-    void syncNowRunsInTheBackgroundAndReportsAFailedAccount() {
+    void syncNowRunsInTheBackgroundShowsProgressAndAFailedAccount() {
         caldav::Account account;
         account.name = "radicale";
         account.url = m_server.root();
         account.user = test::RadicaleServer::user;
         account.passwordSource = caldav::PasswordSourceKind::Command;
         account.passwordCommand = "cat '" + (m_folder / "password").string() + "'";
+        const fs::path accounts = m_folder / "settings" / "accounts.json";
+        QCOMPARE(QString::fromStdString(caldav::AccountsFile(accounts).save({account})), QString());
+        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString((m_folder / "cache").string()));
 
-        CalDavSyncRunner runner;
-        QSignalSpy progress(&runner, &CalDavSyncRunner::progress);
-        QSignalSpy finished(&runner, &CalDavSyncRunner::finished);
-        runner.start({account}, m_folder / "cache");
-        QVERIFY(runner.isRunning());
+        QMainWindow window;
+        window.menuBar()->addMenu("&File")->setObjectName("fileMenu");
+        int refreshed = 0;
+        CalDavMenu menu(&window, accounts, [&refreshed] { ++refreshed; });
+        QSignalSpy progress(menu.runner(), &CalDavSyncRunner::progress);
+        QSignalSpy finished(menu.runner(), &CalDavSyncRunner::finished);
+        QVERIFY(window.findChild<QMenu*>("fileMenu")->actions().contains(menu.syncNowAction()));
+
+        menu.syncNowAction()->trigger();
+        QVERIFY(!menu.syncNowAction()->isEnabled());  // started, not waited for
         QVERIFY(finished.wait(30000));
         QVERIFY(!progress.isEmpty());
         QVERIFY(progress.last().at(0).toString().startsWith("Syncing radicale: "));
-        QCOMPARE(finished.last().at(0).toStringList(), QStringList());
-        QVERIFY(fs::exists(caldav::accountFolder(m_folder / "cache", "radicale")));
+        QCOMPARE(menu.statusLabel()->text(), QString());
+        QCOMPARE(refreshed, 1);
+        QVERIFY(menu.syncNowAction()->isEnabled());
+        QVERIFY(fs::exists(m_folder / "cache" / "dorvane" / "caldav" / "radicale"));
 
         m_server.stop();
-        runner.start({account}, m_folder / "cache");
+        menu.syncNowAction()->trigger();
         QVERIFY(finished.wait(30000));
         m_server.start();
-        const QStringList failures = finished.last().at(0).toStringList();
-        QCOMPARE(failures.size(), 1);
-        QVERIFY2(failures[0].startsWith("radicale: cannot connect"), qPrintable(failures[0]));
-        QVERIFY2(failures[0].contains("last synced"), qPrintable(failures[0]));
+        const QString line = menu.statusLabel()->text();
+        QVERIFY2(line.startsWith("radicale: cannot connect"), qPrintable(line));
+        QVERIFY2(line.contains("last synced"), qPrintable(line));
+        QCOMPARE(refreshed, 2);
+        qunsetenv("XDG_CACHE_HOME");
     }
 
 private:

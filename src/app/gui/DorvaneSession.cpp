@@ -3,13 +3,18 @@
 #include "app/gui/DorvaneAppDelegate.h"
 #include "mainwindow/DRVTableViewController.h"
 #include "mainwindow/MainWindow.h"
+#include "platform/SettingsStore.h"
+#ifdef DORVANE_HAVE_CALDAV
+#include "mainwindow/CalDavMenu.h"
+#endif
 
 namespace dorvane {
 
 DorvaneSession::DorvaneSession(SettingsStore& settings, NotificationCenter& nc,
                                std::vector<std::filesystem::path> sources,
                                DorvaneAppDelegate::WebAddresses addresses)
-    : m_window(std::make_unique<MainWindow>()),
+    : m_settings(settings),
+      m_window(std::make_unique<MainWindow>()),
       m_tables(
           std::make_unique<DRVTableViewController>(settings, nc, *m_window, std::move(sources))),
       m_delegate(
@@ -25,6 +30,12 @@ void DorvaneSession::start() {
     m_delegate->awakeFromNib();
     m_tables->awakeFromNib();
     m_delegate->applicationDidFinishLaunching();
+#ifdef DORVANE_HAVE_CALDAV
+    // CalDAV accounts sync in the background from the start; the list is re-read when done.
+    auto* calDav = new CalDavMenu(m_window.get(), m_settings.file().parent_path() / "accounts.json",
+                                  [this] { m_tables->refreshCalendars(); });
+    calDav->syncNow();
+#endif
 }
 
 }  // namespace dorvane

@@ -35,6 +35,7 @@ public:
     DRVTableViewController& tables() { return *m_tables; }
 
 private:
+    SettingsStore& m_settings;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<DRVTableViewController> m_tables;
     std::unique_ptr<DorvaneAppDelegate> m_delegate;
