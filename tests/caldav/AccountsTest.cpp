@@ -212,3 +212,33 @@ TEST_F(AccountAgainstServer, AWrongPasswordFailsAndNeverShowsThePassword) {
 
 }  // namespace
 }  // namespace dorvane::caldav
+
+namespace dorvane::caldav {
+namespace {
+
+// A server with a certificate of its own: refused as not trusted, accepted with that CA file.
+TEST(Tls, AnUnknownCertificateIsRefusedUnlessItsCaFileIsNamed) {
+    test::RadicaleServer server(test::RadicaleServer::Transport::Https);
+    server.makeCalendar("/ada/secure/", "Secure");
+    test::TemporaryFolder folder;
+    test::writeFile(folder / "password", test::RadicaleServer::password);
+    Account account;
+    account.name = "secure";
+    account.url = server.root();
+    account.user = test::RadicaleServer::user;
+    account.passwordSource = PasswordSourceKind::Command;
+    account.passwordCommand = "cat '" + (folder / "password").string() + "'";
+
+    const AccountSyncResult untrusted = syncAccount(account, folder / "cache");
+    EXPECT_FALSE(untrusted.succeeded);
+    EXPECT_EQ(untrusted.failureKind, FailureKind::CertificateNotTrusted) << untrusted.failure;
+    EXPECT_THAT(untrusted.failure, ::testing::HasSubstr("not trusted"));
+
+    account.caFile = server.certificateFile().string();
+    const AccountSyncResult trusted = syncAccount(account, folder / "cache");
+    EXPECT_TRUE(trusted.succeeded) << trusted.failure;
+    EXPECT_EQ(trusted.calendars, 1);
+}
+
+}  // namespace
+}  // namespace dorvane::caldav

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -54,7 +55,7 @@ size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
 
 }  // namespace
 
-RadicaleServer::RadicaleServer() {
+RadicaleServer::RadicaleServer(Transport transport) : m_transport(transport) {
     // The login file: the password goes to htpasswd on its standard input, never as an argument.
     const fs::path users = m_folder / "users";
     const std::string command = "htpasswd -iBc '" + users.string() + "' " + user + " 2>/dev/null";
@@ -63,9 +64,21 @@ RadicaleServer::RadicaleServer() {
     std::fputs(password, pipe);
     if (::pclose(pipe) != 0) throw std::runtime_error("htpasswd failed (apache2-utils installed?)");
     m_port = freePort();
+    std::string tls;
+    if (transport == Transport::Https) {
+        const std::string make =
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+            "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+            (m_folder / "key.pem").string() + "' -out '" + certificateFile().string() +
+            "' 2>/dev/null";
+        if (std::system(make.c_str()) != 0)
+            throw std::runtime_error("openssl could not make a certificate");
+        tls = "ssl = True\ncertificate = " + certificateFile().string() +
+              "\nkey = " + (m_folder / "key.pem").string() + "\n";
+    }
     writeFile(m_folder / "config",
-              "[server]\nhosts = 127.0.0.1:" + std::to_string(m_port) +
-                  "\n[auth]\ntype = htpasswd\nhtpasswd_filename = " + users.string() +
+              "[server]\nhosts = 127.0.0.1:" + std::to_string(m_port) + "\n" + tls +
+                  "[auth]\ntype = htpasswd\nhtpasswd_filename = " + users.string() +
                   "\nhtpasswd_encryption = bcrypt\n[rights]\ntype = owner_only\n"
                   "[storage]\nfilesystem_folder = " +
                   (m_folder / "collections").string() +
@@ -110,7 +123,8 @@ void RadicaleServer::stop() {
 }
 
 std::string RadicaleServer::root() const {
-    return "http://127.0.0.1:" + std::to_string(m_port) + "/";
+    return std::string(m_transport == Transport::Https ? "https" : "http") +
+           "://127.0.0.1:" + std::to_string(m_port) + "/";
 }
 
 long RadicaleServer::request(const std::string& method, const std::string& path,
@@ -127,6 +141,9 @@ long RadicaleServer::request(const std::string& method, const std::string& path,
     curl_easy_setopt(curl, CURLOPT_USERNAME, user);
     curl_easy_setopt(curl, CURLOPT_PASSWORD, password);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
+    const std::string certificate = certificateFile().string();
+    if (m_transport == Transport::Https)
+        curl_easy_setopt(curl, CURLOPT_CAINFO, certificate.c_str());
     const CURLcode code = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

@@ -18,7 +18,9 @@ public:
     static constexpr const char* user = "ada";
     static constexpr const char* password = "correct horse battery staple";
 
-    RadicaleServer();
+    enum class Transport { Http, Https };
+    // Https: a self-signed certificate for 127.0.0.1, made for this server (certificateFile()).
+    explicit RadicaleServer(Transport transport = Transport::Http);
     ~RadicaleServer();
     RadicaleServer(const RadicaleServer&) = delete;
     RadicaleServer& operator=(const RadicaleServer&) = delete;
@@ -27,7 +29,9 @@ public:
     void stop();
     bool running() const { return m_pid > 0; }
 
-    // "http://127.0.0.1:PORT/" and paths on it.
+    std::filesystem::path certificateFile() const { return m_folder / "cert.pem"; }
+
+    // "http://127.0.0.1:PORT/" (https with TLS) and paths on it.
     std::string root() const;
     std::string url(const std::string& path) const { return root() + path.substr(1); }
 
@@ -47,6 +51,7 @@ private:
                  const std::string& contentType);
 
     TemporaryFolder m_folder;
+    Transport m_transport;
     int m_port = 0;
     pid_t m_pid = 0;
 };
