@@ -207,16 +207,23 @@ SeriesExpansion expandSeries(const IcsEvent& series, TimePoint start, TimePoint 
     int followed = 0;
     SeriesExpansion result;
     for (const std::string& text : series.rules) {
-        const icalrecurrencetype rule = icalrecurrencetype_from_string(text.c_str());
+        icalrecurrencetype rule = icalrecurrencetype_from_string(text.c_str());
         if (rule.freq == ICAL_NO_RECURRENCE) continue;
         // Given a start with a zone, libical's iterator keeps the wall time it moved a skipped
         // time to for the occurrences after it. Days and longer periods follow the wall clock
-        // without a zone; the zone is attached to each occurrence below. Shorter periods count
-        // real time across the zone's changes, so they keep it.
+        // without a zone, with an UNTIL read as the wall time it is in the zone; the zone is
+        // attached to each occurrence below. Shorter periods count real time across the zone's
+        // changes, so they keep it.
         icaltimetype ruleStart = series.start;
         if (rule.freq != ICAL_SECONDLY_RECURRENCE && rule.freq != ICAL_MINUTELY_RECURRENCE &&
-            rule.freq != ICAL_HOURLY_RECURRENCE)
+            rule.freq != ICAL_HOURLY_RECURRENCE && series.start.zone) {
             ruleStart.zone = nullptr;
+            if (!icaltime_is_null_time(rule.until) && !rule.until.is_date) {
+                rule.until = icaltime_convert_to_zone(rule.until,
+                                                      const_cast<icaltimezone*>(series.start.zone));
+                rule.until.zone = nullptr;
+            }
+        }
         icalrecur_iterator* iterator =
             iteratorFrom(rule, ruleStart, skipAhead, targetDay, closeWall);
         if (!iterator) continue;

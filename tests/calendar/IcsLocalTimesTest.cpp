@@ -97,6 +97,14 @@ TEST_P(IcsLocalTimes, SeriesKeepsItsWallTimeOnEveryDayAfterAChangeOfClocks) {
          {"s 2027-03-13T07:30:00Z/2027-03-13T07:30:00Z",
           "s 2027-03-14T07:30:00Z/2027-03-14T07:30:00Z",
           "s 2027-03-15T06:30:00Z/2027-03-15T06:30:00Z"}},
+        // The UNTIL in UTC ends the series between two of its wall times.
+        {"daily until a moment in UTC, New York",
+         "DTSTART;TZID=America/New_York:20270301T184500\r\n"
+         "RRULE:FREQ=DAILY;UNTIL=20270303T233000Z\r\n",
+         "2027-03-01T00:00:00Z",
+         "2027-03-06T00:00:00Z",
+         {"s 2027-03-01T23:45:00Z/2027-03-01T23:45:00Z",
+          "s 2027-03-02T23:45:00Z/2027-03-02T23:45:00Z"}},
         // Lord Howe Island moves its clocks by half an hour: 02:00 to 02:30 on 3 October.
         {"daily, Lord Howe",
          "DTSTART;TZID=Australia/Lord_Howe:20270920T021500\r\nRRULE:FREQ=DAILY\r\n",
