@@ -181,7 +181,8 @@ void DRVTableViewController::updateAttributedDetails() {
     if (m_finalEventArray.empty()) return;
     attDetails = std::make_unique<DRVAttributedDetails>(m_settings);
     for (const auto& record : m_finalEventArray) {
-        record->assignEventDisplayString(attDetails->attributedObjectFrom(*record));
+        record->assignEventDisplayLine(attDetails->displayTextFrom(*record),
+                                       attDetails->sharedAttributes());
     }
     processEventOutputFrom(recordsOfTickedLocations());
 }
