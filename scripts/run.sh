@@ -10,13 +10,11 @@ examples=$root/examples/calendars
 # Keep the example run's settings apart from the user's own.
 export DORVANE_SETTINGS=${DORVANE_SETTINGS:-$root/build/example-settings.json}
 
-if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]] && "$dorvane" --help | grep -q 'open the window'; then
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" && -x "$(dirname "$dorvane")/dorvane-window" ]]; then
   exec "$dorvane" --source "$examples" "$@"
 fi
 echo "== dorvane calendars --source examples/calendars"
 "$dorvane" calendars --source "$examples"
-if "$dorvane" --help | grep -q 'dorvane list'; then
-  echo
-  echo "== dorvane list --source examples/calendars --months 2"
-  "$dorvane" list --source "$examples" --months 2
-fi
+echo
+echo "== dorvane list --source examples/calendars --months 2"
+"$dorvane" list --source "$examples" --months 2

@@ -3,15 +3,13 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <mutex>
-#include <system_error>
+
+#include "platform/DataFiles.h"
 
 namespace dorvane {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* kAllFonts = "All Fonts";
 constexpr const char* kFixedWidth = "Fixed Width";
@@ -43,26 +41,6 @@ const FcChar8* fc(const std::string& text) {
 
 bool sameFamily(const std::string& a, const std::string& b) {
     return FcStrCmpIgnoreCase(fc(a), fc(b)) == 0;
-}
-
-// The alias file: first beside the executable (an installed copy), then in the source tree.
-std::optional<fs::path> aliasFile() {
-    std::vector<fs::path> candidates;
-    std::error_code error;
-    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const fs::path folder = executable.parent_path();
-        candidates.push_back(folder / "fonts.conf");
-        candidates.push_back(folder / "data" / "fonts.conf");
-        candidates.push_back(folder.parent_path() / "share" / "dorvane" / "fonts.conf");
-    }
-#ifdef DORVANE_DATA_DIR
-    candidates.push_back(fs::path(DORVANE_DATA_DIR) / "fonts.conf");
-#endif
-    for (const fs::path& candidate : candidates) {
-        if (fs::is_regular_file(candidate, error)) return candidate;
-    }
-    return std::nullopt;
 }
 
 // Every family name of every installed font matching `pattern`, sorted, without duplicates.
@@ -148,7 +126,7 @@ std::vector<std::string> intersect(const std::vector<std::string>& families,
 FontBook::FontBook() {
     std::lock_guard guard(fontconfigLock());
     FcInit();
-    if (const auto file = aliasFile()) {
+    if (const auto file = findDataFile("fonts.conf")) {
         FcConfigParseAndLoad(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(file->c_str()),
                              FcTrue);
     }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <sstream>
 
-#include "app/cli/CalendarsCommand.h"
 #include "app/cli/CommandLine.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
@@ -29,8 +28,9 @@ protected:
     const std::string settingsFile = (folder / "settings.json").string();
 
     CommandRun run(std::vector<std::string> args) {
+        args.insert(args.begin(), "calendars");
         std::ostringstream out, err;
-        const int status = runCalendarsCommand(args, out, err);
+        const int status = runCommand(args, out, err).value_or(-1);
         return {status, out.str(), err.str()};
     }
 };

@@ -3,7 +3,6 @@
 #include <sstream>
 
 #include "app/cli/CommandLine.h"
-#include "app/cli/ListCommand.h"
 #include "platform/Clock.h"
 #include "support/TestSupport.h"
 
@@ -215,7 +214,6 @@ TEST_F(ListCommandTest, HelpDescribesEveryOption) {
           "--format", "--settings", "styled-html", "\"No Location\""}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
-    EXPECT_NE(cli::usage().find("dorvane list"), std::string::npos);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "app/ProgramIdentity.h"
 #include "app/gui/DorvaneAppDelegate.h"
 #include "app/gui/DorvaneSession.h"
 #include "app/gui/GentleReviewerController.h"
@@ -315,7 +316,7 @@ private slots:
         QVERIFY(gentle->gentleWindow()->isVisible());
         QCOMPARE(gentle->gentleWindow()->findChild<QLabel*>("gentleMessageLabel")->text(),
                  GentleReviewerController::message());
-        gentle->gentleWindow()->findChild<QPushButton*>("okButton")->click();
+        gentle->gentleWindow()->findChild<QPushButton*>("noThanksButton")->click();
         QVERIFY(!gentle->gentleWindow()->isVisible());
         go->click();  // 6
         QCOMPARE(w.delegate().gentle(), gentle);
@@ -329,8 +330,28 @@ private slots:
         QVERIFY(gentle.gentleWindow()->isVisible());
         QVERIFY(gentle.gentleWindow()->close());
         QVERIFY(!gentle.gentleWindow()->isVisible());
-        QVERIFY(GentleReviewerController::message().endsWith(
-            QStringLiteral("review?\n\nYou will not see this window again.")));
+    }
+
+    void reviewWindowOpensTheSoftwareCentreOrProjectPage_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("software centre") << "softwareCentreButton"
+                                         << "appstream:" + QString::fromStdString(applicationId());
+        QTest::newRow("project page")
+            << "projectPageButton" << QString::fromStdString(projectPageUrl());
+        QTest::newRow("no thanks") << "noThanksButton" << QString();
+    }
+    void reviewWindowOpensTheSoftwareCentreOrProjectPage() {
+        QFETCH(QString, button);
+        QFETCH(QString, opened);
+        QStringList urls;
+        GentleReviewerController gentle(nullptr,
+                                        [&urls](const QUrl& url) { urls << url.toString(); });
+        gentle.showWindow();
+        QVERIFY(!GentleReviewerController::message().contains(QStringLiteral("purchas")));
+        gentle.gentleWindow()->findChild<QPushButton*>(button)->click();
+        QCOMPARE(urls, opened.isEmpty() ? QStringList() : QStringList{opened});
+        QVERIFY(!gentle.gentleWindow()->isVisible());
     }
 
     void quitSequence_data() {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <iosfwd>
-#include <string>
-#include <vector>
+#include <CLI/App.hpp>
+
+#include "app/cli/CommandGrammar.h"
 
 namespace dorvane::cli {
 
-// `dorvane calendars [--source PATH]... [--settings FILE]`: one line per calendar, its title
-// and identifier separated by a tab.
-int runCalendarsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Adds `dorvane calendars [--source PATH]... [--settings FILE]`: one line per calendar, its
+// title and identifier separated by a tab.
+void addCalendarsCommand(CLI::App& root, Invocation& invocation);
 
 }  // namespace dorvane::cli

@@ -1,40 +1,126 @@
 #include "app/cli/CommandLine.h"
 
+#include <CLI/CLI.hpp>
 #include <ostream>
 
+#include "app/ProgramIdentity.h"
 #include "app/cli/CalendarsCommand.h"
+#include "app/cli/CommandGrammar.h"
 #include "app/cli/ListCommand.h"
 
 namespace dorvane::cli {
+namespace {
+
+// The root of the grammar: the window's options and paths, and every command under it.
+std::unique_ptr<CLI::App> makeGrammar(Invocation& invocation) {
+    auto root = std::make_unique<CLI::App>(
+        "Turns the events of chosen calendars into a dated list to paste elsewhere. Without a "
+        "command, opens the window.",
+        "dorvane");
+    addHelpAndVersion(*root);
+    root->allow_extras();
+    root->require_subcommand(0, 1);
+    addCommonOptions(*root, invocation.window.common);
+    root->add_option_function<std::vector<std::string>>(
+            "PATH",
+            [&invocation](const std::vector<std::string>& paths) {
+                auto& sources = invocation.window.common.sources;
+                sources.insert(sources.end(), paths.begin(), paths.end());
+            },
+            "open the window with these .ics files or calendar folders as sources for this run")
+        ->type_name("")
+        ->check([](const std::string& path) {
+            std::error_code error;
+            if (!std::filesystem::exists(path, error)) {
+                throw UsageError("'" + path +
+                                 "' is neither a command nor a calendar file or folder");
+            }
+            return std::string();
+        });
+    addValueOption(*root, "--screenshot", "FILE", "", [&invocation](const std::string& file) {
+        invocation.window.screenshotFile = file;
+    })->group("");  // a debugging aid, left out of the help
+
+    CLI::App& help = addCommand(*root, "help", "show this text", invocation);
+    whenChosen(help, invocation, [](std::ostream& out, std::ostream&) {
+        out << usage();
+        return kSuccess;
+    });
+    addCalendarsCommand(*root, invocation);
+    addListCommand(*root, invocation);
+    root->footer("`dorvane COMMAND --help` describes a command's options.");
+    return root;
+}
+
+// "dorvane list", the words that named the deepest command given.
+std::string commandPath(const CLI::App& root) {
+    std::string path = root.get_name();
+    const CLI::App* app = &root;
+    while (!app->get_subcommands().empty()) {
+        app = app->get_subcommands().front();
+        path += ' ' + app->get_name();
+    }
+    return path;
+}
+
+// The one-line message for a parse error, in the words of the rest of the program.
+std::string describe(const CLI::Error& error) {
+    const std::string what = error.what();
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) {
+        return "option " + what.substr(0, what.find(':')) + " needs a value";
+    }
+    if (dynamic_cast<const CLI::ExcludesError*>(&error)) {
+        const auto at = what.find(" excludes ");
+        if (at != std::string::npos) {
+            return what.substr(0, at) + " and " + what.substr(at + 10) + " cannot be used together";
+        }
+    }
+    return what;
+}
+
+// The first argument the grammar did not take, as a one-line message; empty when none.
+std::string leftOver(const CLI::App& root) {
+    const std::vector<std::string> rest = root.remaining(true);
+    if (rest.empty()) return {};
+    const std::string& first = rest.front();
+    if (first.starts_with('-')) return "unknown option '" + first + "'";
+    return "unexpected argument '" + first + "'";
+}
+
+}  // namespace
 
 std::string usage() {
-    return "Usage: dorvane [--source PATH]...          open the window\n"
-           "       dorvane calendars [--source PATH]... [--settings FILE]\n"
-           "                                           print each calendar's title and identifier\n"
-           "       dorvane list [--source PATH]... [--calendar NAME]... [--from YYYY-MM-DD]\n"
-           "                    [--to YYYY-MM-DD | --months N] [--weekdays sun,mon,...]\n"
-           "                    [--location TEXT]... [--format text|html|rtf|styled-html]\n"
-           "                    [--settings FILE]\n"
-           "                                           print the dated list of events\n"
-           "                                           (dorvane list --help tells more)\n"
-           "       dorvane --help                      show this text\n"
-           "\n"
-           "--source PATH    read this .ics file or calendar folder instead of the configured\n"
-           "                 sources (repeatable)\n"
-           "--settings FILE  use this settings file instead of the default one\n";
+    Invocation invocation;
+    return makeGrammar(invocation)->help();
 }
 
 std::optional<int> runCommand(const std::vector<std::string>& args, std::ostream& out,
-                              std::ostream& err) {
-    if (args.empty()) return std::nullopt;
-    const std::string& command = args.front();
-    const std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (command == "--help" || command == "-h" || command == "help") {
-        out << usage();
+                              std::ostream& err, WindowOptions* window) {
+    Invocation invocation;
+    const auto root = makeGrammar(invocation);
+    auto usageError = [&](const std::string& message) {
+        const std::string path = commandPath(*root);
+        err << path << ": " << message << " (see " << path << " --help)\n";
+        return kUsageError;
+    };
+    try {
+        // CLI11 takes the arguments last first.
+        root->parse(std::vector<std::string>(args.rbegin(), args.rend()));
+    } catch (const CLI::CallForHelp&) {
+        out << root->help();  // the help of the command given, if any
         return kSuccess;
+    } catch (const CLI::CallForVersion& version) {
+        out << version.what() << '\n';
+        return kSuccess;
+    } catch (const CLI::Error& error) {
+        return usageError(describe(error));
+    } catch (const UsageError& error) {
+        return usageError(error.what());
     }
-    if (command == "calendars") return runCalendarsCommand(rest, out, err);
-    if (command == "list") return runListCommand(rest, out, err);
+    if (const std::string message = leftOver(*root); !message.empty()) return usageError(message);
+
+    if (invocation.command) return invocation.command(out, err);
+    if (window) *window = invocation.window;
     return std::nullopt;
 }
 

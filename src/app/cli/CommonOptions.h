@@ -4,7 +4,6 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace dorvane {
@@ -14,22 +13,12 @@ class SettingsStore;
 
 namespace dorvane::cli {
 
-// The options every calendar command takes: `--source PATH` (repeatable) and
+// The options every calendar command and the window take: `--source PATH` (repeatable) and
 // `--settings FILE`.
 struct CommonOptions {
     std::vector<std::filesystem::path> sources;
     std::optional<std::filesystem::path> settingsFile;
 };
-
-// Takes the common option at args[index] (and its value) when there is one: returns true and
-// moves `index` past it. Leaves everything alone and returns false for any other argument.
-// A common option without its value sets `error` to a one-line message and returns true.
-bool takeCommonOption(const std::vector<std::string>& args, std::size_t& index,
-                      CommonOptions& options, std::string& error);
-
-// Parses args made only of common options; none and a one-line message on anything else.
-std::optional<CommonOptions> parseCommonOptions(const std::vector<std::string>& args,
-                                                std::string& error);
 
 // The settings named by the options (else the default file), read-only, defaults registered.
 // Problems with the file are written to `err`.

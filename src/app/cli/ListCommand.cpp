@@ -4,9 +4,11 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <ostream>
 
+#include "app/cli/CommandGrammar.h"
 #include "app/cli/CommandLine.h"
 #include "app/cli/CommonOptions.h"
 #include "calendar/DRVCalendarStoreAccess.h"
@@ -31,7 +33,6 @@ constexpr int kMaxMonths = 1200;
 enum class Format { Text, Html, Rtf, StyledHtml };
 
 struct ListOptions {
-    CommonOptions common;
     std::vector<std::string> calendars;
     std::optional<std::chrono::year_month_day> from;
     std::optional<std::chrono::year_month_day> to;
@@ -39,7 +40,6 @@ struct ListOptions {
     std::optional<std::vector<int>> weekdays;  // 0 = Sunday ... 6 = Saturday
     std::vector<std::string> locations;
     Format format = Format::Text;
-    bool help = false;
 };
 
 std::optional<std::chrono::year_month_day> parseDate(const std::string& text) {
@@ -81,80 +81,6 @@ std::optional<std::vector<int>> parseWeekdays(const std::string& text) {
         start = comma + 1;
     }
     return days;
-}
-
-// Parses the arguments; none and a one-line message in `error` on a usage error.
-std::optional<ListOptions> parseOptions(const std::vector<std::string>& args, std::string& error) {
-    ListOptions options;
-    for (std::size_t i = 0; i < args.size();) {
-        if (takeCommonOption(args, i, options.common, error)) {
-            if (!error.empty()) return std::nullopt;
-            continue;
-        }
-        const std::string& option = args[i];
-        if (option == "--help" || option == "-h") {
-            options.help = true;
-            ++i;
-            continue;
-        }
-        static const char* const withValue[] = {"--calendar", "--from",     "--to",    "--months",
-                                                "--weekdays", "--location", "--format"};
-        if (std::find(std::begin(withValue), std::end(withValue), option) == std::end(withValue)) {
-            error = "unknown option '" + option + "'";
-            return std::nullopt;
-        }
-        if (i + 1 >= args.size()) {
-            error = "option " + option + " needs a value";
-            return std::nullopt;
-        }
-        const std::string& value = args[i + 1];
-        i += 2;
-        if (option == "--calendar") {
-            options.calendars.push_back(value);
-        } else if (option == "--from" || option == "--to") {
-            const auto date = parseDate(value);
-            if (!date) {
-                error = "bad date '" + value + "' for " + option + " (use YYYY-MM-DD)";
-                return std::nullopt;
-            }
-            (option == "--from" ? options.from : options.to) = date;
-        } else if (option == "--months") {
-            int months = -1;
-            const auto [end, code] =
-                std::from_chars(value.data(), value.data() + value.size(), months);
-            if (code != std::errc() || end != value.data() + value.size() || months < 0 ||
-                months > kMaxMonths) {
-                error = "bad month count '" + value + "' (use a whole number from 0 to " +
-                        std::to_string(kMaxMonths) + ")";
-                return std::nullopt;
-            }
-            options.months = months;
-        } else if (option == "--weekdays") {
-            options.weekdays = parseWeekdays(value);
-            if (!options.weekdays) {
-                error = "bad weekday list '" + value + "' (use sun,mon,tue,wed,thu,fri,sat)";
-                return std::nullopt;
-            }
-        } else if (option == "--location") {
-            options.locations.push_back(value);
-        } else if (value == "text") {
-            options.format = Format::Text;
-        } else if (value == "html") {
-            options.format = Format::Html;
-        } else if (value == "rtf") {
-            options.format = Format::Rtf;
-        } else if (value == "styled-html") {
-            options.format = Format::StyledHtml;
-        } else {
-            error = "unknown format '" + value + "' (use text, html, rtf or styled-html)";
-            return std::nullopt;
-        }
-    }
-    if (options.to && options.months) {
-        error = "--to and --months cannot be used together";
-        return std::nullopt;
-    }
-    return options;
 }
 
 TimePoint startOfDay(std::chrono::year_month_day date) {
@@ -212,63 +138,22 @@ std::optional<TextList> chosenCalendars(const std::vector<StoreCalendar>& all,
     return identifiers;
 }
 
-}  // namespace
-
-std::string listUsage() {
-    return "Usage: dorvane list [--source PATH]... [--calendar NAME]... [--from YYYY-MM-DD]\n"
-           "                    [--to YYYY-MM-DD | --months N] [--weekdays sun,mon,...]\n"
-           "                    [--location TEXT]... [--format text|html|rtf|styled-html]\n"
-           "                    [--settings FILE]\n"
-           "Prints the dated list of the events of the chosen calendars.\n"
-           "\n"
-           "--source PATH       read this .ics file or calendar folder instead of the configured\n"
-           "                    sources (repeatable)\n"
-           "--calendar NAME     list this calendar, named by title or identifier (repeatable,\n"
-           "                    order kept); without it, every calendar of the sources\n"
-           "--from YYYY-MM-DD   start at the beginning of this day; without it, now\n"
-           "--to YYYY-MM-DD     end with this day (included), at most 1200 months after the start\n"
-           "--months N          end N calendar months after the start (0 to 1200); without\n"
-           "                    --to or --months, the EndDateInterval setting\n"
-           "--weekdays LIST     keep only these days: English three-letter names separated by\n"
-           "                    commas, in any case; without it, the weekdays of the settings\n"
-           "--location TEXT     keep only entries at this location, exactly as written\n"
-           "                    (repeatable); \"No Location\" names entries without one\n"
-           "--format FORMAT     text (default): the list's characters; html: the HTML fragment\n"
-           "                    with the eventdate and eventitem classes; rtf: rich text with\n"
-           "                    fonts and colours; styled-html: an HTML document with fonts\n"
-           "                    and colours as inline styles\n"
-           "--settings FILE     read fonts, colours, date style and display settings from this\n"
-           "                    file instead of the default one (it is never written)\n"
-           "--help              show this text\n"
-           "\n"
-           "Exit status: 0 on success, 1 when a source could not be read (the list of the others\n"
-           "is printed), 2 for a usage error.\n";
-}
-
-int runListCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::string error;
-    const std::optional<ListOptions> options = parseOptions(args, error);
-    if (!options) {
-        err << "dorvane list: " << error << " (see dorvane list --help)\n";
-        return kUsageError;
-    }
-    if (options->help) {
-        out << listUsage();
-        return kSuccess;
-    }
-
+// The dated list the options ask for, in their format; 1 when a source could not be read (the
+// list of the others is still printed), 2 for a calendar name that names none.
+int printList(const CommonOptions& common, const ListOptions& options, std::ostream& out,
+              std::ostream& err) {
     // The store is opened read-only: the values set below stay in this process's memory and
     // feed the same classes the window uses.
-    const auto settings = openSettings(options->common, err);
-    const auto store = openCalendarStore(options->common, *settings);
+    const auto settings = openSettings(common, err);
+    const auto store = openCalendarStore(common, *settings);
 
-    const TimePoint start = options->from ? startOfDay(*options->from) : clock::now();
+    const TimePoint start = options.from ? startOfDay(*options.from) : clock::now();
     TimePoint end;
-    if (options->to) {
-        end = startOfDay(std::chrono::sys_days(*options->to) + std::chrono::days(1));
+    if (options.to) {
+        end = startOfDay(std::chrono::sys_days(*options.to) + std::chrono::days(1));
     } else {
-        const auto months = options->months
-                                ? *options->months
+        const auto months = options.months
+                                ? *options.months
                                 : static_cast<int>(settings->integerForKey(keys::EndDateInterval));
         end = addCalendarMonths(start, months);
     }
@@ -289,7 +174,7 @@ int runListCommand(const std::vector<std::string>& args, std::ostream& out, std:
 
     std::string unknown;
     const auto identifiers =
-        chosenCalendars(store->calendarsForEntityType(), options->calendars, unknown);
+        chosenCalendars(store->calendarsForEntityType(), options.calendars, unknown);
     if (!identifiers) {
         reportProblems();
         err << "dorvane list: unknown calendar '" << unknown << "' (see dorvane calendars)\n";
@@ -299,22 +184,22 @@ int runListCommand(const std::vector<std::string>& args, std::ostream& out, std:
     settings->setObject(start, keys::StartDate);
     settings->setObject(end, keys::EndDate);
     settings->setObject(*identifiers, keys::CurrentCalendars);
-    if (options->weekdays) {
-        settings->setObject(localeWeekdayNumbers(*options->weekdays), keys::weekdayMasterArray);
+    if (options.weekdays) {
+        settings->setObject(localeWeekdayNumbers(*options.weekdays), keys::weekdayMasterArray);
     }
 
     DRVCalendarStoreAccess access(*store, *settings);
     DRVEventProcessor processor(access.fetchNeededEvents(), *settings);
     DRVFinalEventList entries = processor.fetchLocations().finalEventArray;
-    if (!options->locations.empty()) {
+    if (!options.locations.empty()) {
         std::erase_if(entries, [&options](const auto& entry) {
-            const auto& wanted = options->locations;
+            const auto& wanted = options.locations;
             return std::find(wanted.begin(), wanted.end(), entry->evLocation()) == wanted.end();
         });
     }
 
     OutputFormatter formatter(*settings);
-    switch (options->format) {
+    switch (options.format) {
         case Format::Text:
             formatter.writePlainListWithEvents(entries, out);
             break;
@@ -329,6 +214,92 @@ int runListCommand(const std::vector<std::string>& args, std::ostream& out, std:
             break;
     }
     return reportProblems() ? kSourceFailed : kSuccess;
+}
+
+// Conversions of the option values; each throws a UsageError naming the value.
+
+std::chrono::year_month_day dateOption(const std::string& option, const std::string& value) {
+    const auto date = parseDate(value);
+    if (!date) throw UsageError("bad date '" + value + "' for " + option + " (use YYYY-MM-DD)");
+    return *date;
+}
+
+int monthsOption(const std::string& value) {
+    int months = -1;
+    const auto [end, code] = std::from_chars(value.data(), value.data() + value.size(), months);
+    if (code != std::errc() || end != value.data() + value.size() || months < 0 ||
+        months > kMaxMonths) {
+        throw UsageError("bad month count '" + value + "' (use a whole number from 0 to " +
+                         std::to_string(kMaxMonths) + ")");
+    }
+    return months;
+}
+
+std::vector<int> weekdaysOption(const std::string& value) {
+    auto days = parseWeekdays(value);
+    if (!days)
+        throw UsageError("bad weekday list '" + value + "' (use sun,mon,tue,wed,thu,fri,sat)");
+    return *days;
+}
+
+Format formatOption(const std::string& value) {
+    static const std::pair<const char*, Format> formats[] = {{"text", Format::Text},
+                                                             {"html", Format::Html},
+                                                             {"rtf", Format::Rtf},
+                                                             {"styled-html", Format::StyledHtml}};
+    for (const auto& [name, format] : formats) {
+        if (value == name) return format;
+    }
+    throw UsageError("unknown format '" + value + "' (use text, html, rtf or styled-html)");
+}
+
+}  // namespace
+
+void addListCommand(CLI::App& root, Invocation& invocation) {
+    CLI::App& command = addCommand(
+        root, "list", "print the dated list of the events of the chosen calendars", invocation);
+    auto options = std::make_shared<ListOptions>();
+    addRepeatableOption(
+        command, "--calendar", "NAME",
+        "list this calendar, named by title or identifier (repeatable, order kept); without it, "
+        "every calendar of the sources",
+        [options](const std::vector<std::string>& names) { options->calendars = names; });
+    addValueOption(
+        command, "--from", "YYYY-MM-DD", "start at the beginning of this day; without it, now",
+        [options](const std::string& value) { options->from = dateOption("--from", value); });
+    CLI::Option* to = addValueOption(
+        command, "--to", "YYYY-MM-DD",
+        "end with this day (included), at most " + std::to_string(kMaxMonths) +
+            " months after the start",
+        [options](const std::string& value) { options->to = dateOption("--to", value); });
+    addValueOption(command, "--months", "N",
+                   "end N calendar months after the start (0 to " + std::to_string(kMaxMonths) +
+                       "); without --to or --months, the EndDateInterval setting",
+                   [options](const std::string& value) { options->months = monthsOption(value); })
+        ->excludes(to);
+    addValueOption(
+        command, "--weekdays", "LIST",
+        "keep only these days: English three-letter names (sun,mon,...) separated by "
+        "commas, in any case; without it, the weekdays of the settings",
+        [options](const std::string& value) { options->weekdays = weekdaysOption(value); });
+    addRepeatableOption(
+        command, "--location", "TEXT",
+        "keep only entries at this location, exactly as written (repeatable); \"No Location\" "
+        "names entries without one",
+        [options](const std::vector<std::string>& places) { options->locations = places; });
+    addValueOption(command, "--format", "FORMAT",
+                   "text (default): the list's characters; html: the HTML fragment with the "
+                   "eventdate and eventitem classes; rtf: rich text with fonts and colours; "
+                   "styled-html: an HTML document with fonts and colours as inline styles",
+                   [options](const std::string& value) { options->format = formatOption(value); });
+    command.footer(
+        "The settings file gives fonts, colours, date style and display settings; it is never "
+        "written.\n"
+        "Exit status: 0 on success, 1 when a source could not be read (the list of the others is "
+        "printed), 2 for a usage error.");
+    whenChosen(command, invocation, [&invocation, options](std::ostream& out, std::ostream& err) {
+        return printList(invocation.window.common, *options, out, err);
+    });
 }
 
 }  // namespace dorvane::cli

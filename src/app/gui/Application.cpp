@@ -1,6 +1,7 @@
 #include "app/gui/Application.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLocale>
 #include <QStringList>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ProgramIdentity.h"
 #include "app/cli/CommandLine.h"
 #include "app/gui/DorvaneAppDelegate.h"
 #include "app/gui/DorvaneSession.h"
@@ -20,87 +22,38 @@
 
 namespace dorvane {
 
-namespace {
-
-struct Options {
-    std::optional<std::filesystem::path> settingsFile;
-    std::vector<std::filesystem::path> sources;
-    // A debugging aid: the main window is saved as an image into this file when the
-    // application quits.
-    std::optional<QString> screenshotFile;
-};
-
-// Reads `--settings FILE`, `--source PATH` (repeatable) and `--screenshot FILE`, each also as
-// `--name=value`. Qt's own options have been taken out already. None on a usage error, which
-// has been reported.
-std::optional<Options> parseOptions(const QStringList& arguments) {
-    Options options;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        QString name = arguments[i];
-        QString value;
-        bool hasValue = false;
-        if (const qsizetype equals = name.indexOf(u'='); name.startsWith(u"--") && equals > 0) {
-            value = name.mid(equals + 1);
-            name = name.left(equals);
-            hasValue = true;
-        }
-        const bool known = name == u"--settings" || name == u"--source" || name == u"--screenshot";
-        if (!known) {
-            std::cerr << "dorvane: unknown command or option '" << arguments[i].toStdString()
-                      << "'\n"
-                      << cli::usage();
-            return std::nullopt;
-        }
-        if (!hasValue) {
-            if (i + 1 >= arguments.size()) {
-                std::cerr << "dorvane: " << name.toStdString() << " needs a value\n"
-                          << cli::usage();
-                return std::nullopt;
-            }
-            value = arguments[++i];
-        }
-        const std::filesystem::path path(value.toStdString());
-        if (name == u"--settings") {
-            options.settingsFile = path;
-        } else if (name == u"--source") {
-            options.sources.push_back(path);
-        } else {
-            options.screenshotFile = value;
-        }
-    }
-    return options;
-}
-
-}  // namespace
-
-int runApplication(int argc, char** argv) {
+int runApplication(int argc, char** argv, const cli::WindowOptions& options) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dorvane"));
+    QApplication::setApplicationVersion(QString::fromStdString(programVersion()));
+    // Ties the window to its launcher (the .desktop file of that name) on Wayland and X11.
+    const QString applicationId = QString::fromStdString(dorvane::applicationId());
+    QGuiApplication::setDesktopFileName(applicationId);
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(applicationId, QIcon::fromTheme(QStringLiteral("x-office-calendar"))));
     // Qt's date controls and day names follow the same locale as the rest of the program.
     QLocale::setDefault(QLocale(QString::fromStdString(userLocaleId())));
 
-    const std::optional<Options> options = parseOptions(QApplication::arguments());
-    if (!options) return cli::kUsageError;
-
     SettingsProblemReporter problems;
-    SettingsStore settings(options->settingsFile.value_or(SettingsStore::defaultPath()),
+    SettingsStore settings(options.common.settingsFile.value_or(SettingsStore::defaultPath()),
                            SettingsStore::Mode::ReadWrite,
                            [&problems](const std::string& message) { problems.report(message); });
 
-    DorvaneSession session(settings, NotificationCenter::defaultCenter(), options->sources);
+    DorvaneSession session(settings, NotificationCenter::defaultCenter(), options.common.sources);
     session.start();
     MainWindow& window = session.window();
     window.show();
     problems.attach(&window);
 
-    if (options->screenshotFile) {
+    if (options.screenshotFile) {
         // Saved as the application quits, showing the window as the user left it.
-        QObject::connect(&application, &QCoreApplication::aboutToQuit, &window,
-                         [&window, file = *options->screenshotFile] {
-                             if (!window.grab().save(file)) {
-                                 std::cerr << "dorvane: cannot save " << file.toStdString() << '\n';
-                             }
-                         });
+        QObject::connect(
+            &application, &QCoreApplication::aboutToQuit, &window,
+            [&window, file = QString::fromStdString(options.screenshotFile->string())] {
+                if (!window.grab().save(file)) {
+                    std::cerr << "dorvane: cannot save " << file.toStdString() << '\n';
+                }
+            });
     }
     return QApplication::exec();
 }

@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -13,17 +15,25 @@ class GentleReviewer;
 
 namespace dorvane {
 
-// The small window that thanks the user once and asks for a rating. It changes no setting.
+// The small window that thanks the user once and offers to open the application's page in
+// the software centre or the project's web page. It changes no setting.
 class GentleReviewerController : public QObject {
     Q_OBJECT
 public:
+    // Opens an address in the desktop's handler for it.
+    using UrlOpener = std::function<void(const QUrl&)>;
+
     // Loads the window from its interface file and fills in the message. The window is a
     // separate, non-modal top-level window; `parent` only keeps it above the main window.
-    explicit GentleReviewerController(QWidget* parent = nullptr);
+    // Addresses are opened with `openUrl` (by default the desktop's handler).
+    explicit GentleReviewerController(QWidget* parent = nullptr, UrlOpener openUrl = {});
     ~GentleReviewerController() override;
 
     // The message shown in the window.
     static QString message();
+    // The application's page in the software centre: appstream:<application id>.
+    static QUrl softwareCentreUrl();
+    static QUrl projectPageUrl();
 
     QWidget* gentleWindow() const { return m_gentleWindow.get(); }
 
@@ -35,10 +45,13 @@ public slots:
 
 private:
     void awakeFromNib();
+    // Opens `url` and closes the window.
+    void openAndClose(const QUrl& url);
 
     std::unique_ptr<QWidget> m_gentleWindow;
     std::unique_ptr<Ui::GentleReviewer> m_ui;
     QLabel* gentleMessage = nullptr;
+    UrlOpener m_openUrl;
 };
 
 }  // namespace dorvane

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary DESTDIR and runs the installed programs: they find each
+# other and their data files in the install tree and open nothing in the source or build
+# folders (checked by tracing every file they open).
+# Usage: installed-tree.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+
+if ! strace -f -o /dev/null true 2>/dev/null; then
+  echo "strace cannot trace here; skipped"
+  exit 77
+fi
+
+dest=$(mktemp -d)
+trap 'rm -rf "$dest"' EXIT
+DESTDIR=$dest cmake --install "$build" --prefix /usr >/dev/null
+usr=$dest/usr
+for file in bin/dorvane libexec/dorvane/dorvane-window share/dorvane/fonts.conf \
+  share/man/man1/dorvane.1 share/bash-completion/completions/dorvane; do
+  [[ -e $usr/$file ]] || { echo "not installed: $file"; exit 1; }
+done
+
+# The data files are found through the programs' own prefix, not XDG_DATA_DIRS (set as on a
+# desktop).
+# A home of its own, holding copies of the fixtures, so no path leads back to the source.
+export HOME=$dest/home XDG_CONFIG_HOME=$dest/home/.config XDG_DATA_HOME=$dest/home/.local/share
+export XDG_CACHE_HOME=$dest/home/.cache XDG_RUNTIME_DIR=$dest/run XDG_DATA_DIRS=/usr/share
+export LC_ALL=en_GB.UTF-8 TZ=Europe/Berlin
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+cp "$source/tests/data/list/home.ics" "$source/tests/data/list/settings.json" "$HOME/"
+
+# Fails when the trace shows a file opened or a program started under the source or build.
+check_trace() {
+  if grep -E "(openat|execve)\(.*\"($source|$build)/" "$1"; then
+    echo "$2 opened the files above from the source or build folder"
+    exit 1
+  fi
+}
+
+cd "$HOME"
+strace -f -e trace=openat,execve -o "$dest/list.trace" \
+  "$usr/bin/dorvane" list --source home.ics --settings settings.json \
+  --from 2026-03-01 --to 2026-03-31 --format rtf >"$dest/list.rtf"
+grep -q Graduation "$dest/list.rtf" || { echo "dorvane list printed no Graduation"; exit 1; }
+grep -q "\"$usr/share/dorvane/fonts.conf\"" "$dest/list.trace" ||
+  { echo "dorvane list did not read the installed fonts.conf"; exit 1; }
+check_trace "$dest/list.trace" "dorvane list"
+
+# The window, offscreen: started through dorvane from libexec, still running after a while.
+status=0
+QT_QPA_PLATFORM=offscreen strace -f -e trace=openat,execve -o "$dest/window.trace" \
+  timeout 8 "$usr/bin/dorvane" --settings settings.json home.ics >"$dest/window.log" 2>&1 || status=$?
+[[ $status == 124 ]] || { echo "the window ended early ($status):"; cat "$dest/window.log"; exit 1; }
+grep -q "execve(\"$usr/libexec/dorvane/dorvane-window\"" "$dest/window.trace" ||
+  { echo "dorvane did not start the installed window program"; exit 1; }
+grep -q "\"$usr/share/dorvane/fonts.conf\"" "$dest/window.trace" ||
+  { echo "the window did not read the installed fonts.conf"; exit 1; }
+check_trace "$dest/window.trace" "the window"
+echo "installed tree runs on its own"
