@@ -16,6 +16,10 @@ packages=(
   fonts-urw-base35 fonts-ebgaramond fonts-dejavu-core
   # running and checking the window without a display
   xvfb xauth xclip
+  # checking the desktop files and the installed tree
+  desktop-file-utils appstream strace
+  # the .deb package (cpack reads library dependencies with dpkg-shlibdeps)
+  dpkg-dev
 )
 # `setup.sh fuzz`: also clang and its libFuzzer and sanitizer runtimes (scripts/fuzz.sh).
 if [[ "${1:-}" == fuzz ]]; then
