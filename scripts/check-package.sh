@@ -26,9 +26,13 @@ in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-re
   "/tmp/check/$(basename "$deb")"
 in_root dorvane --version
 in_root dorvane calendars --source /tmp/check/calendars
-in_root dorvane list --source /tmp/check/calendars --from 2027-01-01 --months 1 | head -20
-test -f "$root/usr/share/applications/io.github.dorvane.Dorvane.desktop"
-in_root man -w dorvane 2>/dev/null || test -f "$root/usr/share/man/man1/dorvane.1.gz"
+in_root dorvane list --source /tmp/check/calendars --from 2027-01-01 --months 1 \
+  >"$root/tmp/check/list.txt"
+head -20 "$root/tmp/check/list.txt"
+for file in applications/io.github.dorvane.Dorvane.desktop man/man1/dorvane.1 \
+  icons/hicolor/scalable/apps/io.github.dorvane.Dorvane.svg; do
+  test -f "$root/usr/share/$file" || { echo "not installed: /usr/share/$file"; exit 1; }
+done
 in_root xvfb-run -a -s "-screen 0 1280x900x24" sh -c '
   dorvane --source /tmp/check/calendars & window=$!
   sleep 6
