@@ -1,10 +1,10 @@
 #include "calendar/CalendarSources.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <system_error>
 
+#include "platform/Environment.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 
@@ -13,18 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string environmentValue(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
-
-fs::path homeFolder() { return fs::path(environmentValue("HOME")); }
-
-fs::path dataHome() {
-    const std::string xdg = environmentValue("XDG_DATA_HOME");
-    if (!xdg.empty() && fs::path(xdg).is_absolute()) return fs::path(xdg);
-    return homeFolder() / ".local" / "share";
-}
+fs::path dataHome() { return xdgBaseFolder("XDG_DATA_HOME", fs::path(".local") / "share"); }
 
 // "~/x" → "$HOME/x", so paths in the settings file can be written the usual way.
 fs::path expandHome(const std::string& text) {

@@ -1,7 +1,5 @@
 #include "calendar/DRVEventProcessor.h"
 
-#include <unicode/timezone.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -13,25 +11,15 @@
 namespace dorvane {
 namespace {
 
-constexpr const char* noLocation = "No Location";
-
-// The reading of the wall clock in `zone` at `moment`, as milliseconds on a clock without
-// daylight-saving changes.
-double wallMillis(const icu::TimeZone& zone, TimePoint moment) {
-    const auto millis = static_cast<UDate>(moment.time_since_epoch().count());
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t rawOffset = 0;
-    int32_t dstOffset = 0;
-    zone.getOffset(millis, false, rawOffset, dstOffset, status);
-    return millis + rawOffset + dstOffset;
-}
-
 // The number of local days an all-day event lists: the whole number of days between its start
 // and end as the wall clock of the user's zone reads them, at least one. Measuring on the wall
 // clock keeps a day that a daylight-saving change shortens or lengthens a whole day.
-int allDayEntryCount(const icu::TimeZone& zone, const StoreEvent& event) {
-    const double days =
-        (wallMillis(zone, event.endDate) - wallMillis(zone, event.startDate)) / 86400000.0;
+int allDayEntryCount(ZoneOffsets& offsets, const StoreEvent& event) {
+    const auto wallMillis = [&offsets](TimePoint moment) {
+        return static_cast<double>(
+            offsets.wallMillis(moment).value_or(moment.time_since_epoch().count()));
+    };
+    const double days = (wallMillis(event.endDate) - wallMillis(event.startDate)) / 86400000.0;
     if (!(days > 1.0)) return 1;
     return static_cast<int>(std::floor(days));
 }
@@ -59,7 +47,7 @@ DRVEventProcessor::DRVEventProcessor(std::vector<StoreEvent> rawEvents,
 }
 
 DRVProcessedEvents DRVEventProcessor::fetchLocations() {
-    const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+    ZoneOffsets offsets;
     std::size_t dayEntries = 0;
     for (const StoreEvent& event : m_rawEvents) {
         if (dayEntries >= kMaxDayEntries) break;
@@ -68,7 +56,7 @@ DRVProcessedEvents DRVEventProcessor::fetchLocations() {
             ++dayEntries;
             continue;
         }
-        const int count = allDayEntryCount(*zone, event);
+        const int count = allDayEntryCount(offsets, event);
         int outside = 0;  // days listed so far that lie outside the range
         // Each day at the same wall-clock time as the first, in the user's zone.
         for (int day = 0; day < count && dayEntries < kMaxDayEntries; ++day) {
@@ -106,7 +94,7 @@ void DRVEventProcessor::makeDayEntry(const StoreEvent& event, TimePoint occurren
     DRVFinalEventFields fields;
     fields.allDay = allDay;
     fields.title = event.title;
-    fields.location = event.location ? *event.location : std::string(noLocation);
+    fields.location = event.location ? *event.location : std::string(noLocationText);
     if (!allDay) {
         fields.start = event.startDate;
         fields.end = event.endDate;

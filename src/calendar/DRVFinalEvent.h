@@ -10,6 +10,9 @@
 
 namespace dorvane {
 
+// The location text of an entry whose event has no location.
+inline constexpr const char* noLocationText = "No Location";
+
 // What one day of an event contributes to its record. `start` and `end` are read only for an
 // event that is not all-day.
 struct DRVFinalEventFields {
@@ -49,7 +52,7 @@ public:
     TimePoint evEnd() const { return m_evEnd; }
     // The event's title.
     const std::string& evTitle() const { return m_evTitle; }
-    // The event's location text, or "No Location" when it has none.
+    // The event's location text, or noLocationText when it has none.
     const std::string& evLocation() const { return m_evLocation; }
     // The key of the date heading: equal texts exactly for entries of one local day.
     const std::string& trackingDate() const { return m_trackingDate; }

@@ -1,6 +1,5 @@
 #include "calendar/ZUBDateForms.h"
 
-#include <unicode/basictz.h>
 #include <unicode/calendar.h>
 #include <unicode/datefmt.h>
 #include <unicode/fieldpos.h>
@@ -8,11 +7,9 @@
 #include <unicode/parsepos.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
-#include <unicode/tztrans.h>
 #include <unicode/uchar.h>
 
 #include <array>
-#include <limits>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -104,10 +101,8 @@ struct ZUBDateForms::Formatters {
     std::unordered_map<std::int64_t, std::string> trackingByDay;
     std::unordered_map<std::int64_t, std::int64_t> weekdayByDay;
     std::array<std::string, 24 * 60> hoursByMinute;
-    // The zone's offset from UTC over [offsetFrom, offsetUntil), as last found.
-    std::int64_t offsetFrom = 0;
-    std::int64_t offsetUntil = 0;
-    std::int64_t offset = 0;
+    // The offsets of the same zone (the user's, when the group was made).
+    ZoneOffsets offsets;
 
     Formatters(const std::string& localeId, icu::TimeZone* adoptedZone)
         : locale(localeId.c_str()), zone(adoptedZone) {}
@@ -156,29 +151,9 @@ struct ZUBDateForms::Formatters {
     // within it, computed as the calendars compute their fields; none when the zone fails.
     // Called with `lock` held.
     std::optional<std::pair<std::int64_t, std::int64_t>> localDay(TimePoint moment) {
-        const std::int64_t millis = moment.time_since_epoch().count();
-        if (millis < offsetFrom || millis >= offsetUntil) {
-            UErrorCode status = U_ZERO_ERROR;
-            int32_t rawOffset = 0;
-            int32_t dstOffset = 0;
-            zone->getOffset(toUDate(moment), false, rawOffset, dstOffset, status);
-            if (U_FAILURE(status)) return std::nullopt;
-            offset = rawOffset + dstOffset;
-            // The offset holds from the zone's last change at or before the moment until its
-            // next change: a list's records mostly fall between the same two changes.
-            offsetFrom = offsetUntil = millis;
-            if (const auto* changing = dynamic_cast<const icu::BasicTimeZone*>(zone.get())) {
-                icu::TimeZoneTransition before, after;
-                offsetFrom = changing->getPreviousTransition(toUDate(moment), true, before)
-                                 ? static_cast<std::int64_t>(before.getTime())
-                                 : std::numeric_limits<std::int64_t>::min();
-                offsetUntil = changing->getNextTransition(toUDate(moment), false, after)
-                                  ? static_cast<std::int64_t>(after.getTime())
-                                  : std::numeric_limits<std::int64_t>::max();
-                if (offsetFrom > millis || offsetUntil <= millis) offsetFrom = offsetUntil = millis;
-            }
-        }
-        const std::int64_t local = millis + offset;
+        const auto wall = offsets.wallMillis(moment);
+        if (!wall) return std::nullopt;
+        const std::int64_t local = *wall;
         std::int64_t day = local / millisPerDay;
         if (local % millisPerDay < 0) --day;
         return std::make_pair(day, local - day * millisPerDay);

@@ -26,11 +26,10 @@
 #include "output/OutputFormatter.h"
 #include "output/RtfWriter.h"
 #include "output/StyledHtmlWriter.h"
-#include "platform/ColorData.h"
-#include "platform/FontBook.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
+#include "platform/StyleSettings.h"
 #include "ui_MainWindow.h"
 
 namespace dorvane {
@@ -167,13 +166,9 @@ void DRVTableViewController::outputText(const StyledText& text) {
 
 void DRVTableViewController::launchMessage() {
     TextAttributes attributes;
-    if (const auto family = m_settings.stringForKey(keys::dateFont)) {
-        attributes.font = FontBook::shared().fontWithName(
-            *family, static_cast<int>(m_settings.integerForKey(keys::dateFontSize)));
-    }
-    std::optional<Color> color;
-    if (const auto data = m_settings.stringForKey(keys::dateColor)) color = colorFromData(*data);
-    attributes.color = color.value_or(Color{255, 0, 0, 255});
+    attributes.font = fontFromSettings(m_settings, keys::dateFont, keys::dateFontSize);
+    attributes.color =
+        colorFromSettings(m_settings, keys::dateColor).value_or(Color{255, 0, 0, 255});
     outputText(StyledText("\rSelect Some Calendars To Get Started", attributes));
 }
 

@@ -5,6 +5,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "app/gui/QtConversions.h"
+
 namespace dorvane {
 
 QTextCharFormat StyledTextDocument::format(const TextAttributes& attributes) {
@@ -14,8 +16,7 @@ QTextCharFormat StyledTextDocument::format(const TextAttributes& attributes) {
         format.setFontPointSize(attributes.font->points);
     }
     if (attributes.color) {
-        const Color& color = *attributes.color;
-        format.setForeground(QColor(color.red, color.green, color.blue, color.alpha));
+        format.setForeground(qt::toQColor(*attributes.color));
     }
     return format;
 }

@@ -1,31 +1,21 @@
 #include "output/DRVAttributedDetails.h"
 
 #include "calendar/DRVFinalEvent.h"
-#include "platform/FontBook.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
+#include "platform/StyleSettings.h"
 
 namespace dorvane {
-namespace {
-
-constexpr const char* noLocation = "No Location";
-
-}  // namespace
 
 DRVAttributedDetails::DRVAttributedDetails(const SettingsStore& settings) : m_settings(settings) {
-    if (auto name = settings.stringForKey(keys::detailsFont)) {
-        const auto points = static_cast<int>(settings.integerForKey(keys::detailFontSize));
-        m_eventFont = FontBook::shared().fontWithName(*name, points);
-    }
+    m_eventFont = fontFromSettings(settings, keys::detailsFont, keys::detailFontSize);
     m_eventColor = fetchColor();
     m_evAttributesDictionary =
         std::make_shared<const TextAttributes>(TextAttributes{m_eventFont, m_eventColor});
 }
 
 std::optional<Color> DRVAttributedDetails::fetchColor() const {
-    const auto data = m_settings.stringForKey(keys::eventColor);
-    if (!data) return std::nullopt;
-    return colorFromData(*data);
+    return colorFromSettings(m_settings, keys::eventColor);
 }
 
 StyledText DRVAttributedDetails::attributedObjectFrom(const DRVFinalEvent& record) {
@@ -38,7 +28,7 @@ std::string DRVAttributedDetails::displayTextFrom(const DRVFinalEvent& record) {
 
     std::string locationPart;
     const std::string& location = record.evLocation();
-    if (locationFormat == 1 || (locationFormat <= 2 && location != noLocation)) {
+    if (locationFormat == 1 || (locationFormat <= 2 && location != noLocationText)) {
         locationPart = "(" + location + ")";
     }
 

@@ -4,9 +4,9 @@
 #include <ostream>
 #include <unordered_map>
 
-#include "platform/FontBook.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
+#include "platform/StyleSettings.h"
 
 namespace dorvane {
 namespace {
@@ -38,13 +38,8 @@ void appendEscaped(std::string& html, std::string_view text) {
 
 OutputFormatter::OutputFormatter(const SettingsStore& settings)
     : m_settings(settings), m_returnString("\n") {
-    if (auto name = settings.stringForKey(keys::dateFont)) {
-        const auto points = static_cast<int>(settings.integerForKey(keys::dateFontSize));
-        m_dateStringAttributes.font = FontBook::shared().fontWithName(*name, points);
-    }
-    if (auto data = settings.stringForKey(keys::dateColor)) {
-        m_dateStringAttributes.color = colorFromData(*data);
-    }
+    m_dateStringAttributes.font = fontFromSettings(settings, keys::dateFont, keys::dateFontSize);
+    m_dateStringAttributes.color = colorFromSettings(settings, keys::dateColor);
 }
 
 std::vector<OutputFormatter::RecordGroup> OutputFormatter::sortedRecordGroups(

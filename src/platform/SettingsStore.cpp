@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/Clock.h"
+#include "platform/Environment.h"
 #include "platform/IsoDateTime.h"
 
 namespace dorvane {
@@ -312,11 +313,7 @@ fs::path SettingsStore::defaultPath() {
     if (const char* explicitPath = std::getenv("DORVANE_SETTINGS"); explicitPath && *explicitPath) {
         return explicitPath;
     }
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) {
-        return fs::path(config) / "dorvane" / "settings.json";
-    }
-    const char* home = std::getenv("HOME");
-    return fs::path(home && *home ? home : ".") / ".config" / "dorvane" / "settings.json";
+    return xdgBaseFolder("XDG_CONFIG_HOME", ".config") / "dorvane" / "settings.json";
 }
 
 void SettingsStore::registerDefaults(const std::map<std::string, SettingValue>& defaults) {

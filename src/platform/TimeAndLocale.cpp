@@ -1,24 +1,24 @@
 #include "platform/TimeAndLocale.h"
 
+#include <unicode/basictz.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
+#include <unicode/tztrans.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/Environment.h"
 
 namespace dorvane {
 namespace {
 
 std::atomic<unsigned> generation{0};
-
-std::string environmentValue(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
 
 std::unique_ptr<icu::GregorianCalendar> calendarIn(const icu::TimeZone& zone) {
     UErrorCode status = U_ZERO_ERROR;
@@ -71,6 +71,15 @@ TimePoint momentOf(const icu::Calendar& calendar) {
 void setMoment(icu::Calendar& calendar, TimePoint moment) {
     UErrorCode status = U_ZERO_ERROR;
     calendar.setTime(static_cast<UDate>(moment.time_since_epoch().count()), status);
+}
+
+// `moment` moved by `amount` of `field` in the user's calendar and zone.
+TimePoint addInUserCalendar(TimePoint moment, UCalendarDateFields field, int amount) {
+    icu::GregorianCalendar& calendar = userCalendar();
+    setMoment(calendar, moment);
+    UErrorCode status = U_ZERO_ERROR;
+    calendar.add(field, amount, status);
+    return momentOf(calendar);
 }
 
 }  // namespace
@@ -145,25 +154,58 @@ TimePoint fromLocal(const LocalDateTime& wall, std::string_view zoneId) {
 }
 
 TimePoint addCalendarMonths(TimePoint moment, int months) {
-    icu::GregorianCalendar& calendar = userCalendar();
-    setMoment(calendar, moment);
-    UErrorCode status = U_ZERO_ERROR;
-    calendar.add(UCAL_MONTH, months, status);
-    return momentOf(calendar);
+    return addInUserCalendar(moment, UCAL_MONTH, months);
 }
 
 TimePoint addCalendarDays(TimePoint moment, int count) {
-    icu::GregorianCalendar& calendar = userCalendar();
-    setMoment(calendar, moment);
-    UErrorCode status = U_ZERO_ERROR;
-    calendar.add(UCAL_DATE, count, status);
-    return momentOf(calendar);
+    return addInUserCalendar(moment, UCAL_DATE, count);
 }
 
 TimePoint startOfLocalDay(TimePoint moment) {
     LocalDateTime wall = toLocal(moment);
     wall.hour = wall.minute = wall.second = wall.millisecond = 0;
     return fromLocal(wall);
+}
+
+struct ZoneOffsets::Zone {
+    std::unique_ptr<icu::TimeZone> zone{icu::TimeZone::createDefault()};
+};
+
+ZoneOffsets::ZoneOffsets() : m_zone(std::make_unique<Zone>()) {}
+
+ZoneOffsets::~ZoneOffsets() = default;
+
+std::optional<std::int64_t> ZoneOffsets::at(TimePoint moment) {
+    const std::int64_t millis = moment.time_since_epoch().count();
+    if (millis >= m_from && millis < m_until) return m_offset;
+    const icu::TimeZone& zone = *m_zone->zone;
+    const auto date = static_cast<UDate>(millis);
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t rawOffset = 0;
+    int32_t dstOffset = 0;
+    zone.getOffset(date, false, rawOffset, dstOffset, status);
+    if (U_FAILURE(status)) return std::nullopt;
+    m_offset = rawOffset + dstOffset;
+    // The offset holds from the zone's last change at or before the moment until its next
+    // change. A zone that cannot list its changes is asked again for every moment.
+    m_from = m_until = millis;
+    if (const auto* changing = dynamic_cast<const icu::BasicTimeZone*>(&zone)) {
+        icu::TimeZoneTransition before, after;
+        m_from = changing->getPreviousTransition(date, true, before)
+                     ? static_cast<std::int64_t>(before.getTime())
+                     : std::numeric_limits<std::int64_t>::min();
+        m_until = changing->getNextTransition(date, false, after)
+                      ? static_cast<std::int64_t>(after.getTime())
+                      : std::numeric_limits<std::int64_t>::max();
+        if (m_from > millis || m_until <= millis) m_from = m_until = millis;
+    }
+    return m_offset;
+}
+
+std::optional<std::int64_t> ZoneOffsets::wallMillis(TimePoint moment) {
+    const auto offset = at(moment);
+    if (!offset) return std::nullopt;
+    return moment.time_since_epoch().count() + *offset;
 }
 
 }  // namespace dorvane

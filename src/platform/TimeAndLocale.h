@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,5 +55,32 @@ TimePoint addCalendarDays(TimePoint moment, int count);
 
 // Local midnight at the start of the day of `moment`, in the user's zone.
 TimePoint startOfLocalDay(TimePoint moment);
+
+// The offset from UTC of the user's zone, as the zone is when made. It remembers the span
+// between the two changes of clocks around the last moment asked, so a run of moments between
+// the same two changes asks the zone once. For one thread at a time.
+class ZoneOffsets {
+public:
+    ZoneOffsets();
+    ~ZoneOffsets();
+    ZoneOffsets(const ZoneOffsets&) = delete;
+    ZoneOffsets& operator=(const ZoneOffsets&) = delete;
+
+    // The offset at `moment` in milliseconds (daylight-saving time included); none when the zone
+    // cannot tell.
+    std::optional<std::int64_t> at(TimePoint moment);
+
+    // The wall-clock reading of `moment` as milliseconds since 1970-01-01 00:00 on a clock
+    // without changes; none when the zone cannot tell.
+    std::optional<std::int64_t> wallMillis(TimePoint moment);
+
+private:
+    struct Zone;
+    std::unique_ptr<Zone> m_zone;
+    // The offset holds over [m_from, m_until), as last found.
+    std::int64_t m_from = 0;
+    std::int64_t m_until = 0;
+    std::int64_t m_offset = 0;
+};
 
 }  // namespace dorvane

@@ -18,33 +18,21 @@
 #include <QSpinBox>
 #include <QWidget>
 
+#include "app/gui/QtConversions.h"
 #include "platform/FontBook.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
+#include "platform/StyleSettings.h"
 #include "ui_Preferences.h"
 
 namespace dorvane {
 namespace {
 
-QString toQString(const std::string& text) { return QString::fromStdString(text); }
-
-QFont toQFont(const Font& font) {
-    QFont qtFont(toQString(font.family));
-    // A size of 0 or less keeps the default size rather than a font Qt refuses.
-    if (font.points > 0) qtFont.setPointSize(font.points);
-    return qtFont;
-}
-
-QColor toQColor(const Color& color) {
-    return QColor(color.red, color.green, color.blue, color.alpha);
-}
-
-Color fromQColor(const QColor& color) {
-    const QColor rgb = color.toRgb();
-    return Color{static_cast<std::uint8_t>(rgb.red()), static_cast<std::uint8_t>(rgb.green()),
-                 static_cast<std::uint8_t>(rgb.blue()), static_cast<std::uint8_t>(rgb.alpha())};
-}
+using qt::fromQColor;
+using qt::toQColor;
+using qt::toQFont;
+using qt::toQString;
 
 // Gives `field` the font, or its inherited font when there is none.
 void setFieldFont(QLabel* field, const std::optional<Font>& font) {
@@ -302,15 +290,11 @@ void PreferencesController::writeFontInformation() {
 }
 
 void PreferencesController::setDateFont() {
-    m_dateFont = FontBook::shared().fontWithName(
-        m_settings.stringForKey(keys::dateFont).value_or(std::string()),
-        static_cast<int>(m_settings.integerForKey(keys::dateFontSize)));
+    m_dateFont = fontFromSettings(m_settings, keys::dateFont, keys::dateFontSize);
 }
 
 void PreferencesController::setDetailFont() {
-    m_detailFont = FontBook::shared().fontWithName(
-        m_settings.stringForKey(keys::detailsFont).value_or(std::string()),
-        static_cast<int>(m_settings.integerForKey(keys::detailFontSize)));
+    m_detailFont = fontFromSettings(m_settings, keys::detailsFont, keys::detailFontSize);
 }
 
 void PreferencesController::setDateColor() { m_dateColor = fetchColorForInfo(keys::dateColor); }
@@ -320,9 +304,7 @@ void PreferencesController::setDetailColor() {
 }
 
 std::optional<Color> PreferencesController::fetchColorForInfo(const char* key) const {
-    const std::optional<std::string> data = m_settings.stringForKey(key);
-    if (!data) return std::nullopt;
-    return colorFromData(*data);
+    return colorFromSettings(m_settings, key);
 }
 
 void PreferencesController::chooseDateColor(QObject*) {
