@@ -16,26 +16,7 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// Sets an environment variable for its lifetime.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
-constexpr const char* kEmptyCalendar = "BEGIN:VCALENDAR\nVERSION:2.0\nEND:VCALENDAR\n";
+using test::ScopedEnvironment;
 
 TEST(CalendarSources, ExplicitPathsReplaceSettingsWhichReplaceStandardPlaces) {
     test::TemporaryFolder folder;
@@ -63,8 +44,8 @@ TEST(CalendarSources, StandardPlacesAreSkippedWhenMissing) {
     EXPECT_THAT(CalendarSources::standardPlaces(), IsEmpty());
 
     test::writeFile(folder / "home/.calendars/family/displayname", "Family");
-    test::writeFile(folder / "data/evolution/calendar/system/calendar.ics", kEmptyCalendar);
-    test::writeFile(folder / "data/evolution/calendar/trash/other.ics", kEmptyCalendar);
+    test::writeFile(folder / "data/evolution/calendar/system/calendar.ics", test::calendarText(""));
+    test::writeFile(folder / "data/evolution/calendar/trash/other.ics", test::calendarText(""));
     const auto places = CalendarSources::standardPlaces();
     EXPECT_THAT(places,
                 ElementsAre(CalendarSource{folder / "home/.calendars", false, false},

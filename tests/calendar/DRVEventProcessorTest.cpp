@@ -9,12 +9,9 @@
 namespace dorvane {
 namespace {
 
+using test::local;
 using test::PinnedLocaleAndZone;
 using test::TemporaryFolder;
-
-TimePoint local(int year, int month, int day, int hour = 0, int minute = 0) {
-    return fromLocal({year, month, day, hour, minute, 0, 0});
-}
 
 StoreEvent allDay(std::string title, TimePoint start, TimePoint end,
                   std::optional<std::string> location = std::nullopt) {
@@ -41,7 +38,7 @@ protected:
     }
 };
 
-TEST_F(DRVEventProcessorTest, allDayEventGivesOneEntryPerWholeDayOfItsLength) {
+TEST_F(DRVEventProcessorTest, AllDayEventGivesOneEntryPerWholeDayOfItsLength) {
     const TimePoint start = local(2026, 6, 1);  // Monday, no daylight-saving change near
     const struct {
         double days;
@@ -72,7 +69,7 @@ TEST_F(DRVEventProcessorTest, allDayEventGivesOneEntryPerWholeDayOfItsLength) {
 
 // An all-day event lists each local day once, also when a daylight-saving change makes one of
 // its days 23 or 25 hours long.
-TEST_F(DRVEventProcessorTest, allDayEventListsEachLocalDayOnceAcrossDaylightSavingChanges) {
+TEST_F(DRVEventProcessorTest, AllDayEventListsEachLocalDayOnceAcrossDaylightSavingChanges) {
     const struct {
         const char* name;
         TimePoint start, end;
@@ -108,7 +105,7 @@ TEST_F(DRVEventProcessorTest, allDayEventListsEachLocalDayOnceAcrossDaylightSavi
     }
 }
 
-TEST_F(DRVEventProcessorTest, timedEventGivesOneEntryOnItsStartWithItsOwnTimes) {
+TEST_F(DRVEventProcessorTest, TimedEventGivesOneEntryOnItsStartWithItsOwnTimes) {
     const TimePoint start = local(2026, 6, 12, 22);  // Friday
     const TimePoint end = local(2026, 6, 14, 10);    // Sunday
     const auto result = process({timed("Party", start, end, "Barn")});
@@ -122,7 +119,7 @@ TEST_F(DRVEventProcessorTest, timedEventGivesOneEntryOnItsStartWithItsOwnTimes) 
     EXPECT_EQ(entry.evDisplayString().string(), "Party [22:00 - 10:00] (Barn)");
 }
 
-TEST_F(DRVEventProcessorTest, eachDayOfAnAllDayEventMeetsTheWeekdayFilterByItself) {
+TEST_F(DRVEventProcessorTest, EachDayOfAnAllDayEventMeetsTheWeekdayFilterByItself) {
     settings.setObject(IntegerList{6}, keys::weekdayMasterArray);  // Saturday in en_GB
     const auto result = process({allDay("Trip", local(2026, 6, 12), local(2026, 6, 16), "Alps")});
     EXPECT_EQ(trackingDates(result.finalEventArray), std::vector<std::string>{"13.Jun.2026"});
@@ -130,7 +127,7 @@ TEST_F(DRVEventProcessorTest, eachDayOfAnAllDayEventMeetsTheWeekdayFilterByItsel
     EXPECT_EQ(result.finalLocationArray[0]->lCount(), 1);
 }
 
-TEST_F(DRVEventProcessorTest, entriesKeepEventOrderAndLocationsAreTalliedExactly) {
+TEST_F(DRVEventProcessorTest, EntriesKeepEventOrderAndLocationsAreTalliedExactly) {
     // Thursday 11 to Sunday 14 June 2026; Sunday (7) is not ticked.
     settings.setObject(IntegerList{1, 2, 3, 4, 5, 6}, keys::weekdayMasterArray);
     DRVEventProcessor processor(
@@ -173,7 +170,7 @@ TEST_F(DRVEventProcessorTest, entriesKeepEventOrderAndLocationsAreTalliedExactly
     EXPECT_EQ(result.finalEventArray, processor.finalEventArray());
 }
 
-TEST_F(DRVEventProcessorTest, emptyWeekdayMaskOrNoEventsGiveEmptyLists) {
+TEST_F(DRVEventProcessorTest, EmptyWeekdayMaskOrNoEventsGiveEmptyLists) {
     EXPECT_TRUE(process({}).finalEventArray.empty());
     settings.setObject(IntegerList{}, keys::weekdayMasterArray);
     const auto result =
@@ -183,7 +180,7 @@ TEST_F(DRVEventProcessorTest, emptyWeekdayMaskOrNoEventsGiveEmptyLists) {
     EXPECT_TRUE(result.finalLocationArray.empty());
 }
 
-TEST_F(DRVEventProcessorTest, weekdayMaskIsReadWhenTheProcessorIsMade) {
+TEST_F(DRVEventProcessorTest, WeekdayMaskIsReadWhenTheProcessorIsMade) {
     DRVEventProcessor processor(
         {timed("Gastroscopy", local(2026, 6, 11, 10), local(2026, 6, 11, 11, 30))}, settings);
     settings.setObject(IntegerList{}, keys::weekdayMasterArray);

@@ -14,7 +14,7 @@ protected:
     PinnedLocaleAndZone pinned{"en_GB", "Europe/Berlin"};
 };
 
-TEST_F(DRVFinalEventTest, weekdayIsKnownBeforeTheRecordIsFilled) {
+TEST_F(DRVFinalEventTest, WeekdayIsKnownBeforeTheRecordIsFilled) {
     DRVFinalEvent record(at("1961-05-21T10:00:00Z"));  // a Sunday
     EXPECT_EQ(record.weekday(), 7);
     EXPECT_EQ(record.evDate(), at("1961-05-21T10:00:00Z"));
@@ -24,7 +24,7 @@ TEST_F(DRVFinalEventTest, weekdayIsKnownBeforeTheRecordIsFilled) {
     EXPECT_TRUE(record.evDisplayString().empty());
 }
 
-TEST_F(DRVFinalEventTest, allDayRecordStartsAndEndsAtItsOccurrenceDate) {
+TEST_F(DRVFinalEventTest, AllDayRecordStartsAndEndsAtItsOccurrenceDate) {
     const TimePoint day = at("2026-06-11T22:00:00Z");  // local midnight of 12 June
     DRVFinalEvent record(day);
     DRVFinalEventFields fields{true, "Dr. Pellow working", "Cathouse", at("2026-06-01T08:00:00Z"),
@@ -39,7 +39,7 @@ TEST_F(DRVFinalEventTest, allDayRecordStartsAndEndsAtItsOccurrenceDate) {
     EXPECT_EQ(record.trackingDate(), "12.Jun.2026");
 }
 
-TEST_F(DRVFinalEventTest, timedRecordKeepsItsOwnTimesAcrossMidnight) {
+TEST_F(DRVFinalEventTest, TimedRecordKeepsItsOwnTimesAcrossMidnight) {
     const TimePoint start = at("2026-06-12T20:00:00Z");  // Friday 22:00 local
     const TimePoint end = at("2026-06-14T08:00:00Z");    // Sunday 10:00 local
     DRVFinalEvent record(start);
@@ -51,7 +51,7 @@ TEST_F(DRVFinalEventTest, timedRecordKeepsItsOwnTimesAcrossMidnight) {
     EXPECT_EQ(record.weekday(), 5);
 }
 
-TEST_F(DRVFinalEventTest, aSecondDisplayLineReplacesTheFirst) {
+TEST_F(DRVFinalEventTest, ASecondDisplayLineReplacesTheFirst) {
     DRVFinalEvent record(at("2026-06-12T20:00:00Z"));
     record.assignEventDisplayString(StyledText("first"));
     record.assignEventDisplayString(StyledText("second", {Font{"Garamond", 11}, std::nullopt}));

@@ -5,7 +5,7 @@
 namespace dorvane {
 namespace {
 
-TEST(DRVLocation, newTallyIsTickedAndCountsOne) {
+TEST(DRVLocation, NewTallyIsTickedAndCountsOne) {
     DRVLocation tally("Cathouse");
     EXPECT_EQ(tally.location(), "Cathouse");
     EXPECT_EQ(tally.box(), 1);
@@ -15,7 +15,7 @@ TEST(DRVLocation, newTallyIsTickedAndCountsOne) {
     EXPECT_EQ(tally.lCount(), 3);
 }
 
-TEST(DRVLocation, tickBoxSwapsAndSets) {
+TEST(DRVLocation, TickBoxSwapsAndSets) {
     DRVLocation tally("");
     tally.swapBoxStatus();
     EXPECT_EQ(tally.box(), 0);

@@ -29,7 +29,7 @@ void PrintTo(const ZoneCase& c, std::ostream* out) { *out << c.zone; }
 
 class ZUBDateFormsAcrossChangesTest : public ::testing::TestWithParam<ZoneCase> {};
 
-TEST_P(ZUBDateFormsAcrossChangesTest, eachMomentReadsWithTheOffsetOfItsOwnSideOfAChange) {
+TEST_P(ZUBDateFormsAcrossChangesTest, EachMomentReadsWithTheOffsetOfItsOwnSideOfAChange) {
     const ZoneCase& c = GetParam();
     test::PinnedLocaleAndZone pinned("en_GB", c.zone);
     ZUBDateForms forms;
@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"1985-12-31T18:29:00Z", "23:59", "31.Dec.1985"},
                   {"1985-12-31T18:30:00Z", "0:15", "1.Jan.1986"},
                   {"2026-01-01T18:14:00Z", "23:59", "1.Jan.2026"},
-                  {"2026-01-01T18:15:00Z", "0:00", "2.Jan.2026"}}}));
+                  {"2026-01-01T18:15:00Z", "0:00", "2.Jan.2026"}}}),
+    test::ReadableCaseName());
 
 }  // namespace
 }  // namespace dorvane

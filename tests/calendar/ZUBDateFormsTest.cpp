@@ -26,9 +26,11 @@ struct LocaleCase {
     const char* outputDate;
 };
 
+void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.locale << ' ' << c.zone; }
+
 class ZUBDateFormsLocaleTest : public ::testing::TestWithParam<LocaleCase> {};
 
-TEST_P(ZUBDateFormsLocaleTest, writesTheLocalDayInTheLocalesWeekAndNames) {
+TEST_P(ZUBDateFormsLocaleTest, WritesTheLocalDayInTheLocalesWeekAndNames) {
     const LocaleCase& c = GetParam();
     PinnedLocaleAndZone pinned(c.locale, c.zone);
     ZUBDateForms forms;
@@ -45,9 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
         LocaleCase{"en_GB", "Europe/Berlin", 7, "21.May.1961", "Sunday, 21 May 1961"},
         LocaleCase{"en_GB", "America/New_York", 7, "21.May.1961", "Sunday, 21 May 1961"},
         LocaleCase{"de_DE", "Europe/Berlin", 7, "21.Mai.1961", "Sonntag, 21 Mai 1961"},
-        LocaleCase{"de_DE", "America/New_York", 7, "21.Mai.1961", "Sonntag, 21 Mai 1961"}));
+        LocaleCase{"de_DE", "America/New_York", 7, "21.Mai.1961", "Sonntag, 21 Mai 1961"}),
+    test::ReadableCaseName());
 
-TEST(ZUBDateForms, writesTheDayAndTimeOfTheUsersZone) {
+TEST(ZUBDateForms, WritesTheDayAndTimeOfTheUsersZone) {
     // 02:00 UTC on Monday 22 May 1961 is 03:00 that Monday in Berlin and 22:00 on the Sunday
     // before in New York.
     const TimePoint moment = at("1961-05-22T02:00:00Z");
@@ -67,7 +70,7 @@ TEST(ZUBDateForms, writesTheDayAndTimeOfTheUsersZone) {
     }
 }
 
-TEST(ZUBDateForms, aSetKeepsTheLocaleAndZoneItWasMadeIn) {
+TEST(ZUBDateForms, ASetKeepsTheLocaleAndZoneItWasMadeIn) {
     std::optional<PinnedLocaleAndZone> pinned;
     pinned.emplace("en_US", "America/New_York");
     ZUBDateForms american;
@@ -81,7 +84,7 @@ TEST(ZUBDateForms, aSetKeepsTheLocaleAndZoneItWasMadeIn) {
     EXPECT_EQ(fresh.fetchWeekdayInteger(moment), 1);
 }
 
-TEST(ZUBDateForms, getHoursWritesTwentyFourHoursWithoutLeadingZero) {
+TEST(ZUBDateForms, GetHoursWritesTwentyFourHoursWithoutLeadingZero) {
     PinnedLocaleAndZone pinned("en_GB", "Europe/Berlin");
     ZUBDateForms forms;
     const struct {
@@ -93,7 +96,7 @@ TEST(ZUBDateForms, getHoursWritesTwentyFourHoursWithoutLeadingZero) {
     }
 }
 
-TEST(ZUBDateForms, trackingDateIsEqualExactlyWithinOneLocalDay) {
+TEST(ZUBDateForms, TrackingDateIsEqualExactlyWithinOneLocalDay) {
     PinnedLocaleAndZone pinned("en_GB", "Europe/Berlin");
     ZUBDateForms forms;
     const struct {
@@ -120,7 +123,7 @@ TEST(ZUBDateForms, trackingDateIsEqualExactlyWithinOneLocalDay) {
     }
 }
 
-TEST(ZUBDateForms, dateObjectFromUTFReadsTheStartOfTheLocalDay) {
+TEST(ZUBDateForms, DateObjectFromUTFReadsTheStartOfTheLocalDay) {
     {
         PinnedLocaleAndZone pinned("en_GB", "Europe/Berlin");
         EXPECT_EQ(ZUBDateForms().dateObjectFromUTF("1989-05-06"), at("1989-05-05T22:00:00Z"));
@@ -131,7 +134,7 @@ TEST(ZUBDateForms, dateObjectFromUTFReadsTheStartOfTheLocalDay) {
     }
 }
 
-TEST(ZUBDateForms, dateObjectFromUTFRefusesEveryOtherForm) {
+TEST(ZUBDateForms, DateObjectFromUTFRefusesEveryOtherForm) {
     PinnedLocaleAndZone pinned("en_GB", "Europe/Berlin");
     ZUBDateForms forms;
     for (const char* text : {"", "1989-5-6", "89-05-06", "06.05.1989", "1989-05-06x", " 1989-05-06",
@@ -141,7 +144,7 @@ TEST(ZUBDateForms, dateObjectFromUTFRefusesEveryOtherForm) {
     }
 }
 
-TEST(ZUBDateForms, headingFollowsTheDateStyleReadAtEveryCall) {
+TEST(ZUBDateForms, HeadingFollowsTheDateStyleReadAtEveryCall) {
     PinnedLocaleAndZone pinned("en_US", "America/New_York");
     test::TemporaryFolder folder;
     SettingsStore settings(folder / "settings.json", SettingsStore::Mode::ReadOnly);
@@ -167,7 +170,7 @@ TEST(ZUBDateForms, headingFollowsTheDateStyleReadAtEveryCall) {
     }
 }
 
-TEST(ZUBDateForms, localeDateStylesFollowTheLocale) {
+TEST(ZUBDateForms, LocaleDateStylesFollowTheLocale) {
     PinnedLocaleAndZone pinned("de_DE", "Europe/Berlin");
     ZUBDateForms forms;
     const TimePoint sunday = sundayNoon();

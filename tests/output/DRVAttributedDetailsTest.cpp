@@ -11,12 +11,9 @@
 namespace dorvane {
 namespace {
 
+using test::local;
 using test::PinnedLocaleAndZone;
 using test::TemporaryFolder;
-
-TimePoint local(int year, int month, int day, int hour = 0, int minute = 0) {
-    return fromLocal({year, month, day, hour, minute, 0, 0});
-}
 
 DRVFinalEvent timedRecord(const std::string& title, const std::string& location, TimePoint start,
                           TimePoint end) {
@@ -45,7 +42,7 @@ protected:
     }
 };
 
-TEST_F(DRVAttributedDetailsTest, linesOfEveryCombinationOfTheDisplaySettings) {
+TEST_F(DRVAttributedDetailsTest, LinesOfEveryCombinationOfTheDisplaySettings) {
     const struct {
         std::int64_t timeFormat, locationFormat;
         const char* timedLine;
@@ -76,7 +73,7 @@ TEST_F(DRVAttributedDetailsTest, linesOfEveryCombinationOfTheDisplaySettings) {
     }
 }
 
-TEST_F(DRVAttributedDetailsTest, onlyTheExactPlaceholderIsHidden) {
+TEST_F(DRVAttributedDetailsTest, OnlyTheExactPlaceholderIsHidden) {
     const struct {
         std::int64_t locationFormat;
         const char* location;
@@ -97,7 +94,7 @@ TEST_F(DRVAttributedDetailsTest, onlyTheExactPlaceholderIsHidden) {
     }
 }
 
-TEST_F(DRVAttributedDetailsTest, timeRangeUsesTheLocalClock) {
+TEST_F(DRVAttributedDetailsTest, TimeRangeUsesTheLocalClock) {
     DRVAttributedDetails details(settings);
     EXPECT_EQ(details.buildEventTimeRangeFromDates(local(2026, 6, 11, 22), local(2026, 6, 12, 1)),
               "[22:00 - 1:00]");
@@ -109,7 +106,7 @@ TEST_F(DRVAttributedDetailsTest, timeRangeUsesTheLocalClock) {
         "[1:30 - 3:30]");
 }
 
-TEST_F(DRVAttributedDetailsTest, linesCarryTheDetailFontAndColourPresentAtCreation) {
+TEST_F(DRVAttributedDetailsTest, LinesCarryTheDetailFontAndColourPresentAtCreation) {
     const Font garamond{"Garamond", 11};
     const Color blue{0x1f, 0x6f, 0xeb, 255};
     const struct {
@@ -137,7 +134,7 @@ TEST_F(DRVAttributedDetailsTest, linesCarryTheDetailFontAndColourPresentAtCreati
     }
 }
 
-TEST_F(DRVAttributedDetailsTest, displaySettingsAreReadPerLineFontAndColourOnlyAtCreation) {
+TEST_F(DRVAttributedDetailsTest, DisplaySettingsAreReadPerLineFontAndColourOnlyAtCreation) {
     DRVAttributedDetails details(settings);
     settings.setObject(std::string("No Such Family Qwxz"), keys::detailsFont);
     settings.setObject(std::string("#ff0000"), keys::eventColor);
@@ -147,7 +144,7 @@ TEST_F(DRVAttributedDetailsTest, displaySettingsAreReadPerLineFontAndColourOnlyA
     EXPECT_EQ(line.runs()[0].attributes, (TextAttributes{Font{"Garamond", 11}, std::nullopt}));
 }
 
-TEST(DRVAttributedDetailsWithoutSettings, absentSettingsReadAsZeroAndGiveNoAttributes) {
+TEST(DRVAttributedDetailsWithoutSettings, AbsentSettingsReadAsZeroAndGiveNoAttributes) {
     PinnedLocaleAndZone pinned("en_GB", "Europe/Berlin");
     TemporaryFolder folder;
     SettingsStore empty(folder / "settings.json", SettingsStore::Mode::ReadOnly);

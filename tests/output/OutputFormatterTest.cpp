@@ -12,14 +12,11 @@
 namespace dorvane {
 namespace {
 
+using test::local;
 using test::PinnedLocaleAndZone;
 using test::TemporaryFolder;
 
 const TextAttributes detailAttributes{Font{"Garamond", 11}, Color{0, 0x80, 0, 255}};
-
-TimePoint local(int year, int month, int day, int hour = 0, int minute = 0) {
-    return fromLocal({year, month, day, hour, minute, 0, 0});
-}
 
 // A record of `moment` whose display line reads `line`.
 std::shared_ptr<DRVFinalEvent> record(TimePoint moment, const std::string& line) {
@@ -48,7 +45,7 @@ protected:
     }
 };
 
-TEST_F(OutputFormatterTest, workedExampleAsStyledList) {
+TEST_F(OutputFormatterTest, WorkedExampleAsStyledList) {
     settings.setObject(std::string("#cc0000"), keys::dateColor);
     OutputFormatter formatter(settings);
     const TextAttributes heading{Font{"Helvetica", 16}, Color{0xcc, 0, 0, 255}};
@@ -79,7 +76,7 @@ TEST_F(OutputFormatterTest, workedExampleAsStyledList) {
     EXPECT_EQ(formatter.returnString(), StyledText("\n"));
 }
 
-TEST_F(OutputFormatterTest, workedExampleAsHtmlFragment) {
+TEST_F(OutputFormatterTest, WorkedExampleAsHtmlFragment) {
     OutputFormatter formatter(settings);
     EXPECT_EQ(formatter.prepareHTMLOutputWithEvents(example()),
               "<p class = \"eventdate\">Sunday, 21 May 1961</p>\n"
@@ -94,13 +91,13 @@ TEST_F(OutputFormatterTest, workedExampleAsHtmlFragment) {
     EXPECT_TRUE(formatter.outputString().empty());
 }
 
-TEST_F(OutputFormatterTest, emptyListGivesEmptyTexts) {
+TEST_F(OutputFormatterTest, EmptyListGivesEmptyTexts) {
     OutputFormatter formatter(settings);
     EXPECT_TRUE(formatter.makeTheListWithEvents({}).empty());
     EXPECT_EQ(formatter.prepareHTMLOutputWithEvents({}), "");
 }
 
-TEST_F(OutputFormatterTest, datesAscendWhileLinesKeepInputOrder) {
+TEST_F(OutputFormatterTest, DatesAscendWhileLinesKeepInputOrder) {
     const DRVFinalEventList events{
         record(local(1961, 5, 23, 12), "c"),      record(local(1961, 5, 21, 18), "a late"),
         record(local(1961, 5, 22, 12), "b"),      record(local(1961, 5, 21, 8), "a early"),
@@ -122,7 +119,7 @@ TEST_F(OutputFormatterTest, datesAscendWhileLinesKeepInputOrder) {
     EXPECT_EQ(plainList(settings, {}), "");
 }
 
-TEST_F(OutputFormatterTest, htmlEscapesOnlyAmpersandAndAngleBrackets) {
+TEST_F(OutputFormatterTest, HtmlEscapesOnlyAmpersandAndAngleBrackets) {
     const std::string line = "Tom & Jerry <live> \"quoted\" 'x' [1:00 - 2:00] (Caf\xc3\xa9)";
     OutputFormatter formatter(settings);
     const DRVFinalEventList events{record(local(1961, 5, 21, 1), line)};
@@ -136,7 +133,7 @@ TEST_F(OutputFormatterTest, htmlEscapesOnlyAmpersandAndAngleBrackets) {
               "Sunday, 21 May 1961\n" + line + "\n\n");
 }
 
-TEST_F(OutputFormatterTest, headingAttributesAreThoseStoredWhenMade) {
+TEST_F(OutputFormatterTest, HeadingAttributesAreThoseStoredWhenMade) {
     const struct {
         const char* name;
         std::optional<std::string> font;
@@ -160,7 +157,7 @@ TEST_F(OutputFormatterTest, headingAttributesAreThoseStoredWhenMade) {
     }
 }
 
-TEST_F(OutputFormatterTest, headingsFollowTheDateStyle) {
+TEST_F(OutputFormatterTest, HeadingsFollowTheDateStyle) {
     settings.setInteger(3, keys::dateStyle);
     OutputFormatter formatter(settings);
     EXPECT_EQ(formatter.makeTheListWithEvents({record(local(1961, 12, 21), "x")}).string(),
@@ -168,7 +165,7 @@ TEST_F(OutputFormatterTest, headingsFollowTheDateStyle) {
     EXPECT_EQ(plainList(settings, {record(local(1961, 12, 21), "x")}), "21 December 1961\nx\n\n");
 }
 
-TEST_F(OutputFormatterTest, secondListIsAppendedToTheFirst) {
+TEST_F(OutputFormatterTest, SecondListIsAppendedToTheFirst) {
     OutputFormatter formatter(settings);
     formatter.makeTheListWithEvents({record(local(1961, 5, 22), "b")});
     EXPECT_EQ(formatter.makeTheListWithEvents({record(local(1961, 5, 21), "a")}).string(),

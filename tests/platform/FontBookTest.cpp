@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/FontBook.h"
+#include "support/TestSupport.h"
 
 namespace dorvane {
 namespace {
@@ -17,13 +17,8 @@ struct NameCase {
     bool installed;
 };
 
-std::string caseName(const ::testing::TestParamInfo<NameCase>& param) {
-    std::string name;
-    for (char ch : std::string(param.param.name)) {
-        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    }
-    return "case" + std::to_string(param.index) + "_" + name;
-}
+// Quoted, so the empty name has a case name too.
+void PrintTo(const NameCase& c, std::ostream* out) { *out << '"' << c.name << '"'; }
 
 class FontBookNames : public ::testing::TestWithParam<NameCase> {};
 
@@ -49,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"sans-serif", false}, NameCase{"serif", false},
                       NameCase{"monospace", false}, NameCase{"", false},
                       NameCase{"Nimbus Sans\nX", false}),
-    caseName);
+    test::ReadableCaseName());
 
 TEST(FontBook, NameWithEmbeddedNulIsNotInstalled) {
     using namespace std::string_view_literals;

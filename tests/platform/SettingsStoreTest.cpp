@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "platform/RegisteredDefaults.h"
 #include "platform/SettingsKeys.h"
@@ -36,37 +37,21 @@ protected:
     }
 };
 
-TEST_F(SettingsStoreTest, RegistersTheTwentyFiveDefaults) {
+// docs/settings-defaults.json is the settings file of a person who has changed nothing, at the
+// moment below: written out, the registered defaults must give exactly that file.
+TEST_F(SettingsStoreTest, RegisteredDefaultsWriteTheDocumentedSettingsFile) {
     const TimePoint moment = at("2026-12-17T09:30:00");
     const auto defaults = registeredDefaults(moment);
-    EXPECT_EQ(defaults.size(), 25u);
-
-    SettingsStore store(file, SettingsStore::Mode::ReadWrite, problems.handler());
-    store.registerDefaults(defaults);
-    EXPECT_EQ(store.integerForKey(keys::EndDateInterval), 3);
-    EXPECT_EQ(store.integerForKey(keys::OutputType), 0);
-    EXPECT_EQ(store.integerForKey(keys::HideReminder), 0);
-    EXPECT_EQ(store.integerForKey(keys::goCount), 0);
-    EXPECT_EQ(store.integerForKey(keys::localeSundaySubtractor), 0);
-    EXPECT_EQ(store.stringArrayForKey(keys::CurrentCalendars), TextList{});
-    EXPECT_EQ(store.dateForKey(keys::StartDate), moment);
-    EXPECT_EQ(store.dateForKey(keys::EndDate), moment);
-    for (const char* key : keys::weekdayStateKeys) EXPECT_EQ(store.integerForKey(key), 1) << key;
-    EXPECT_EQ(store.integerArrayForKey(keys::weekdayMasterArray),
-              (IntegerList{1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(store.integerForKey(keys::resetWeekdaysOnQuit), 1);
-    EXPECT_EQ(store.integerForKey(keys::basicFontSize), 12);
-    EXPECT_EQ(store.stringForKey(keys::dateFont), "Helvetica");
-    EXPECT_EQ(store.integerForKey(keys::dateFontSize), 16);
-    EXPECT_EQ(store.stringForKey(keys::detailsFont), "Garamond");
-    EXPECT_EQ(store.integerForKey(keys::detailFontSize), 11);
-    EXPECT_EQ(store.integerForKey(keys::allDayOutputFormat), 1);
-    EXPECT_EQ(store.integerForKey(keys::locationOutputFormat), 1);
-    EXPECT_EQ(store.integerForKey(keys::dateStyle), 0);
-    for (const char* key : {keys::dateColor, keys::eventColor, keys::CurrentLocations}) {
-        EXPECT_FALSE(store.objectForKey(key).has_value()) << key;
+    {
+        SettingsStore store(file, SettingsStore::Mode::ReadWrite, problems.handler());
+        store.registerDefaults(defaults);
+        EXPECT_FALSE(fs::exists(file)) << "registering defaults must not write the file";
     }
-    EXPECT_FALSE(fs::exists(file)) << "registering defaults must not write the file";
+    SettingsStore store(file, SettingsStore::Mode::ReadWrite, problems.handler());
+    for (const auto& [key, value] : defaults) store.setObject(value, key);
+    const auto golden =
+        nlohmann::json::parse(readFile(test::sourceDir() / "docs" / "settings-defaults.json"));
+    EXPECT_EQ(nlohmann::json::parse(readFile(file)), golden);
     EXPECT_TRUE(problems.messages.empty());
 }
 
@@ -195,14 +180,23 @@ TEST_F(SettingsStoreTest, AFailedWriteIsReportedAndKeptForTheRun) {
 }
 
 TEST(SettingsStorePath, FollowsTheEnvironment) {
-    ::setenv("DORVANE_SETTINGS", "/x/s.json", 1);
-    EXPECT_EQ(SettingsStore::defaultPath(), fs::path("/x/s.json"));
-    ::unsetenv("DORVANE_SETTINGS");
-    ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
-    EXPECT_EQ(SettingsStore::defaultPath(), fs::path("/cfg/dorvane/settings.json"));
-    ::unsetenv("XDG_CONFIG_HOME");
-    ::setenv("HOME", "/home/u", 1);
-    EXPECT_EQ(SettingsStore::defaultPath(), fs::path("/home/u/.config/dorvane/settings.json"));
+    test::ScopedEnvironment home("HOME", "/home/u");
+    {
+        test::ScopedEnvironment explicitFile("DORVANE_SETTINGS", "/x/s.json");
+        test::ScopedEnvironment config("XDG_CONFIG_HOME", "/cfg");
+        EXPECT_EQ(SettingsStore::defaultPath(), fs::path("/x/s.json"));
+    }
+    test::ScopedEnvironment noExplicitFile("DORVANE_SETTINGS", std::nullopt);
+    {
+        test::ScopedEnvironment config("XDG_CONFIG_HOME", "/cfg");
+        EXPECT_EQ(SettingsStore::defaultPath(), fs::path("/cfg/dorvane/settings.json"));
+    }
+    // An empty or relative XDG_CONFIG_HOME is ignored, as the XDG rules ask.
+    for (const char* ignored : {"", "cfg", "./cfg"}) {
+        test::ScopedEnvironment config("XDG_CONFIG_HOME", ignored);
+        EXPECT_EQ(SettingsStore::defaultPath(), fs::path("/home/u/.config/dorvane/settings.json"))
+            << "XDG_CONFIG_HOME=\"" << ignored << '"';
+    }
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ struct MonthCase {
     const char* expected;
 };
 
+void PrintTo(const MonthCase& c, std::ostream* out) { *out << c.name; }
+
 class AddCalendarMonths : public ::testing::TestWithParam<MonthCase> {};
 
 TEST_P(AddCalendarMonths, KeepsTheTimeOfDayAndClampsTheDay) {
@@ -55,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 1 December 00:30 in Berlin + 3 months: 1 March 00:30.
         MonthCase{"AcrossYears", "Europe/Berlin", "2026-11-30T23:30:00Z", 3,
                   "2027-02-28T23:30:00.000Z"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ReadableCaseName());
 
 TEST(TimeAndLocaleTest, WallClockAcrossDaylightSavingChanges) {
     test::PinnedLocaleAndZone pinned("en_GB", "Europe/Berlin");

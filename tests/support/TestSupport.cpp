@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unicode/locid.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -70,6 +71,54 @@ PinnedLocaleAndZone::~PinnedLocaleAndZone() {
     else
         ::unsetenv("TZ");
     applyUserEnvironment();
+}
+
+ScopedEnvironment::ScopedEnvironment(const char* name, const std::optional<std::string>& value)
+    : m_name(name) {
+    if (const char* old = std::getenv(name)) m_old = old;
+    if (value)
+        ::setenv(name, value->c_str(), 1);
+    else
+        ::unsetenv(name);
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+    if (m_old)
+        ::setenv(m_name, m_old->c_str(), 1);
+    else
+        ::unsetenv(m_name);
+}
+
+TimePoint local(int year, int month, int day, int hour, int minute) {
+    return fromLocal({year, month, day, hour, minute, 0, 0});
+}
+
+std::string calendarText(std::string_view body, std::string_view name) {
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Dorvane//Tests//EN\r\n";
+    if (!name.empty()) text.append("X-WR-CALNAME:").append(name).append("\r\n");
+    return text.append(body).append("END:VCALENDAR\r\n");
+}
+
+std::string eventText(std::string_view uid, std::string_view lines, std::string_view summary) {
+    std::string text = "BEGIN:VEVENT\r\nUID:";
+    text.append(uid).append("\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:");
+    text.append(summary.empty() ? uid : summary).append("\r\n").append(lines);
+    return text.append("END:VEVENT\r\n");
+}
+
+std::string ReadableCaseName::testNamePart(std::string_view text) {
+    std::string name;
+    bool gap = false;  // characters left out since the last letter or digit
+    for (const char c : text) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+            gap = true;
+            continue;
+        }
+        if (gap && !name.empty()) name += '_';
+        name += c;
+        gap = false;
+    }
+    return name.empty() ? "empty" : name;
 }
 
 ScratchSettings::ScratchSettings() { registerDefaults(settings); }

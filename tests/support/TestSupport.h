@@ -1,6 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,6 +56,42 @@ struct ScratchSettings {
     ScratchSettings();
     TemporaryFolder settingsFolder;
     SettingsStore settings{settingsFolder / "settings.json", SettingsStore::Mode::ReadOnly};
+};
+
+// Sets an environment variable for its lifetime (removes it for std::nullopt), then restores
+// what was there.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::optional<std::string>& value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// The moment that the user's wall clock shows as that date and time.
+TimePoint local(int year, int month, int day, int hour = 0, int minute = 0);
+
+// iCalendar text: a VCALENDAR around `body` (its events), with X-WR-CALNAME when `name` is given.
+std::string calendarText(std::string_view body, std::string_view name = {});
+
+// A VEVENT with UID `uid`, the property lines `lines` (each ending in CRLF; DTSTART and the
+// rest) and, when `summary` is empty, the UID as its summary.
+std::string eventText(std::string_view uid, std::string_view lines, std::string_view summary = {});
+
+// Names the cases of a parameterised test (the last argument of INSTANTIATE_TEST_SUITE_P) by
+// what gtest prints of each, through the PrintTo beside the case's type: its letters and digits,
+// each run of other characters as one '_' ("empty" for none). A list of the tests then reads
+// ".../en_GB_Europe_Berlin" rather than the bytes of the case.
+struct ReadableCaseName {
+    template <typename Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+        return testNamePart(::testing::PrintToString(info.param));
+    }
+    static std::string testNamePart(std::string_view text);
 };
 
 // A moment written as "2026-03-29T01:30:00Z" (or with an offset).
