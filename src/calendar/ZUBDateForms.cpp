@@ -100,7 +100,7 @@ struct ZUBDateForms::Formatters {
     std::array<Entry, slotCount> entries;
     std::unordered_map<std::int64_t, std::string> trackingByDay;
     std::unordered_map<std::int64_t, std::int64_t> weekdayByDay;
-    std::array<std::string, 24 * 60> hoursByMinute;
+    std::array<std::string, std::size_t{24} * 60> hoursByMinute;
     // The offsets of the same zone (the user's, when the group was made).
     ZoneOffsets offsets;
 

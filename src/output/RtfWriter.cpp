@@ -92,7 +92,7 @@ std::string RtfWriter::document(const StyledText& text) {
         if (controls.empty()) {
             body += characters;
         } else {
-            body += "{" + controls + " " + characters + "}";
+            body.append("{").append(controls).append(" ").append(characters).append("}");
         }
     }
 
