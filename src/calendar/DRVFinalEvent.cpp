@@ -54,7 +54,10 @@ void DRVFinalEvent::assignEventDisplayString(const StyledText& line) {
 void DRVFinalEvent::assignEventDisplayLine(std::string text,
                                            std::shared_ptr<const TextAttributes> attributes) {
     m_evDisplayText = std::move(text);
-    m_evDisplayAttributes = attributes ? std::move(attributes) : noAttributes();
+    if (attributes)
+        m_evDisplayAttributes = std::move(attributes);
+    else
+        m_evDisplayAttributes = noAttributes();
 }
 
 StyledText DRVFinalEvent::evDisplayString() const {

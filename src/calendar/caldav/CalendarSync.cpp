@@ -104,7 +104,10 @@ SyncCounts syncCalendar(DavSession& session, const RemoteCalendar& calendar, Cal
     CalendarMirror::State& state = mirror.state();
     SyncCounts counts;
     const bool sameCollection = state.address == calendar.address.text();
-    if (!sameCollection) state = CalendarMirror::State{calendar.address.text()};
+    if (!sameCollection) {
+        state = CalendarMirror::State{};
+        state.address = calendar.address.text();
+    }
     const bool namesChanged =
         state.displayName != calendar.displayName || state.color != calendar.color;
     state.displayName = calendar.displayName;
