@@ -30,7 +30,7 @@ icaltimetype startAt(const char* text, const char* zone) {
 // Followed from a later occurrence with COUNT lowered by the periods passed, a rule gives the
 // rest of the occurrences it gives from its start, whichever occurrence it starts from (one a
 // change of clocks moved among them).
-TEST(IcsCountedRuleTest, followedFromALaterPeriodTheRuleGivesTheRestOfItsOccurrences) {
+TEST(IcsCountedRuleTest, FollowedFromALaterPeriodTheRuleGivesTheRestOfItsOccurrences) {
     struct Case {
         const char* rule;
         const char* start;
@@ -66,7 +66,7 @@ TEST(IcsCountedRuleTest, followedFromALaterPeriodTheRuleGivesTheRestOfItsOccurre
 
 // Moved on to just before a day, then followed with COUNT lowered, a rule gives exactly its
 // occurrences from that day on.
-TEST(IcsCountedRuleTest, movedOnBeforeADayTheRuleGivesItsOccurrencesFromThatDay) {
+TEST(IcsCountedRuleTest, MovedOnBeforeADayTheRuleGivesItsOccurrencesFromThatDay) {
     struct Case {
         const char* rule;
         const char* start;
@@ -105,7 +105,7 @@ TEST(IcsCountedRuleTest, movedOnBeforeADayTheRuleGivesItsOccurrencesFromThatDay)
     }
 }
 
-TEST(IcsCountedRuleTest, rulesWhosePeriodsMayHoldOtherThanOneOccurrenceAreFollowedFromTheStart) {
+TEST(IcsCountedRuleTest, RulesWhosePeriodsMayHoldOtherThanOneOccurrenceAreFollowedFromTheStart) {
     struct Case {
         const char* rule;
         const char* start;
