@@ -13,11 +13,6 @@
 namespace dorvane {
 namespace {
 
-std::string limitText(std::uintmax_t limit) {
-    if (limit % (1024 * 1024) == 0) return std::to_string(limit / (1024 * 1024)) + " MB";
-    return std::to_string(limit) + " bytes";
-}
-
 // Private memory with its pages made present at once, which is far cheaper than taking a page
 // fault on every page as the file is copied in.
 char* mapMemory(std::size_t size) {
@@ -27,6 +22,11 @@ char* mapMemory(std::size_t size) {
 }
 
 }  // namespace
+
+std::string sizeText(std::uintmax_t bytes) {
+    if (bytes % (1024 * 1024) == 0) return std::to_string(bytes / (1024 * 1024)) + " MB";
+    return std::to_string(bytes) + " bytes";
+}
 
 std::optional<FileBuffer> FileBuffer::read(
     const std::filesystem::path& path, std::uintmax_t limit, std::string& error,
@@ -47,7 +47,7 @@ std::optional<FileBuffer> FileBuffer::read(
     if (S_ISDIR(status.st_mode))
         return fail("cannot be read: " + std::string(std::strerror(EISDIR)));
     const auto tooLarge = [&](std::uintmax_t size) {
-        return "file of " + std::to_string(size) + " bytes is larger than the " + limitText(limit) +
+        return "file of " + std::to_string(size) + " bytes is larger than the " + sizeText(limit) +
                " read; it is left out";
     };
     // The start first, so that a file that is plainly not wanted is not read whole.

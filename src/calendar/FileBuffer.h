@@ -10,6 +10,9 @@
 
 namespace dorvane {
 
+// A size for a message: "512 MB" for a whole number of mebibytes, else "1500 bytes".
+std::string sizeText(std::uintmax_t bytes);
+
 // The whole content of a file, read once into memory that is set up in one go: reading a
 // calendar of tens of megabytes costs little more than copying it.
 class FileBuffer {

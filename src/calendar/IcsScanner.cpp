@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "calendar/FileBuffer.h"
 #include "calendar/IcsText.h"
 
 namespace dorvane {
@@ -11,11 +12,6 @@ namespace {
 using ics::equalsUpper;
 using ics::propertyName;
 using ics::trimRight;
-
-std::string describeSize(std::size_t bytes) {
-    if (bytes % (1024 * 1024) == 0) return std::to_string(bytes / (1024 * 1024)) + " MB";
-    return std::to_string(bytes) + " bytes";
-}
 
 // A content line split into its name, its TZID and RANGE parameters and its value; false when it
 // has no value part at all.
@@ -176,8 +172,8 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
         auto wholeLine = [&]() { return folded ? unfold(text, lineStart, lineEnd) : first; };
         const bool tooLong = length > kMaxLineLength;
         if (tooLong) {
-            reject(lineNumber, "line of " + describeSize(length) + ", longer than the " +
-                                   describeSize(kMaxLineLength) + " read");
+            reject(lineNumber, "line of " + sizeText(length) + ", longer than the " +
+                                   sizeText(kMaxLineLength) + " read");
         }
 
         if (!seenContent) {
