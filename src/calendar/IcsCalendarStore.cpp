@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 #include <tuple>
 
 #include "calendar/IcsCalendarFile.h"
+#include "platform/SmallFile.h"
 
 namespace dorvane {
 namespace {
@@ -21,6 +20,9 @@ bool isIcsFile(const fs::directory_entry& entry) {
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return extension == ".ics";
 }
+
+// The largest `displayname` file read: a calendar's name is a line of text.
+constexpr std::size_t kMaxDisplayNameSize = 4096;
 
 bool isHidden(const fs::path& path) {
     const std::string name = path.filename().string();
@@ -202,11 +204,15 @@ void IcsCalendarStore::addFolderCalendar(const fs::path& folder) {
         if (known.record.calendarIdentifier == identifier) return;
     }
     std::string title;
-    std::ifstream displayName(canonical / "displayname", std::ios::binary);
-    if (displayName) {
-        std::ostringstream text;
-        text << displayName.rdbuf();
-        title = trimmed(text.str());
+    // A name is a line of text: anything but a small regular file (a FIFO, a link to a device)
+    // is passed over with a message, so it can neither block the listing nor fill memory.
+    const fs::path nameFile = canonical / "displayname";
+    const SmallFile displayName = readSmallFile(nameFile, kMaxDisplayNameSize);
+    if (displayName.outcome == SmallFile::Outcome::Read) {
+        title = trimmed(displayName.text);
+    } else if (displayName.outcome != SmallFile::Outcome::Missing) {
+        m_discoveryProblems.push_back(
+            {nameFile.string(), 0, "not used as the calendar's name: " + displayName.problem});
     }
     if (title.empty()) title = canonical.filename().string();
     m_calendars.push_back({{title, identifier}, canonical, true});

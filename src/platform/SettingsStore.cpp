@@ -1,6 +1,8 @@
 #include "platform/SettingsStore.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -9,15 +11,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <ctime>
 #include <iostream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/Clock.h"
 #include "platform/Environment.h"
 #include "platform/IsoDateTime.h"
+#include "platform/SmallFile.h"
 
 namespace dorvane {
 
@@ -128,7 +130,54 @@ std::optional<Kind> inferKind(const json& value) {
 // The deepest nesting of arrays and objects a usable settings file may hold.
 constexpr int kMaxNesting = 64;
 
+// The largest settings file read. A real one holds a few kilobytes (a long list of calendar
+// paths stays far below this); reading, parsing and writing back tens of megabytes at every
+// change would stall the program for seconds.
+constexpr std::size_t kMaxFileSize = 1024 * 1024;
+
 std::string errnoText() { return std::strerror(errno); }
+
+// Renames `from` to `to` unless something is there already; false with errno set otherwise.
+bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: a hard link fails on an existing name too (a FIFO or
+    // folder cannot always be linked, and then a plain rename of a checked name serves).
+    if (::link(from.c_str(), to.c_str()) == 0) return ::unlink(from.c_str()) == 0;
+    if (errno == EEXIST) return false;
+    std::error_code ec;
+    if (fs::symlink_status(to, ec).type() != fs::file_type::not_found) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Moves a settings file that cannot be used to a name of its own beside it
+// ("settings.json.broken-20261217T093000Z", then "...-2" and on within the same second), so
+// that no file moved aside earlier is replaced. The new name, or none with `error` set.
+std::optional<fs::path> moveAside(const fs::path& file, std::string& error) {
+    const std::time_t now = std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(clock::now()));
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    const fs::path base = fs::path(file).concat(std::string(".broken-") + stamp);
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        fs::path aside = base;
+        if (attempt > 1) aside.concat("-" + std::to_string(attempt));
+        if (renameWithoutReplacing(file, aside)) return aside;
+        if (errno != EEXIST) {
+            error = errnoText();
+            return std::nullopt;
+        }
+    }
+    error = "too many files moved aside within one second";
+    return std::nullopt;
+}
 
 // Holds an exclusive advisory lock on a file beside the settings while it lives.
 class FileLock {
@@ -170,6 +219,8 @@ struct SettingsStore::Impl {
     Mode mode;
     ProblemHandler onProblem;
     json stored = json::object();
+    // Set when the file could not be read: writes then stay in memory, so it is never replaced.
+    bool memoryOnly = false;
     std::map<std::string, SettingValue, std::less<>> defaults;
 
     void report(const std::string& message) const {
@@ -182,60 +233,94 @@ struct SettingsStore::Impl {
 
     fs::path lockPath() const { return fs::path(file).concat(".lock"); }
 
-    // Reads the file as it is on disk. A missing file is an empty store; a file that cannot be
-    // read as a JSON object is reported and, in ReadWrite mode, moved aside.
-    json readFile() const {
-        std::error_code ec;
-        if (!fs::exists(file, ec)) return json::object();
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            report("cannot read the settings file " + file.string() + ": " + errnoText() +
-                   "; using the defaults");
-            return json::object();
+    void loadAtStart() {
+        std::optional<json> content = readFile();
+        memoryOnly = !content;
+        stored = content ? std::move(*content) : json::object();
+    }
+
+    // Reads the file as it is on disk. A missing file is an empty store; a file that is not a
+    // regular file, is far too large or is not a JSON object is reported and, in ReadWrite mode,
+    // moved aside. None when the file is there but cannot be read (permissions, I/O): it must
+    // then never be replaced, as its content is unknown.
+    std::optional<json> readFile() const {
+        SmallFile read = readSmallFile(file, kMaxFileSize);
+        switch (read.outcome) {
+            case SmallFile::Outcome::Read:
+                break;
+            case SmallFile::Outcome::Missing:
+                return json::object();
+            case SmallFile::Outcome::Unreadable:
+                if (mode == Mode::ReadOnly) {
+                    report("cannot read the settings file " + file.string() + " (" + read.problem +
+                           "); using the defaults");
+                } else {
+                    report("cannot read the settings file " + file.string() + " (" + read.problem +
+                           "); it is left as it is, and the settings of this run are kept in "
+                           "memory only, not saved");
+                }
+                return std::nullopt;
+            case SmallFile::Outcome::NotRegular:
+            case SmallFile::Outcome::TooLarge:
+                return unusable(read.problem);
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        std::string problem;
         try {
             // No setting nests deeper than a list in the object; far deeper nesting would make
             // every later write and copy of the file slow, huge (indentation grows with depth)
             // and deeply recursive, so such a file is not used.
             bool tooDeep = false;
-            json parsed =
-                json::parse(text.str(), [&tooDeep](int depth, json::parse_event_t, json&) {
-                    if (depth > kMaxNesting) tooDeep = true;
-                    return !tooDeep;
-                });
+            json parsed = json::parse(read.text, [&tooDeep](int depth, json::parse_event_t, json&) {
+                if (depth > kMaxNesting) tooDeep = true;
+                return !tooDeep;
+            });
             if (tooDeep) {
-                problem =
-                    "it nests values more than " + std::to_string(kMaxNesting) + " levels deep";
-            } else if (parsed.is_object()) {
-                return parsed;
-            } else {
-                problem = "it holds a JSON " + std::string(parsed.type_name()) + ", not an object";
+                return unusable("it nests values more than " + std::to_string(kMaxNesting) +
+                                " levels deep");
             }
+            if (parsed.is_object()) return parsed;
+            return unusable("it holds a JSON " + std::string(parsed.type_name()) +
+                            ", not an object");
         } catch (const json::exception& error) {
             // A syntax error, or a number too large for a double (out_of_range, not parse_error).
-            problem = std::string("it is not valid JSON (") + error.what() + ")";
+            return unusable(std::string("it is not valid JSON (") + error.what() + ")");
         }
+    }
+
+    // Reports a settings file that cannot be used and, in ReadWrite mode, moves it aside; the
+    // store starts from the defaults.
+    json unusable(const std::string& problem) const {
+        const std::string what =
+            "the settings file " + file.string() + " cannot be used: " + problem;
         if (mode == Mode::ReadOnly) {
-            report("the settings file " + file.string() + " cannot be used: " + problem +
-                   "; using the defaults");
+            report(what + "; using the defaults");
             return json::object();
         }
-        const fs::path aside = fs::path(file).concat(
-            ".broken-" + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
-                                            clock::now().time_since_epoch())
-                                            .count()));
-        fs::rename(file, aside, ec);
-        if (ec) {
-            report("the settings file " + file.string() + " cannot be used: " + problem +
-                   "; moving it aside failed (" + ec.message() + "); using the defaults");
+        std::string error;
+        if (const auto aside = moveAside(file, error)) {
+            report(what + "; it was moved to " + aside->string() + " and the defaults are used");
         } else {
-            report("the settings file " + file.string() + " cannot be used: " + problem +
-                   "; it was moved to " + aside.string() + " and the defaults are used");
+            report(what + "; moving it aside failed (" + error + "); using the defaults");
         }
         return json::object();
+    }
+
+    // Removes the temporary files of writers that died before renaming them into place. Called
+    // with the lock held, so no writer of this file is at work; a file of a process still
+    // running is left to it all the same.
+    void removeStaleTemporaries() const {
+        const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+        const std::string prefix = file.filename().string() + ".tmp-";
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (!name.starts_with(prefix)) continue;
+            const auto pid = parseDecimal(std::string_view(name).substr(prefix.size()));
+            if (!pid || *pid <= 0 || *pid > std::numeric_limits<pid_t>::max()) continue;
+            if (::kill(static_cast<pid_t>(*pid), 0) == 0 || errno != ESRCH) continue;
+            std::error_code typeError;
+            if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
+            ::unlink(it->path().c_str());
+        }
     }
 
     // Writes `content` to the file through a temporary file in the same folder, so the file
@@ -301,9 +386,10 @@ SettingsStore::SettingsStore(fs::path file, Mode mode, ProblemHandler onProblem)
             fs::create_directories(m_impl->file.parent_path(), ec);
         }
         FileLock lock(m_impl->lockPath());
-        m_impl->stored = m_impl->readFile();
+        m_impl->removeStaleTemporaries();
+        m_impl->loadAtStart();
     } else {
-        m_impl->stored = m_impl->readFile();
+        m_impl->loadAtStart();
     }
 }
 
@@ -364,16 +450,22 @@ TextList SettingsStore::stringArrayForKey(std::string_view key) const {
 
 void SettingsStore::setObject(const SettingValue& value, std::string_view key) {
     const json encoded = toJson(value);
-    if (m_impl->mode == Mode::ReadOnly) {
+    if (m_impl->mode == Mode::ReadOnly || m_impl->memoryOnly) {
         m_impl->stored[std::string(key)] = encoded;
         return;
     }
     FileLock lock(m_impl->lockPath());
     // Merge into the file as it is now, so writes of another running instance are kept.
-    json current = m_impl->readFile();
-    current[std::string(key)] = encoded;
-    m_impl->writeFile(current);
-    m_impl->stored = std::move(current);
+    std::optional<json> current = m_impl->readFile();
+    if (!current) {
+        // The file became unreadable: it is left alone from now on.
+        m_impl->memoryOnly = true;
+        m_impl->stored[std::string(key)] = encoded;
+        return;
+    }
+    (*current)[std::string(key)] = encoded;
+    m_impl->writeFile(*current);
+    m_impl->stored = std::move(*current);
 }
 
 void SettingsStore::setInteger(std::int64_t value, std::string_view key) {

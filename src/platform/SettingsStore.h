@@ -36,9 +36,13 @@ public:
     };
     using ProblemHandler = std::function<void(const std::string& message)>;
 
-    // Opens the store kept in `file` (which need not exist yet). A file that is not a JSON
-    // object is reported through the problem handler (stderr unless set) and, in ReadWrite mode,
-    // moved aside so the store starts from the defaults.
+    // Opens the store kept in `file` (which need not exist yet). A file that is not a regular
+    // file, is far larger than any settings file or is not a JSON object is reported through the
+    // problem handler (stderr unless set) and, in ReadWrite mode, moved aside under a name no
+    // other file has, so the store starts from the defaults. A file that is there but cannot be
+    // read is reported and never replaced: the writes of this run then stay in memory. In
+    // ReadWrite mode, temporary files that writers which have since died left behind are
+    // removed.
     explicit SettingsStore(std::filesystem::path file, Mode mode = Mode::ReadWrite,
                            ProblemHandler onProblem = {});
     ~SettingsStore();

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 
@@ -15,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 using test::ScopedEnvironment;
 
@@ -57,6 +59,38 @@ TEST(CalendarSources, StandardPlacesAreSkippedWhenMissing) {
     for (const auto& calendar : store.calendarsForEntityType()) titles.push_back(calendar.title);
     EXPECT_THAT(titles, ElementsAre("Family", "system"));
     EXPECT_THAT(store.problems(), IsEmpty());
+}
+
+TEST(CalendarSources, DisplayNamesThatAreNoSmallFileAreNamedAndPassedOver) {
+    // Found in the standard places with no option given: a FIFO must not block the listing,
+    // a link to /dev/zero must not fill memory.
+    test::TemporaryFolder folder;
+    ScopedEnvironment home("HOME", (folder / "home").string());
+    ScopedEnvironment data("XDG_DATA_HOME", (folder / "data").string());
+    const fs::path calendars = folder / "home/.calendars";
+    for (const char* name : {"big", "fifo", "good", "zero"}) {
+        test::writeFile(calendars / name / "event.ics", kEmptyCalendar);
+    }
+    test::writeFile(calendars / "good/displayname", "Good\n");
+    test::writeFile(calendars / "big/displayname", std::string(64 * 1024, 'B'));
+    ASSERT_EQ(::mkfifo((calendars / "fifo/displayname").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", calendars / "zero/displayname");
+
+    test::FifoRescue rescue(calendars / "fifo/displayname");
+    IcsCalendarStore store(CalendarSources::standardPlaces());
+    std::vector<std::string> titles;
+    for (const auto& calendar : store.calendarsForEntityType()) titles.push_back(calendar.title);
+    EXPECT_FALSE(rescue.fired()) << "listing the calendars blocked on the FIFO";
+    EXPECT_THAT(titles, ElementsAre("big", "fifo", "Good", "zero"));
+    std::vector<std::string> problems;
+    for (const auto& problem : store.problems()) problems.push_back(problem.describe());
+    const std::string prefix = "not used as the calendar's name: it ";
+    EXPECT_THAT(problems, ElementsAre(StartsWith((calendars / "big/displayname").string() + ": " +
+                                                 prefix + "holds 65536 bytes"),
+                                      StartsWith((calendars / "fifo/displayname").string() + ": " +
+                                                 prefix + "is a FIFO"),
+                                      StartsWith((calendars / "zero/displayname").string() + ": " +
+                                                 prefix + "is a character device")));
 }
 
 }  // namespace

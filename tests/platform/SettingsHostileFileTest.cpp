@@ -2,11 +2,18 @@
 // far past any setting, texts that are not UTF-8. The store must read them without undefined
 // behaviour, keep the file usable, and never stop on a write.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/RegisteredDefaults.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
@@ -113,6 +120,140 @@ TEST_F(SettingsHostileFileTest, ATextThatIsNotUtf8NeitherStopsAWriteNorSpoilsThe
     EXPECT_EQ(reopened->stringArrayForKey(keys::CurrentCalendars),
               (TextList{"/home/a/\xEF\xBF\xBD\xEF\xBF\xBD.ics", "/home/a/work.ics"}));
     EXPECT_EQ(problems, std::vector<std::string>{});
+}
+
+// The entries of the folder whose names start with `prefix`.
+std::vector<fs::path> entriesStartingWith(const fs::path& folder, const std::string& prefix) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+TEST_F(SettingsHostileFileTest, OnlyARegularFileOfASettingsFilesSizeIsRead) {
+    // A FIFO would block the start, /dev/zero would fill memory, and tens of megabytes of JSON
+    // would be parsed and written back at every change.
+    const std::string padding(2 * 1024 * 1024, 'x');
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* problem;
+    } cases[] = {
+        {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "FIFO"},
+        {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         "character device"},
+        {"2 MB of JSON",
+         [&padding](const fs::path& p) {
+             test::writeFile(p, R"({"EndDateInterval": 5, "pad": ")" + padding + "\"}");
+         },
+         "2097185 bytes"},
+    };
+    for (const auto mode : {SettingsStore::Mode::ReadOnly, SettingsStore::Mode::ReadWrite}) {
+        const bool readOnly = mode == SettingsStore::Mode::ReadOnly;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (readOnly ? ", read-only" : ", read-write"));
+            problems.clear();
+            fs::remove_all(folder.path());
+            fs::create_directories(folder.path());
+            c.make(file);
+            test::FifoRescue rescue(file);
+            auto store = open(mode);
+            EXPECT_FALSE(rescue.fired()) << "opening the store blocked";
+            EXPECT_EQ(store->integerForKey(keys::EndDateInterval), 0);
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_NE(problems[0].find(file.string()), std::string::npos) << problems[0];
+            EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
+            const auto aside = entriesStartingWith(folder.path(), "settings.json.broken-");
+            if (readOnly) {
+                EXPECT_TRUE(fs::exists(fs::symlink_status(file)));
+                EXPECT_TRUE(aside.empty());
+                continue;
+            }
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_NE(problems[0].find(aside[0].string()), std::string::npos) << problems[0];
+            store->setInteger(6, keys::EndDateInterval);
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+            EXPECT_EQ(open()->integerForKey(keys::EndDateInterval), 6);
+        }
+    }
+}
+
+TEST_F(SettingsHostileFileTest, BrokenFilesMovedAsideInTheSameSecondKeepTheirOwnNames) {
+    clock::pinNow(test::at("2026-12-17T09:30:00"));
+    const std::string contents[] = {"{\"first\": ", "{\"second\": ", "[\"third\"]"};
+    for (const std::string& content : contents) {
+        test::writeFile(file, content);
+        open();
+    }
+    clock::pinNow(std::nullopt);
+    const auto aside = entriesStartingWith(folder.path(), "settings.json.broken-");
+    ASSERT_EQ(aside.size(), 3u);
+    std::vector<std::string> kept;
+    for (const fs::path& path : aside) kept.push_back(test::readFile(path));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"[\"third\"]", "{\"first\": ", "{\"second\": "}));
+    ASSERT_EQ(problems.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NE(problems[i].find(aside[i].filename().string()), std::string::npos) << problems[i];
+    }
+}
+
+TEST_F(SettingsHostileFileTest, TemporaryFilesOfDeadWritersAreRemovedAtStart) {
+    // A writer killed between creating its temporary file and renaming it leaves the file.
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ::waitpid(dead, nullptr, 0);
+    const auto temporary = [this](const std::string& suffix) {
+        return fs::path(file).concat(".tmp-" + suffix);
+    };
+    const fs::path stale = temporary(std::to_string(dead));
+    const fs::path live = temporary(std::to_string(::getpid()));
+    const fs::path notOurs = temporary("backup");
+    const fs::path otherFile = folder / ("other.json.tmp-" + std::to_string(dead));
+    for (const fs::path& path : {stale, live, notOurs, otherFile}) test::writeFile(path, "{");
+
+    open(SettingsStore::Mode::ReadOnly);
+    EXPECT_TRUE(fs::exists(stale)) << "the command line writes nothing";
+    open(SettingsStore::Mode::ReadWrite);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live)) << "a running process may still rename it";
+    EXPECT_TRUE(fs::exists(notOurs));
+    EXPECT_TRUE(fs::exists(otherFile));
+    EXPECT_EQ(problems, std::vector<std::string>{});
+}
+
+TEST_F(SettingsHostileFileTest, AFileThatCannotBeReadIsNeverReplaced) {
+    // Mode 000 on a file of another user: the run keeps its settings in memory and says so. As
+    // root every file is readable, so the check runs in a child that gives up root first.
+    const std::string content = R"({"EndDateInterval": 5})";
+    test::writeFile(file, content);
+    fs::permissions(file, fs::perms::none);
+    fs::permissions(folder.path(), fs::perms::all);
+    EXPECT_EXIT(
+        {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+                std::fprintf(stderr, "cannot give up root\n");
+                std::_Exit(2);
+            }
+            auto store = open();
+            store->setInteger(7, keys::EndDateInterval);
+            store->setInteger(8, keys::goCount);
+            const bool said = problems.size() == 1 &&
+                              problems[0].find(file.string()) != std::string::npos &&
+                              problems[0].find("memory") != std::string::npos;
+            const bool kept = store->integerForKey(keys::EndDateInterval) == 7 &&
+                              store->integerForKey(keys::goCount) == 8;
+            for (const auto& message : problems) std::fprintf(stderr, "%s\n", message.c_str());
+            std::_Exit(said && kept ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "memory");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(test::readFile(file), content);
+    EXPECT_EQ(entriesStartingWith(folder.path(), "settings.json.broken-").size(), 0u);
+    EXPECT_EQ(entriesStartingWith(folder.path(), "settings.json.tmp-").size(), 0u);
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 #include "support/TestSupport.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unicode/locid.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/IsoDateTime.h"
 #include "platform/RegisteredDefaults.h"
@@ -119,6 +124,40 @@ std::string ReadableCaseName::testNamePart(std::string_view text) {
         gap = false;
     }
     return name.empty() ? "empty" : name;
+}
+
+struct FifoRescue::State {
+    fs::path fifo;
+    std::mutex lock;
+    std::condition_variable stop;
+    bool stopped = false;
+    bool fired = false;
+    std::thread waiter;
+};
+
+FifoRescue::FifoRescue(fs::path fifo, std::chrono::seconds patience)
+    : m_state(std::make_unique<State>()) {
+    m_state->fifo = std::move(fifo);
+    m_state->waiter = std::thread([state = m_state.get(), patience] {
+        std::unique_lock<std::mutex> guard(state->lock);
+        if (state->stop.wait_for(guard, patience, [state] { return state->stopped; })) return;
+        state->fired = true;
+        // Opening the writing end lets a blocked open return; closing it ends a blocked read.
+        const int fd = ::open(state->fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+    });
+}
+
+FifoRescue::~FifoRescue() { fired(); }
+
+bool FifoRescue::fired() {
+    {
+        std::lock_guard<std::mutex> guard(m_state->lock);
+        m_state->stopped = true;
+    }
+    m_state->stop.notify_all();
+    if (m_state->waiter.joinable()) m_state->waiter.join();
+    return m_state->fired;
 }
 
 ScratchSettings::ScratchSettings() { registerDefaults(settings); }

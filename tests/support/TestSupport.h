@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,6 +94,24 @@ struct ReadableCaseName {
         return testNamePart(::testing::PrintToString(info.param));
     }
     static std::string testNamePart(std::string_view text);
+};
+
+// Sets free whoever blocks on opening or reading the FIFO `fifo` (by opening and closing its
+// writing end) if they are still at it after `patience`, so a test of code that must never block
+// on a FIFO fails instead of hanging. fired() says whether that was needed.
+class FifoRescue {
+public:
+    explicit FifoRescue(std::filesystem::path fifo,
+                        std::chrono::seconds patience = std::chrono::seconds(20));
+    ~FifoRescue();
+    FifoRescue(const FifoRescue&) = delete;
+    FifoRescue& operator=(const FifoRescue&) = delete;
+    // Stops waiting; true when the FIFO had to be opened to set a reader free.
+    bool fired();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 // A moment written as "2026-03-29T01:30:00Z" (or with an offset).
