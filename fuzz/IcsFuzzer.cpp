@@ -20,6 +20,8 @@ using namespace dorvane;
 
 namespace {
 
+constexpr std::size_t kMaxFuzzedDayEntries = 20000;
+
 SettingsStore& settings() {
     static SettingsStore* store = [] {
         auto* s = new SettingsStore(fuzz::workFolder() / "settings.json",
@@ -54,8 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.setObject(identifiers, keys::CurrentCalendars);
 
     DRVCalendarStoreAccess access(store, s);
-    DRVEventProcessor processor(access.fetchNeededEvents(), s);
-    const DRVFinalEventList entries = processor.fetchLocations().finalEventArray;
+    // Far fewer entries than a real list may hold keep every input quick under the sanitizers
+    // (half a million take tens of seconds there), and reach the cut more often.
+    DRVEventProcessor processor(access.fetchNeededEvents(), s, kMaxFuzzedDayEntries);
+    const DRVProcessedEvents processed = processor.fetchLocations();
+    const DRVFinalEventList& entries = processed.finalEventArray;
+    if (processed.incompleteFrom) (void)DRVEventProcessor::cutMessage(*processed.incompleteFrom);
     (void)store.problems();
 
     OutputFormatter formatter(s);

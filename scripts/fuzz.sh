@@ -36,8 +36,9 @@ for seed in "${seeds[@]}"; do
     -exec sh -c 'for f; do cp "$f" "$0/seed-$(basename "$f")"; done' "$corpus" {} +
 done
 
-# A calendar may rightly list a few hundred thousand entries (each occurrence of a series of
-# long all-day events covers every day of the range), which takes seconds under the sanitizers.
+# The iCalendar fuzzer lists at most 20,000 day entries per input (a real list may hold half a
+# million, which takes tens of seconds under the sanitizers); its seeds each run in about a second,
+# and the limit leaves room for a machine busy with other work.
 timeout=10
 [[ $target == ics ]] && timeout=60
 dict=()

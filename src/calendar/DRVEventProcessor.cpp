@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "calendar/ZUBDateForms.h"
+#include "output/Utf8.h"
 #include "platform/SettingsKeys.h"
 #include "platform/TimeAndLocale.h"
 
@@ -29,17 +31,21 @@ int allDayEntryCount(ZoneOffsets& offsets, const StoreEvent& event) {
 // hold an event thousands of years long, and listing all its days would exhaust memory.
 constexpr int kMaxDaysOutsideRange = 366;
 
-// The most day entries one run makes (before the weekday filter). A real list stays far below
-// it (a century of a dozen entries a day); a calendar whose series of long all-day events all
-// cover the range could otherwise ask for tens of millions. The list ends there.
-constexpr std::size_t kMaxDayEntries = 500000;
-
 }  // namespace
 
+// A real list stays far below kMaxDayEntries (a century of a dozen entries a day); a calendar
+// whose series of long all-day events all cover the range could otherwise ask for tens of
+// millions. The list ends there, and says so.
+std::string DRVEventProcessor::cutMessage(TimePoint incompleteFrom, std::size_t maxDayEntries) {
+    return "the list stops at " + std::to_string(maxDayEntries) + " day entries: from " +
+           ZUBDateForms().getOutputDate(incompleteFrom) + " on, entries are missing";
+}
+
 DRVEventProcessor::DRVEventProcessor(std::vector<StoreEvent> rawEvents,
-                                     const SettingsStore& settings)
+                                     const SettingsStore& settings, std::size_t maxDayEntries)
     : m_rawEvents(std::move(rawEvents)),
       m_defaultWeekdays(settings.integerArrayForKey(keys::weekdayMasterArray)),
+      m_maxDayEntries(maxDayEntries),
       m_attributeProcesser(settings) {
     const auto start = settings.dateForKey(keys::StartDate);
     const auto end = settings.dateForKey(keys::EndDate);
@@ -49,8 +55,17 @@ DRVEventProcessor::DRVEventProcessor(std::vector<StoreEvent> rawEvents,
 DRVProcessedEvents DRVEventProcessor::fetchLocations() {
     ZoneOffsets offsets;
     std::size_t dayEntries = 0;
+    std::optional<TimePoint> incompleteFrom;
+    // The raw events come by start: every event after `event` starts there or later.
+    auto stopAt = [&](const StoreEvent& event) {
+        incompleteFrom = m_range ? std::max(event.startDate, m_range->first) : event.startDate;
+    };
     for (const StoreEvent& event : m_rawEvents) {
-        if (dayEntries >= kMaxDayEntries) break;
+        if (incompleteFrom) break;
+        if (dayEntries >= m_maxDayEntries) {
+            stopAt(event);
+            break;
+        }
         if (!event.isAllDay) {
             makeDayEntry(event, event.startDate, false);
             ++dayEntries;
@@ -59,7 +74,11 @@ DRVProcessedEvents DRVEventProcessor::fetchLocations() {
         const int count = allDayEntryCount(offsets, event);
         int outside = 0;  // days listed so far that lie outside the range
         // Each day at the same wall-clock time as the first, in the user's zone.
-        for (int day = 0; day < count && dayEntries < kMaxDayEntries; ++day) {
+        for (int day = 0; day < count; ++day) {
+            if (dayEntries >= m_maxDayEntries) {
+                stopAt(event);
+                break;
+            }
             const TimePoint date =
                 day == 0 ? event.startDate : addCalendarDays(event.startDate, day);
             const bool inRange = !m_range || (date >= m_range->first && date < m_range->second);
@@ -80,7 +99,7 @@ DRVProcessedEvents DRVEventProcessor::fetchLocations() {
             }
         }
     }
-    return {m_finalEventArray, m_finalLocationArray};
+    return {m_finalEventArray, m_finalLocationArray, incompleteFrom};
 }
 
 void DRVEventProcessor::makeDayEntry(const StoreEvent& event, TimePoint occurrenceDate,
@@ -93,8 +112,9 @@ void DRVEventProcessor::makeDayEntry(const StoreEvent& event, TimePoint occurren
     m_finalEvent = std::make_shared<DRVFinalEvent>(occurrenceDate, weekday);
     DRVFinalEventFields fields;
     fields.allDay = allDay;
-    fields.title = event.title;
-    fields.location = event.location ? *event.location : std::string(noLocationText);
+    // Calendar texts may hold any bytes: every form of the list gets them as safe text.
+    fields.title = displayText(event.title);
+    fields.location = event.location ? displayText(*event.location) : std::string(noLocationText);
     if (!allDay) {
         fields.start = event.startDate;
         fields.end = event.endDate;

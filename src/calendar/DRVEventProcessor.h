@@ -23,20 +23,34 @@ namespace dorvane {
 struct DRVProcessedEvents {
     DRVFinalEventList finalEventArray;
     DRVLocationList finalLocationArray;
+    // Set when the list reached the most day entries a run makes: from this moment on (the
+    // start of the first event not wholly listed, or the range's start if later), the list
+    // lacks entries.
+    std::optional<TimePoint> incompleteFrom;
 };
 
 // Turns raw events into per-day entries, each with its display line, and tallies the locations
 // of the entries kept. Made for one run and asked once.
 class DRVEventProcessor {
 public:
+    // The most day entries one run makes (before the weekday filter).
+    static constexpr std::size_t kMaxDayEntries = 500000;
+
     // A processor for `rawEvents`; the weekday mask, detail font and detail colour are read from
-    // `settings` now. `settings` must outlive the processor.
-    DRVEventProcessor(std::vector<StoreEvent> rawEvents, const SettingsStore& settings);
+    // `settings` now. `settings` must outlive the processor. A run makes at most
+    // `maxDayEntries` day entries (the fuzzer asks for fewer, to keep each input quick).
+    DRVEventProcessor(std::vector<StoreEvent> rawEvents, const SettingsStore& settings,
+                      std::size_t maxDayEntries = kMaxDayEntries);
 
     // One entry per local day of each event (one for a timed event, on its start) whose weekday
     // is in the mask, in the order of the raw events, and the tallies of their locations in the
     // order of first appearance. A second call appends and counts everything again.
     DRVProcessedEvents fetchLocations();
+
+    // The message for a list cut at `maxDayEntries`, naming the date from which it is
+    // incomplete ("Tuesday, 3 March 2026" in the user's locale and zone).
+    static std::string cutMessage(TimePoint incompleteFrom,
+                                  std::size_t maxDayEntries = kMaxDayEntries);
 
     // Counts one entry at `location`: a new tally for a text not met before, else one more on
     // its tally.
@@ -62,6 +76,7 @@ private:
     std::shared_ptr<DRVLocation> m_loc;
     std::vector<StoreEvent> m_rawEvents;
     IntegerList m_defaultWeekdays;
+    std::size_t m_maxDayEntries;
     // The listed range (StartDate to EndDate) when the settings hold both, read when made.
     std::optional<std::pair<TimePoint, TimePoint>> m_range;
     DRVFinalEventList m_finalEventArray;

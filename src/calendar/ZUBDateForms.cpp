@@ -3,6 +3,7 @@
 #include <unicode/calendar.h>
 #include <unicode/datefmt.h>
 #include <unicode/fieldpos.h>
+#include <unicode/gregocal.h>
 #include <unicode/locid.h>
 #include <unicode/parsepos.h>
 #include <unicode/smpdtfmt.h>
@@ -126,6 +127,14 @@ struct ZUBDateForms::Formatters {
                 icu::UnicodeString::fromUTF8(slotPattern(slot) ? slotPattern(slot) : "y-MM-dd"),
                 icu::Locale::getRoot(), status);
         }
+        // iCalendar dates are proleptic Gregorian: dates before October 1582 are written as
+        // such, not in the Julian calendar a Gregorian calendar switches to by default.
+        icu::Calendar* calendar = e.format->getCalendar()->clone();
+        if (auto* gregorian = dynamic_cast<icu::GregorianCalendar*>(calendar)) {
+            status = U_ZERO_ERROR;
+            gregorian->setGregorianChange(U_DATE_MIN, status);
+        }
+        e.format->adoptCalendar(calendar);
         e.format->setTimeZone(*zone);
         e.calendar.reset(e.format->getCalendar()->clone());
         return e;

@@ -149,6 +149,7 @@ void DRVTableViewController::processEvents() {
         DRVProcessedEvents processed = evProcessor->fetchLocations();
         m_eventLocationArray = std::move(processed.finalLocationArray);
         m_finalEventArray = std::move(processed.finalEventArray);
+        m_listIncompleteFrom = processed.incompleteFrom;
     }
     showSourceProblems();
     reloadTable(m_locationTableView);
@@ -359,6 +360,9 @@ void DRVTableViewController::showSourceProblems() {
     QStringList lines;
     for (const SourceProblem& problem : evs->problems()) {
         lines << QString::fromStdString(problem.describe());
+    }
+    if (m_listIncompleteFrom) {
+        lines << QString::fromStdString(DRVEventProcessor::cutMessage(*m_listIncompleteFrom));
     }
     m_sourceProblemsLabel->setText(lines.join(u'\n'));
     m_sourceProblemsLabel->setVisible(!lines.isEmpty());

@@ -122,6 +122,8 @@ private:
     std::vector<DRVCalendar> m_calendarArray;
     DRVLocationList m_eventLocationArray;
     DRVFinalEventList m_finalEventArray;
+    // Set when the last list stopped at its most entries: the moment it is incomplete from.
+    std::optional<TimePoint> m_listIncompleteFrom;
     QPointer<QTableView> m_calendarTableView;
     QPointer<QTableView> m_locationTableView;
     QPointer<QPushButton> m_allButton;

@@ -23,8 +23,15 @@ StyledText DRVAttributedDetails::attributedObjectFrom(const DRVFinalEvent& recor
 }
 
 std::string DRVAttributedDetails::displayTextFrom(const DRVFinalEvent& record) {
-    const std::int64_t timeFormat = m_settings.integerForKey(keys::allDayOutputFormat);
-    const std::int64_t locationFormat = m_settings.integerForKey(keys::locationOutputFormat);
+    // An absent setting reads as 0; a value outside the choices 1 to 3 is ignored, and the
+    // default 1 (times and "[All Day]"; every location) stands in for it.
+    const auto choice = [this](const char* key) -> std::int64_t {
+        if (!m_settings.objectForKey(key)) return 0;
+        const std::int64_t value = m_settings.integerForKey(key);
+        return value >= 1 && value <= 3 ? value : 1;
+    };
+    const std::int64_t timeFormat = choice(keys::allDayOutputFormat);
+    const std::int64_t locationFormat = choice(keys::locationOutputFormat);
 
     std::string locationPart;
     const std::string& location = record.evLocation();

@@ -2,6 +2,7 @@
 
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace dorvane {
@@ -30,6 +31,27 @@ void appendUtf8(std::string& out, char32_t codePoint) {
 bool isDroppedControl(char32_t codePoint) {
     if (codePoint == U'\t' || codePoint == U'\n' || codePoint == U'\r') return false;
     return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
+}
+
+std::string displayText(std::string_view text) {
+    // Most texts are printable ASCII and come back unchanged.
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n';
+    });
+    if (plain) return std::string(text);
+    std::string result;
+    result.reserve(text.size());
+    const std::u32string decoded = decodeUtf8(text);
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        const char32_t c = decoded[i];
+        if (c == U'\r') {
+            result.push_back('\n');
+            if (i + 1 < decoded.size() && decoded[i + 1] == U'\n') ++i;
+        } else if (!isDroppedControl(c)) {
+            appendUtf8(result, c);
+        }
+    }
+    return result;
 }
 
 }  // namespace dorvane

@@ -16,4 +16,9 @@ void appendUtf8(std::string& out, char32_t codePoint);
 // that a written document should leave out.
 bool isDroppedControl(char32_t codePoint);
 
+// `text` made safe to show and write in any form: UTF-8, with one U+FFFD for each ill-formed
+// part, line breaks (CR LF, a lone CR) as one line feed, and no other control character (C0 but
+// tab and line feed, DEL, C1), which a terminal or editor would act on.
+std::string displayText(std::string_view text);
+
 }  // namespace dorvane

@@ -24,6 +24,8 @@ std::unique_ptr<icu::GregorianCalendar> calendarIn(const icu::TimeZone& zone) {
     UErrorCode status = U_ZERO_ERROR;
     auto calendar = std::make_unique<icu::GregorianCalendar>(zone, status);
     if (U_FAILURE(status)) return nullptr;
+    // iCalendar dates are proleptic Gregorian: no switch to the Julian calendar before 1582.
+    calendar->setGregorianChange(U_DATE_MIN, status);
     return calendar;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "app/cli/CommandLine.h"
@@ -214,6 +215,103 @@ TEST_F(ListCommandTest, HelpDescribesEveryOption) {
           "--format", "--settings", "styled-html", "\"No Location\""}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
+}
+
+TEST_F(ListCommandTest, RangesReachUpTo31December9999AndNoFurther) {
+    const std::string far = source("list/year-9999.ics");
+    const std::string december =
+        "Friday, 24 December 9999\nCarols [18:00 - 19:00] (No Location)\n\n"
+        "Friday, 31 December 9999\nLast day [All Day] (No Location)\n\n";
+    struct Case {
+        const char* label;
+        std::vector<std::string> options;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"the last month, by --to",
+         {"--from", "9999-12-01", "--to", "9999-12-31"},
+         cli::kSuccess,
+         december},
+        {"the last month, by --months",
+         {"--from", "9999-12-01", "--months", "1"},
+         cli::kSuccess,
+         december},
+        {"the last months, by the stored interval",
+         {"--from", "9999-10-01"},
+         cli::kSuccess,
+         december},
+        {"a month past the last", {"--from", "9999-12-01", "--months", "2"}, cli::kUsageError, ""},
+        {"a century past the last",
+         {"--from", "9999-01-01", "--months", "1200"},
+         cli::kUsageError,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> options{"--source", far};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        const Outcome run = list(options, false);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        if (c.status == cli::kUsageError) {
+            EXPECT_NE(run.err.find("31 December 9999"), std::string::npos) << run.err;
+        } else {
+            EXPECT_EQ(run.err, "");
+        }
+    }
+}
+
+TEST_F(ListCommandTest, DatesBeforeTheGregorianReformAreHeadedInTheGregorianCalendar) {
+    // iCalendar dates are proleptic Gregorian: 14 October 1582 was a Thursday, and a timed and
+    // an all-day event of that day share its heading.
+    const Outcome run = list(
+        {"--source", source("list/before-1582.ics"), "--from", "1582-10-14", "--to", "1582-10-15"},
+        false);
+    EXPECT_EQ(run.status, cli::kSuccess) << run.err;
+    EXPECT_EQ(run.out,
+              "Thursday, 14 October 1582\n"
+              "Feast [All Day] (No Location)\n"
+              "Council [9:53 - 10:53] (No Location)\n\n"
+              "Friday, 15 October 1582\n"
+              "Reform [All Day] (No Location)\n\n");
+}
+
+TEST_F(ListCommandTest, SettingsOfTheWrongShapeAreNamedOnceAndTheListGoesOn) {
+    test::writeFile(settings, R"({"dateColor": "#zzzzzz", "eventColor": "#b02020",
+        "detailsFont": "No Such Font 7", "dateStyle": 9, "allDayOutputFormat": 0,
+        "locationOutputFormat": 4})");
+    const Outcome run = list({"--from", "2026-03-01", "--to", "2026-03-31"});
+    EXPECT_EQ(run.status, cli::kSuccess);
+    EXPECT_EQ(run.out, kMarch) << "each ignored setting reads as its default";
+    for (const char* named :
+         {"dateColor is ignored: \"#zzzzzz\"", "detailsFont is ignored: no font \"No Such Font 7\"",
+          "dateStyle is ignored: 9", "allDayOutputFormat is ignored: 0",
+          "locationOutputFormat is ignored: 4"}) {
+        const auto first = run.err.find(named);
+        EXPECT_NE(first, std::string::npos) << named << "\n" << run.err;
+        EXPECT_EQ(run.err.find(named, first + 1), std::string::npos) << "said once: " << named;
+    }
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 5) << run.err;
+}
+
+TEST_F(ListCommandTest, AListCutAtItsMostEntriesSaysFromWhereItIsIncomplete) {
+    // A series of ten-year all-day events, a new one each day: near a million day entries in
+    // two months, cut at half a million.
+    const fs::path calendar = folder / "long-days.ics";
+    test::writeFile(calendar,
+                    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n"
+                    "BEGIN:VEVENT\r\nUID:1\r\nSUMMARY:x\r\nDTSTART;VALUE=DATE:20200101\r\n"
+                    "DTEND;VALUE=DATE:20300101\r\nRRULE:FREQ=DAILY\r\nEND:VEVENT\r\n"
+                    "END:VCALENDAR\r\n");
+    const Outcome run =
+        list({"--source", calendar.string(), "--from", "2026-01-01", "--to", "2026-02-28"}, false);
+    EXPECT_EQ(run.status, cli::kSourceFailed);
+    EXPECT_FALSE(run.out.empty()) << "what was listed is printed";
+    EXPECT_NE(run.err.find("dorvane list: the list stops at 500000 day entries: from "),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(" 2026 on, entries are missing"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -187,5 +187,46 @@ TEST_F(DRVEventProcessorTest, WeekdayMaskIsReadWhenTheProcessorIsMade) {
     EXPECT_EQ(processor.fetchLocations().finalEventArray.size(), 1u);
 }
 
+TEST_F(DRVEventProcessorTest, aListCutAtItsMostEntriesSaysFromWhenItIsIncomplete) {
+    // With room for four entries.
+    settings.setObject(local(2026, 6, 1), keys::StartDate);
+    settings.setObject(local(2026, 7, 1), keys::EndDate);
+    const auto at = [](int day, int hour = 0) { return local(2026, 6, day, hour); };
+    const struct {
+        const char* label;
+        std::vector<StoreEvent> events;
+        std::size_t listed;
+        std::optional<TimePoint> incompleteFrom;
+    } cases[] = {
+        {"exactly four: complete",
+         {timed("a", at(2, 9), at(2, 10)), timed("b", at(3, 9), at(3, 10)),
+          allDay("c", at(4), at(6))},
+         4,
+         std::nullopt},
+        {"a fifth timed event",
+         {timed("a", at(2, 9), at(2, 10)), timed("b", at(3, 9), at(3, 10)),
+          allDay("c", at(4), at(6)), timed("d", at(7, 9), at(7, 10))},
+         4,
+         at(7, 9)},
+        {"cut within an all-day event: from its start",
+         {timed("a", at(2, 9), at(2, 10)), allDay("b", at(3), at(10))},
+         4,
+         at(3)},
+        {"cut within an event begun before the range: from the range's start",
+         {allDay("a", local(2026, 5, 30), at(20))},
+         4,
+         at(1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto result = DRVEventProcessor(c.events, settings, 4).fetchLocations();
+        EXPECT_EQ(result.finalEventArray.size(), c.listed);
+        EXPECT_EQ(result.incompleteFrom, c.incompleteFrom);
+    }
+    EXPECT_EQ(DRVEventProcessor::cutMessage(at(3)),
+              "the list stops at 500000 day entries: from Wednesday, 3 June 2026 on, entries are "
+              "missing");
+}
+
 }  // namespace
 }  // namespace dorvane

@@ -58,10 +58,13 @@ TEST_F(DRVAttributedDetailsTest, LinesOfEveryCombinationOfTheDisplaySettings) {
         {3, 1, "Gastroscopy  (No Location)", "Dr. Pellow working  (Cathouse)"},
         {3, 2, "Gastroscopy  ", "Dr. Pellow working  (Cathouse)"},
         {3, 3, "Gastroscopy  ", "Dr. Pellow working  "},
-        // Values the window does not offer.
-        {0, 0, "Gastroscopy [10:00 - 11:30] ", "Dr. Pellow working  (Cathouse)"},
-        {-4, -4, "Gastroscopy [10:00 - 11:30] ", "Dr. Pellow working  (Cathouse)"},
-        {7, 7, "Gastroscopy  ", "Dr. Pellow working  "},
+        // Values the window does not offer are ignored: the default, 1, stands in (as in the
+        // examples of the preferences).
+        {0, 0, "Gastroscopy [10:00 - 11:30] (No Location)",
+         "Dr. Pellow working [All Day] (Cathouse)"},
+        {-4, 2, "Gastroscopy [10:00 - 11:30] ", "Dr. Pellow working [All Day] (Cathouse)"},
+        {7, 7, "Gastroscopy [10:00 - 11:30] (No Location)",
+         "Dr. Pellow working [All Day] (Cathouse)"},
     };
     DRVAttributedDetails details(settings);
     for (const auto& c : cases) {

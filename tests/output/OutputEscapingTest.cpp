@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -295,9 +296,22 @@ TEST_F(OutputEscapingTest, HostileCalendarTextsAndSettingsStayLiteralInEveryForm
             << "the list shows the calendar text as written: " << literal << "\n"
             << plain;
     }
-    EXPECT_NE(plain.find("bell"), std::string::npos) << plain;
+    // Every form, the plain list and the fragment included, holds UTF-8 only, U+FFFD for each
+    // bad sequence, and no control character a terminal or editor would act on.
+    const std::string cleaned = "bell esc del c1 bad\uFFFD\uFFFD cut\uFFFD";
+    const std::string html = list("html");
+    for (const std::string* form : {&plain, &html}) {
+        EXPECT_NE(form->find(cleaned), std::string::npos) << *form;
+        for (const char32_t c : decodeUtf8(*form)) {
+            EXPECT_TRUE(c == U'\t' || c == U'\n' || !isDroppedControl(c))
+                << "control U+" << std::hex << static_cast<std::uint32_t>(c) << " in " << *form;
+        }
+        std::string reencoded;
+        for (const char32_t c : decodeUtf8(*form)) appendUtf8(reencoded, c);
+        EXPECT_EQ(reencoded, *form) << "not UTF-8";
+    }
 
-    EXPECT_EQ(readHtmlFragment(list("html")), plain) << "the fragment escapes &, < and >";
+    EXPECT_EQ(readHtmlFragment(html), plain) << "the fragment escapes &, < and >";
     EXPECT_EQ(decodeUtf8(readStyledHtml(list("styled-html"))), expectedCharacters(plain));
     const std::string rtf = list("rtf");
     EXPECT_EQ(readRtf(rtf), expectedCharacters(plain));

@@ -4,6 +4,7 @@
 
 #include "calendar/CalendarSources.h"
 #include "calendar/IcsCalendarStore.h"
+#include "platform/IgnoredSettings.h"
 #include "platform/RegisteredDefaults.h"
 #include "platform/SettingsStore.h"
 
@@ -14,6 +15,9 @@ std::unique_ptr<SettingsStore> openSettings(const CommonOptions& options, std::o
         options.settingsFile.value_or(SettingsStore::defaultPath()), SettingsStore::Mode::ReadOnly,
         [&err](const std::string& message) { err << "dorvane: " << message << '\n'; });
     registerDefaults(*settings);
+    for (const std::string& message : ignoredSettingMessages(*settings)) {
+        err << "dorvane: " << message << '\n';
+    }
     return settings;
 }
 

@@ -14,6 +14,7 @@
 #include "calendar/DRVCalendarStoreAccess.h"
 #include "calendar/DRVEventProcessor.h"
 #include "calendar/IcsCalendarStore.h"
+#include "calendar/ListRange.h"
 #include "calendar/ZUBDateForms.h"
 #include "output/OutputFormatter.h"
 #include "output/RtfWriter.h"
@@ -163,6 +164,10 @@ int printList(const CommonOptions& common, const ListOptions& options, std::ostr
             << " months (see dorvane list --help)\n";
         return kUsageError;
     }
+    if (const auto problem = listRangeProblem(start, end)) {
+        err << "dorvane list: " << *problem << " (see dorvane list --help)\n";
+        return kUsageError;
+    }
 
     auto reportProblems = [&store, &err] {
         const auto problems = store->problems();
@@ -190,7 +195,8 @@ int printList(const CommonOptions& common, const ListOptions& options, std::ostr
 
     DRVCalendarStoreAccess access(*store, *settings);
     DRVEventProcessor processor(access.fetchNeededEvents(), *settings);
-    DRVFinalEventList entries = processor.fetchLocations().finalEventArray;
+    DRVProcessedEvents processed = processor.fetchLocations();
+    DRVFinalEventList entries = std::move(processed.finalEventArray);
     if (!options.locations.empty()) {
         std::erase_if(entries, [&options](const auto& entry) {
             const auto& wanted = options.locations;
@@ -213,7 +219,12 @@ int printList(const CommonOptions& common, const ListOptions& options, std::ostr
             out << StyledHtmlWriter::document(formatter.makeTheListWithEvents(entries));
             break;
     }
-    return reportProblems() ? kSourceFailed : kSuccess;
+    const bool sourceFailed = reportProblems();
+    if (processed.incompleteFrom) {
+        err << "dorvane list: " << DRVEventProcessor::cutMessage(*processed.incompleteFrom) << '\n';
+        return kSourceFailed;
+    }
+    return sourceFailed ? kSourceFailed : kSuccess;
 }
 
 // Conversions of the option values; each throws a UsageError naming the value.
@@ -295,8 +306,9 @@ void addListCommand(CLI::App& root, Invocation& invocation) {
     command.footer(
         "The settings file gives fonts, colours, date style and display settings; it is never "
         "written.\n"
+        "Ranges end by 31 December 9999.\n"
         "Exit status: 0 on success, 1 when a source could not be read (the list of the others is "
-        "printed), 2 for a usage error.");
+        "printed) or the list stopped at its most entries, 2 for a usage error.");
     whenChosen(command, invocation, [&invocation, options](std::ostream& out, std::ostream& err) {
         return printList(invocation.window.common, *options, out, err);
     });

@@ -16,6 +16,7 @@
 #include "app/gui/DorvaneSession.h"
 #include "app/gui/SettingsProblemReporter.h"
 #include "mainwindow/MainWindow.h"
+#include "platform/IgnoredSettings.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SettingsStore.h"
 #include "platform/TimeAndLocale.h"
@@ -41,6 +42,12 @@ int runApplication(int argc, char** argv, const cli::WindowOptions& options) {
 
     DorvaneSession session(settings, NotificationCenter::defaultCenter(), options.common.sources);
     session.start();
+    // Said once, at start: settings of a shape no reader can use.
+    if (const auto ignored = ignoredSettingMessages(settings); !ignored.empty()) {
+        std::string message;
+        for (const std::string& line : ignored) message += (message.empty() ? "" : "\n") + line;
+        problems.report(message);
+    }
     MainWindow& window = session.window();
     window.show();
     problems.attach(&window);

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/SettingsStore.h"
+
+namespace dorvane {
+
+// One message for each setting whose stored value has a shape no reader can use, so the value is
+// ignored: a colour that is not colour data, a font that is not installed, a date style or
+// display setting outside its choices. Each names the setting, its value and what is used
+// instead. Empty when every setting is usable.
+std::vector<std::string> ignoredSettingMessages(const SettingsStore& settings);
+
+}  // namespace dorvane
