@@ -8,6 +8,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   # libraries
   qt6-base-dev libgl-dev libicu-dev libical-dev nlohmann-json3-dev libfontconfig-dev libcli11-dev
+  libfreetype-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # CalDAV accounts: HTTP, WebDAV XML, the secret service; a real server and bcrypt logins in tests

@@ -38,13 +38,19 @@ std::vector<CalendarSource> CalendarSources::resolve(const SettingsStore& settin
     return standardPlaces();
 }
 
+std::vector<fs::path> CalendarSources::standardFolders() {
+    return {dataHome() / "calendars", homeFolder() / ".calendars",
+            dataHome() / "evolution" / "calendar"};
+}
+
 std::vector<CalendarSource> CalendarSources::standardPlaces() {
     std::vector<CalendarSource> sources;
     std::error_code ec;
-    for (const fs::path& folder : {dataHome() / "calendars", homeFolder() / ".calendars"}) {
+    const std::vector<fs::path> folders = standardFolders();
+    for (const fs::path& folder : {folders[0], folders[1]}) {
         if (fs::is_directory(folder, ec)) sources.push_back({folder, false, false});
     }
-    const fs::path evolution = dataHome() / "evolution" / "calendar";
+    const fs::path& evolution = folders[2];
     std::vector<fs::path> files;
     if (fs::is_directory(evolution, ec)) {
         for (fs::directory_iterator it(evolution, ec), end; !ec && it != end; it.increment(ec)) {

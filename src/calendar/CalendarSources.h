@@ -30,6 +30,8 @@ public:
     // The standard places that exist: $XDG_DATA_HOME/calendars (else ~/.local/share/calendars),
     // ~/.calendars, and $XDG_DATA_HOME/evolution/calendar/*/calendar.ics.
     static std::vector<CalendarSource> standardPlaces();
+    // The folders standardPlaces() looks in, whether they exist or not.
+    static std::vector<std::filesystem::path> standardFolders();
 };
 
 }  // namespace dorvane

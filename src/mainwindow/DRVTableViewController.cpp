@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCollator>
-#include <QFileDialog>
 #include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
@@ -19,18 +21,17 @@
 #include "calendar/DRVCalendarStoreAccess.h"
 #include "calendar/DRVEventProcessor.h"
 #include "calendar/IcsCalendarStore.h"
+#include "mainwindow/ClipboardData.h"
+#include "mainwindow/FileDialog.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/RecordTableModel.h"
 #include "mainwindow/StyledTextDocument.h"
 #include "output/DRVAttributedDetails.h"
 #include "output/OutputFormatter.h"
-#include "output/RtfWriter.h"
-#include "output/StyledHtmlWriter.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "platform/StyleSettings.h"
-#include "ui_MainWindow.h"
 
 namespace dorvane {
 
@@ -62,6 +63,16 @@ private:
 
 bool ticked(const auto& record) { return record.box() == 1; }
 
+std::optional<QString> askWhichSource(const QStringList& sources, QWidget* parent) {
+    bool chosen = false;
+    const QString source = QInputDialog::getItem(
+        parent, DRVTableViewController::tr("Remove Calendar Source"),
+        DRVTableViewController::tr("Calendar file or folder to stop reading:"), sources, 0, false,
+        &chosen);
+    if (!chosen || source.isEmpty()) return std::nullopt;
+    return source;
+}
+
 }  // namespace
 
 DRVTableViewController::DRVTableViewController(SettingsStore& settings, NotificationCenter& center,
@@ -72,38 +83,31 @@ DRVTableViewController::DRVTableViewController(SettingsStore& settings, Notifica
       m_settings(settings),
       nc(center),
       m_window(window),
-      m_explicitSources(std::move(explicitSources)) {
-    Ui::MainWindow& ui = window.ui();
-    outputView = ui.outputTextEdit;
-    m_calendarTableView = ui.calendarTable;
-    m_locationTableView = ui.locationTable;
-    m_allButton = ui.allButton;
-    m_sourceProblemsLabel = ui.sourceProblemsLabel;
-    QPalette palette = m_sourceProblemsLabel->palette();
+      m_explicitSources(std::move(explicitSources)),
+      m_sourceChooser(askWhichSource) {
+    m_calendarTableView = window.calendarTable();
+    m_locationTableView = window.locationTable();
+    QLabel* problems = window.sourceProblemsLabel();
+    QPalette palette = problems->palette();
     palette.setColor(QPalette::WindowText, QColor(176, 0, 32));
-    m_sourceProblemsLabel->setPalette(palette);
+    problems->setPalette(palette);
 
     openStore();
-    {
-        const BusyState busy(ui.statusBar, QStringLiteral("Reading calendars…"));
-        m_calendarArray = calStoreAccess->fetchAllCalendars();
-        evs->readAllSources();
-    }
-    showSourceProblems();
+    readCalendars();
     m_allButtonState = 1;
 
     m_calendarModel = new RecordTableModel(
-        *ui.calendarTable, *this,
-        {{kBox, QString()}, {QStringLiteral("calendar"), QStringLiteral("Calendar")}}, this);
-    m_locationModel =
-        new RecordTableModel(*ui.locationTable, *this,
-                             {{kBox, QString()},
-                              {QStringLiteral("eventLocation"), QStringLiteral("Location")},
-                              {QStringLiteral("eventCount"), QStringLiteral("Count")}},
-                             this);
-    for (auto [table, model] : {std::pair{ui.calendarTable, m_calendarModel},
-                                std::pair{ui.locationTable, m_locationModel}}) {
+        *m_calendarTableView, *this,
+        {{kBox, QString()}, {QStringLiteral("calendar"), tr("Calendar")}}, this);
+    m_locationModel = new RecordTableModel(*m_locationTableView, *this,
+                                           {{kBox, QString()},
+                                            {QStringLiteral("eventLocation"), tr("Location")},
+                                            {QStringLiteral("eventCount"), tr("Count")}},
+                                           this);
+    for (auto [table, model] : {std::pair{m_calendarTableView.data(), m_calendarModel},
+                                std::pair{m_locationTableView.data(), m_locationModel}}) {
         table->setModel(model);
+        table->installEventFilter(this);
         QHeaderView* header = table->horizontalHeader();
         header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
         header->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -111,17 +115,25 @@ DRVTableViewController::DRVTableViewController(SettingsStore& settings, Notifica
         header->setSortIndicator(-1, Qt::AscendingOrder);
         table->setSortingEnabled(true);
     }
-    ui.locationTable->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    m_locationTableView->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
 
-    connect(ui.allButton, &QPushButton::clicked, this, [this] { allButtonClicked(m_allButton); });
-    connect(ui.refreshButton, &QPushButton::clicked, this,
-            [this, &ui] { refreshCalendars(ui.refreshButton); });
-    connect(ui.refreshCalendarsAction, &QAction::triggered, this,
-            [this, &ui] { refreshCalendars(ui.refreshCalendarsAction); });
-    connect(ui.addCalendarFileAction, &QAction::triggered, this,
-            [this, &ui] { addCalendarFile(ui.addCalendarFileAction); });
-    connect(ui.addCalendarFolderAction, &QAction::triggered, this,
-            [this, &ui] { addCalendarFolder(ui.addCalendarFolderAction); });
+    MainWindow* w = &window;
+    connect(w->allButton(), &QPushButton::clicked, this,
+            [this, w] { allButtonClicked(w->allButton()); });
+    connect(w->refreshButton(), &QPushButton::clicked, this,
+            [this, w] { refreshCalendars(w->refreshButton()); });
+    connect(w->refreshCalendarsAction(), &QAction::triggered, this,
+            [this, w] { refreshCalendars(w->refreshCalendarsAction()); });
+    connect(w->addCalendarFileAction(), &QAction::triggered, this,
+            [this, w] { addCalendarFile(w->addCalendarFileAction()); });
+    connect(w->addCalendarFolderAction(), &QAction::triggered, this,
+            [this, w] { addCalendarFolder(w->addCalendarFolderAction()); });
+    connect(w->removeCalendarSourceAction(), &QAction::triggered, this,
+            [this, w] { chooseCalendarSourceToRemove(w->removeCalendarSourceAction()); });
+    connect(w->fileMenu(), &QMenu::aboutToShow, this, [this, w] {
+        w->removeCalendarSourceAction()->setEnabled(
+            !m_settings.stringArrayForKey(keys::CalendarSources).empty());
+    });
 }
 
 DRVTableViewController::~DRVTableViewController() = default;
@@ -133,7 +145,20 @@ void DRVTableViewController::openStore() {
     calStoreAccess = std::make_unique<DRVCalendarStoreAccess>(*evs, m_settings);
 }
 
+void DRVTableViewController::readCalendars() {
+    {
+        const BusyState busy(m_window.statusBar(), tr("Reading calendars…"));
+        m_calendarArray = calStoreAccess->fetchAllCalendars();
+        evs->readAllSources();
+    }
+    showSourceProblems();
+    showNoCalendarsHelp();
+}
+
 void DRVTableViewController::awakeFromNib() {
+    // Nothing is ticked yet: a choice left from a run that did not quit cleanly goes, so that
+    // Go and its status line start from what the table shows.
+    storeCheckedCalendars();
     launchMessage();
     nc.addObserver(notifications::ProcessEvents, [this](const auto&) { processEvents(); });
     nc.addObserver(notifications::UpdateAttributes,
@@ -143,7 +168,7 @@ void DRVTableViewController::awakeFromNib() {
 
 void DRVTableViewController::processEvents() {
     {
-        const BusyState busy(m_window.ui().statusBar, QStringLiteral("Reading events…"));
+        const BusyState busy(m_window.statusBar(), tr("Reading events…"));
         evProcessor =
             std::make_unique<DRVEventProcessor>(calStoreAccess->fetchNeededEvents(), m_settings);
         DRVProcessedEvents processed = evProcessor->fetchLocations();
@@ -162,7 +187,7 @@ void DRVTableViewController::processEventOutputFrom(const DRVFinalEventList& eve
 }
 
 void DRVTableViewController::outputText(const StyledText& text) {
-    StyledTextDocument::fill(*outputView->document(), text);
+    StyledTextDocument::fill(*m_window.outputView()->document(), text);
 }
 
 void DRVTableViewController::launchMessage() {
@@ -170,7 +195,8 @@ void DRVTableViewController::launchMessage() {
     attributes.font = fontFromSettings(m_settings, keys::dateFont, keys::dateFontSize);
     attributes.color =
         colorFromSettings(m_settings, keys::dateColor).value_or(Color{255, 0, 0, 255});
-    outputText(StyledText("\rSelect Some Calendars To Get Started", attributes));
+    outputText(
+        StyledText("\r" + tr("Select Some Calendars To Get Started").toStdString(), attributes));
 }
 
 void DRVTableViewController::updateAttributedDetails() {
@@ -183,28 +209,25 @@ void DRVTableViewController::updateAttributedDetails() {
     processEventOutputFrom(recordsOfTickedLocations());
 }
 
-void DRVTableViewController::sendToPasteboard() {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    outForm = std::make_unique<OutputFormatter>(m_settings);
-    const std::int64_t outputType = m_settings.integerForKey(keys::OutputType);
+std::optional<QString> DRVTableViewController::sendToPasteboard() {
     const DRVFinalEventList records = recordsOfTickedLocations();
-
-    auto* item = new QMimeData;
-    if (outputType == 1) {
-        // The markup itself, for pasting into a page's source.
-        item->setText(QString::fromStdString(outForm->prepareHTMLOutputWithEvents(records)));
-    } else if (outputType == 0) {
-        item->setText(StyledTextDocument::plainText(outForm->makeTheListWithEvents(records)));
-    } else {
-        const StyledText& list = outForm->makeTheListWithEvents(records);
-        item->setHtml(QString::fromStdString(StyledHtmlWriter::document(list)));
-        const QByteArray rtf = QByteArray::fromStdString(RtfWriter::document(list));
-        item->setData(QStringLiteral("text/rtf"), rtf);
-        item->setData(QStringLiteral("application/rtf"), rtf);
-        item->setText(StyledTextDocument::plainText(list));
+    if (records.empty()) {
+        if (m_checkedCalendars.empty()) return tr("no calendar is ticked");
+        if (m_settings.integerArrayForKey(keys::weekdayMasterArray).empty()) {
+            return tr("every weekday is unticked");
+        }
+        if (m_finalEventArray.empty()) {
+            return tr(
+                "the ticked calendars have no event in the date range on the ticked "
+                "weekdays");
+        }
+        return tr("every location is unticked");
     }
-    clipboard->setMimeData(item);
+    outForm = std::make_unique<OutputFormatter>(m_settings);
+    std::unique_ptr<QMimeData> data =
+        clipboardData(m_settings.integerForKey(keys::OutputType), *outForm, records);
+    QGuiApplication::clipboard()->setMimeData(data.release());
+    return std::nullopt;
 }
 
 void DRVTableViewController::reloadTable(QTableView* table) {
@@ -225,12 +248,22 @@ void DRVTableViewController::calendarTableSelected(int row) {
     if (row < 0 || row >= static_cast<int>(m_calendarArray.size())) return;
     m_calendarArray[row].swapBoxStatus();
     reloadTable(m_calendarTableView);
+    storeCheckedCalendars();
+    showCheckedCalendars();
+}
+
+void DRVTableViewController::storeCheckedCalendars() {
     m_checkedCalendars.clear();
     std::copy_if(m_calendarArray.begin(), m_calendarArray.end(),
                  std::back_inserter(m_checkedCalendars), ticked<DRVCalendar>);
     TextList identifiers;
     for (const DRVCalendar& calendar : m_checkedCalendars) identifiers.push_back(calendar.calID());
-    m_settings.setObject(identifiers, keys::CurrentCalendars);
+    if (m_settings.stringArrayForKey(keys::CurrentCalendars) != identifiers) {
+        m_settings.setObject(identifiers, keys::CurrentCalendars);
+    }
+}
+
+void DRVTableViewController::showCheckedCalendars() {
     nc.postNotificationName(notifications::CalendarTableClicked);
     if (!m_checkedCalendars.empty()) {
         processEvents();
@@ -250,10 +283,7 @@ void DRVTableViewController::allButtonClicked(QObject*) {
     const std::uint8_t box = m_allButtonState == 1 ? 0 : 1;
     for (const auto& location : m_eventLocationArray) location->setBox(box);
     m_allButtonState = box;
-    if (m_allButton) {
-        m_allButton->setText(box == 1 ? QStringLiteral("De-Select All")
-                                      : QStringLiteral("Select All"));
-    }
+    m_window.allButton()->setText(box == 1 ? tr("De-Select &All") : tr("Select &All"));
     applyLocationFilter();
     reloadTable(m_locationTableView);
 }
@@ -279,13 +309,16 @@ DRVFinalEventList DRVTableViewController::recordsOfTickedLocations() const {
 }
 
 void DRVTableViewController::refreshCalendars(QObject*) {
-    {
-        const BusyState busy(m_window.ui().statusBar, QStringLiteral("Reading calendars…"));
-        m_calendarArray = calStoreAccess->fetchAllCalendars();
-        evs->readAllSources();
+    const TextList chosen = m_settings.stringArrayForKey(keys::CurrentCalendars);
+    readCalendars();
+    for (DRVCalendar& calendar : m_calendarArray) {
+        if (std::find(chosen.begin(), chosen.end(), calendar.calID()) != chosen.end()) {
+            calendar.swapBoxStatus();  // read afresh, so unticked
+        }
     }
-    showSourceProblems();
     reloadTable(m_calendarTableView);
+    storeCheckedCalendars();
+    showCheckedCalendars();
 }
 
 void DRVTableViewController::sortDescriptorsDidChange(QTableView* table, const QString& column,
@@ -364,8 +397,35 @@ void DRVTableViewController::showSourceProblems() {
     if (m_listIncompleteFrom) {
         lines << QString::fromStdString(DRVEventProcessor::cutMessage(*m_listIncompleteFrom));
     }
-    m_sourceProblemsLabel->setText(lines.join(u'\n'));
-    m_sourceProblemsLabel->setVisible(!lines.isEmpty());
+    QLabel* label = m_window.sourceProblemsLabel();
+    label->setText(lines.join(u'\n'));
+    label->setVisible(!lines.isEmpty());
+}
+
+void DRVTableViewController::showNoCalendarsHelp() {
+    QLabel* label = m_window.noCalendarsLabel();
+    if (!m_calendarArray.empty()) {
+        label->hide();
+        return;
+    }
+    QStringList searched;
+    const std::vector<CalendarSource> sources =
+        CalendarSources::resolve(m_settings, m_explicitSources);
+    const bool ownSources =
+        !m_explicitSources.empty() || !m_settings.stringArrayForKey(keys::CalendarSources).empty();
+    if (ownSources) {
+        for (const CalendarSource& source : sources) {
+            searched << QString::fromStdString(source.path.string());
+        }
+    } else {
+        for (const fs::path& folder : CalendarSources::standardFolders()) {
+            searched << QString::fromStdString(folder.string());
+        }
+    }
+    label->setText(tr("No calendar found. Add a calendar file (.ics) or a folder of them with "
+                      "File ▸ Add Calendar File… or File ▸ Add Calendar Folder….") +
+                   u'\n' + tr("Searched:") + u'\n' + searched.join(u'\n'));
+    label->show();
 }
 
 void DRVTableViewController::addCalendarSources(const std::vector<fs::path>& paths) {
@@ -386,10 +446,22 @@ void DRVTableViewController::addCalendarSources(const std::vector<fs::path>& pat
     refreshCalendars(this);
 }
 
+void DRVTableViewController::removeCalendarSource(const fs::path& path) {
+    TextList stored = m_settings.stringArrayForKey(keys::CalendarSources);
+    std::erase(stored, path.string());
+    std::erase(m_explicitSources, path);
+    m_settings.setObject(stored, keys::CalendarSources);
+    openStore();
+    refreshCalendars(this);
+}
+
+void DRVTableViewController::setSourceChooser(SourceChooser chooser) {
+    m_sourceChooser = chooser ? std::move(chooser) : SourceChooser(askWhichSource);
+}
+
 void DRVTableViewController::addCalendarFile(QObject*) {
-    const QStringList files =
-        QFileDialog::getOpenFileNames(&m_window, QStringLiteral("Add Calendar File"), QString(),
-                                      QStringLiteral("Calendar files (*.ics);;All files (*)"));
+    const QStringList files = FileDialog::instance().getOpenFileNames(
+        &m_window, tr("Add Calendar File"), tr("Calendar files (*.ics);;All files (*)"));
     std::vector<fs::path> paths;
     for (const QString& file : files) paths.emplace_back(file.toStdString());
     if (!paths.empty()) addCalendarSources(paths);
@@ -397,8 +469,34 @@ void DRVTableViewController::addCalendarFile(QObject*) {
 
 void DRVTableViewController::addCalendarFolder(QObject*) {
     const QString folder =
-        QFileDialog::getExistingDirectory(&m_window, QStringLiteral("Add Calendar Folder"));
+        FileDialog::instance().getExistingDirectory(&m_window, tr("Add Calendar Folder"));
     if (!folder.isEmpty()) addCalendarSources({fs::path(folder.toStdString())});
+}
+
+void DRVTableViewController::chooseCalendarSourceToRemove(QObject*) {
+    QStringList sources;
+    for (const std::string& source : m_settings.stringArrayForKey(keys::CalendarSources)) {
+        sources << QString::fromStdString(source);
+    }
+    if (sources.isEmpty()) return;
+    if (const std::optional<QString> chosen = m_sourceChooser(sources, &m_window)) {
+        removeCalendarSource(fs::path(chosen->toStdString()));
+    }
+}
+
+bool DRVTableViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress &&
+        (watched == m_calendarTableView || watched == m_locationTableView)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Space || key->key() == Qt::Key_Select) &&
+            key->modifiers() == Qt::NoModifier) {
+            auto* table = static_cast<QTableView*>(watched);
+            const int row = table->currentIndex().row();
+            if (row >= 0) boxClicked(table, row);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 }  // namespace dorvane

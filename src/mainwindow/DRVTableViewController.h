@@ -6,7 +6,9 @@
 #include <QVariant>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "calendar/DRVCalendar.h"
@@ -14,10 +16,8 @@
 #include "calendar/DRVLocation.h"
 #include "platform/StyledText.h"
 
-class QLabel;
-class QPushButton;
 class QTableView;
-class QTextEdit;
+class QWidget;
 
 namespace dorvane {
 
@@ -37,6 +37,10 @@ class SettingsStore;
 class DRVTableViewController : public QObject {
     Q_OBJECT
 public:
+    // Asks which of `sources` to remove; none when the person cancels.
+    using SourceChooser =
+        std::function<std::optional<QString>(const QStringList& sources, QWidget* parent)>;
+
     // Opens the calendar store and lists every calendar, unticked. `explicitSources`, when not
     // empty, are read in place of the configured sources.
     DRVTableViewController(SettingsStore& settings, NotificationCenter& nc, MainWindow& window,
@@ -44,8 +48,8 @@ public:
                            QObject* parent = nullptr);
     ~DRVTableViewController() override;
 
-    // Shows the start-up message and observes ProcessEvents, UpdateAttributes and
-    // OutputToPasteboard.
+    // Stores the choice the table shows (none ticked), shows the start-up message and observes
+    // ProcessEvents, UpdateAttributes and OutputToPasteboard.
     void awakeFromNib();
 
     // Fetches and processes the events of the chosen calendars, then shows every record.
@@ -59,8 +63,9 @@ public:
     // Rebuilds every display line with the current settings and shows the list again.
     void updateAttributedDetails();
     // Puts the records shown (those of the ticked locations) on the clipboard in the form
-    // OutputType names.
-    void sendToPasteboard();
+    // OutputType names. When there is nothing to copy the clipboard stays as it was and the
+    // answer says why.
+    std::optional<QString> sendToPasteboard();
     // Has `table` fetch its rows and cells again.
     void reloadTable(QTableView* table);
 
@@ -71,7 +76,8 @@ public:
     void locationTableClicked(int row);
     // A click on a tick box of either table.
     void boxClicked(QTableView* table, int row);
-    // Lists the calendars anew, all unticked; the stored choice and the records stay.
+    // Reads the calendars anew. Those still there keep their ticks; the stored choice, the list
+    // and Go follow what stays ticked.
     void refreshCalendars(QObject* sender = nullptr);
     // Sorts the rows of `table` by the column of that identifier.
     void sortDescriptorsDidChange(QTableView* table, const QString& column, Qt::SortOrder order);
@@ -83,6 +89,11 @@ public:
     // Adds calendar files or folders to CalendarSources (and to this run's sources when the run
     // names its own) and lists the calendars anew.
     void addCalendarSources(const std::vector<std::filesystem::path>& paths);
+    // Takes a source out of CalendarSources (and out of this run's sources) and lists the
+    // calendars anew.
+    void removeCalendarSource(const std::filesystem::path& path);
+    // Replaces the question of "Remove Calendar Source…" (tests answer it themselves).
+    void setSourceChooser(SourceChooser chooser);
 
     const std::vector<DRVCalendar>& calendarArray() const { return m_calendarArray; }
     const DRVLocationList& eventLocationArray() const { return m_eventLocationArray; }
@@ -98,16 +109,26 @@ public slots:
     void allButtonClicked(QObject* sender = nullptr);
     void addCalendarFile(QObject* sender = nullptr);
     void addCalendarFolder(QObject* sender = nullptr);
+    void chooseCalendarSourceToRemove(QObject* sender = nullptr);
+
+protected:
+    // Space (or Select) on a table ticks or unticks the current row.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void openStore();
+    void readCalendars();
     void showSourceProblems();
+    void showNoCalendarsHelp();
     void applyLocationFilter();
+    void storeCheckedCalendars();
+    void showCheckedCalendars();
 
     SettingsStore& m_settings;
     NotificationCenter& nc;
     MainWindow& m_window;
     std::vector<std::filesystem::path> m_explicitSources;
+    SourceChooser m_sourceChooser;
 
     std::unique_ptr<IcsCalendarStore> evs;
     std::unique_ptr<DRVCalendarStoreAccess> calStoreAccess;
@@ -115,7 +136,6 @@ private:
     std::unique_ptr<OutputFormatter> outForm;
     std::unique_ptr<DRVAttributedDetails> attDetails;
 
-    QTextEdit* outputView = nullptr;
     std::uint8_t m_allButtonState = 1;
     DRVLocationList m_filteredLocations;
     std::vector<DRVCalendar> m_checkedCalendars;
@@ -126,8 +146,6 @@ private:
     std::optional<TimePoint> m_listIncompleteFrom;
     QPointer<QTableView> m_calendarTableView;
     QPointer<QTableView> m_locationTableView;
-    QPointer<QPushButton> m_allButton;
-    QLabel* m_sourceProblemsLabel = nullptr;
     RecordTableModel* m_calendarModel = nullptr;
     RecordTableModel* m_locationModel = nullptr;
 };

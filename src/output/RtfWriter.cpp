@@ -54,16 +54,27 @@ std::size_t indexOf(std::vector<T>& list, const T& item) {
 
 }  // namespace
 
-std::string RtfWriter::document(const StyledText& text) {
+std::string RtfWriter::document(const StyledText& text, const FaceLookup& faceOf) {
     // Font and colour tables in order of first use. Colour 0 is the reader's automatic colour;
     // fonts are numbered from 1 so that text without a font falls to the reader's default font.
-    std::vector<std::string> fonts;
+    std::vector<std::string> fonts;      // as the runs name them
+    std::vector<std::string> fontNames;  // as the font table writes them
     std::vector<Color> colors;
     std::string body;
     for (const TextRun& run : text.runs()) {
         std::string controls;
         if (run.attributes.font) {
-            const std::size_t font = indexOf(fonts, fontTableName(run.attributes.font->family));
+            const std::size_t font = indexOf(fonts, run.attributes.font->family);
+            if (font == fontNames.size()) {
+                const std::string& family = run.attributes.font->family;
+                std::string entry;
+                if (const auto face = alternativeFace(faceOf, family)) {
+                    entry = fontTableName(*face) + "{\\*\\falt " + fontTableName(family) + "}";
+                } else {
+                    entry = fontTableName(family);
+                }
+                fontNames.push_back(std::move(entry));
+            }
             controls += "\\f" + std::to_string(font + 1);
             if (run.attributes.font->points > 0) {
                 const int halfPoints = std::min(run.attributes.font->points, 16383) * 2;
@@ -97,8 +108,8 @@ std::string RtfWriter::document(const StyledText& text) {
     }
 
     std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\uc1\n{\\fonttbl";
-    for (std::size_t i = 0; i < fonts.size(); ++i) {
-        rtf += "{\\f" + std::to_string(i + 1) + "\\fnil\\fcharset0 " + fonts[i] + ";}";
+    for (std::size_t i = 0; i < fontNames.size(); ++i) {
+        rtf += "{\\f" + std::to_string(i + 1) + "\\fnil\\fcharset0 " + fontNames[i] + ";}";
     }
     rtf += "}\n{\\colortbl;";
     for (const Color& color : colors) {

@@ -8,7 +8,9 @@
 namespace dorvane {
 namespace {
 
-constexpr const char* kParagraphOpen = "<p style=\"margin:0\">";
+// A zero with a unit: one word processor's reader drops a unitless margin of 0 and puts a
+// paragraph gap under every line.
+constexpr const char* kParagraphOpen = "<p style=\"margin:0pt\">";
 constexpr const char* kParagraphClose = "</p>\n";
 
 // The family name as it can sit in a single-quoted CSS string inside a double-quoted attribute:
@@ -38,7 +40,7 @@ std::string cssFamilyName(const std::string& family) {
     return result;
 }
 
-std::string styleOf(const TextAttributes& attributes) {
+std::string styleOf(const TextAttributes& attributes, const FaceLookup& faceOf) {
     std::string style;
     auto add = [&style](const std::string& declaration) {
         if (!style.empty()) style += ';';
@@ -46,7 +48,14 @@ std::string styleOf(const TextAttributes& attributes) {
     };
     if (attributes.font) {
         const std::string family = cssFamilyName(attributes.font->family);
-        if (!family.empty()) add("font-family:'" + family + "'");
+        if (!family.empty()) {
+            std::string families = "'" + family + "'";
+            if (const auto face = alternativeFace(faceOf, attributes.font->family)) {
+                const std::string shown = cssFamilyName(*face);
+                if (!shown.empty()) families = "'" + shown + "'," + families;
+            }
+            add("font-family:" + families);
+        }
         if (attributes.font->points > 0) {
             add("font-size:" + std::to_string(attributes.font->points) + "pt");
         }
@@ -66,8 +75,10 @@ std::string styleOf(const TextAttributes& attributes) {
 // Builds the paragraphs run by run; a line break ends the open paragraph.
 class Builder {
 public:
+    explicit Builder(const FaceLookup& faceOf) : m_faceOf(faceOf) {}
+
     void addRun(const TextRun& run) {
-        const std::string style = styleOf(run.attributes);
+        const std::string style = styleOf(run.attributes, m_faceOf);
         const std::u32string characters = decodeUtf8(run.text);
         std::string pending;  // escaped characters of the current line not yet written
         for (std::size_t i = 0; i < characters.size(); ++i) {
@@ -146,6 +157,7 @@ private:
         m_afterSpace = true;
     }
 
+    const FaceLookup& m_faceOf;
     std::string m_html;
     bool m_open = false;
     bool m_empty = true;
@@ -154,15 +166,15 @@ private:
 
 }  // namespace
 
-std::string StyledHtmlWriter::fragment(const StyledText& text) {
-    Builder builder;
+std::string StyledHtmlWriter::fragment(const StyledText& text, const FaceLookup& faceOf) {
+    Builder builder(faceOf);
     for (const TextRun& run : text.runs()) builder.addRun(run);
     return builder.finish();
 }
 
-std::string StyledHtmlWriter::document(const StyledText& text) {
+std::string StyledHtmlWriter::document(const StyledText& text, const FaceLookup& faceOf) {
     return "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n</head>\n<body>\n" +
-           fragment(text) + "</body>\n</html>\n";
+           fragment(text, faceOf) + "</body>\n</html>\n";
 }
 
 }  // namespace dorvane

@@ -1,6 +1,9 @@
 #include "platform/FontBook.h"
 
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <memory>
@@ -75,10 +78,10 @@ std::vector<std::string> configuredFamiliesFor(const std::string& generic) {
     return families;
 }
 
-// Whether fontconfig resolves `family` to a font that bears that name or a name the alias rules
-// bind as strongly as the name itself. Generic fallbacks (the sans-serif default added for an
-// unknown name) are weakly bound, so they never count.
-bool resolvesToInstalledFont(const std::string& family) {
+// The family of the font fontconfig resolves `family` to, when that font bears the name or a
+// name the alias rules bind as strongly as the name itself. Generic fallbacks (the sans-serif
+// default added for an unknown name) are weakly bound, so they never count.
+std::optional<std::string> installedFamilyFor(const std::string& family) {
     PatternPtr pattern(FcPatternCreate());
     FcPatternAddString(pattern.get(), FC_FAMILY, fc(family));
     FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
@@ -97,28 +100,100 @@ bool resolvesToInstalledFont(const std::string& family) {
 
     FcResult result = FcResultNoMatch;
     PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
-    if (!match) return false;
+    if (!match) return std::nullopt;
     FcChar8* matched = nullptr;
     for (int n = 0; FcPatternGetString(match.get(), FC_FAMILY, n, &matched) == FcResultMatch; ++n) {
         const std::string matchedFamily(reinterpret_cast<const char*>(matched));
         for (const std::string& name : strongNames) {
-            if (sameFamily(name, matchedFamily)) return true;
+            if (!sameFamily(name, matchedFamily)) continue;
+            // The font's first family name is the one its makers gave it.
+            FcChar8* first = nullptr;
+            FcPatternGetString(match.get(), FC_FAMILY, 0, &first);
+            return std::string(reinterpret_cast<const char*>(first));
         }
     }
-    return false;
+    return std::nullopt;
 }
 
-// Keeps the members of `families` that appear (case-insensitively) in `wanted`.
-std::vector<std::string> intersect(const std::vector<std::string>& families,
-                                   const std::vector<std::string>& wanted) {
-    std::vector<std::string> result;
-    for (const std::string& family : families) {
-        const bool listed = std::any_of(wanted.begin(), wanted.end(), [&](const std::string& w) {
-            return sameFamily(w, family);
-        });
-        if (listed) result.push_back(family);
+// How a font's letters are drawn, as far as its own description says.
+enum class Design { Serif, SansSerif, Symbol, Unknown };
+
+// A font without the small Latin letters, or one that calls itself pictorial or symbolic, is a
+// symbol font whatever the configuration lists it under.
+bool isSymbolFont(FcPattern* font, const TT_OS2* os2) {
+    FcCharSet* characters = nullptr;
+    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &characters) == FcResultMatch) {
+        for (FcChar32 c = 'a'; c <= 'z'; ++c) {
+            if (!FcCharSetHasChar(characters, c)) return true;
+        }
     }
-    return result;
+    if (!os2) return false;
+    constexpr int kPanoseLatinPictorial = 5;
+    constexpr int kClassSymbolic = 12;
+    return os2->panose[0] == kPanoseLatinPictorial || (os2->sFamilyClass >> 8) == kClassSymbolic;
+}
+
+// The design of one installed font, from its OS/2 table: the PANOSE serif style, else the IBM
+// family class. Type 1 fonts and fonts that leave both unset are Unknown.
+Design designOf(FT_Library freetype, FcPattern* font) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) return Design::Unknown;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    FT_Face face = nullptr;
+    if (!freetype ||
+        FT_New_Face(freetype, reinterpret_cast<const char*>(file), index, &face) != 0) {
+        return isSymbolFont(font, nullptr) ? Design::Symbol : Design::Unknown;
+    }
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    Design design = Design::Unknown;
+    if (isSymbolFont(font, os2)) {
+        design = Design::Symbol;
+    } else if (os2) {
+        const int serifStyle = os2->panose[1];  // 2-10 serifs of some kind, 11-13 sans
+        const int familyClass = os2->sFamilyClass >> 8;
+        if (serifStyle >= 2 && serifStyle <= 10) {
+            design = Design::Serif;
+        } else if (serifStyle >= 11 && serifStyle <= 13) {
+            design = Design::SansSerif;
+        } else if ((familyClass >= 1 && familyClass <= 5) || familyClass == 7) {
+            design = Design::Serif;
+        } else if (familyClass == 8) {
+            design = Design::SansSerif;
+        }
+    }
+    FT_Done_Face(face);
+    return design;
+}
+
+// The installed families of one design, sorted. A family whose fonts do not say falls back on
+// the configuration's list for the generic name ("serif"); symbol fonts are never included.
+std::vector<std::string> familiesOfDesign(Design wanted, const std::string& generic) {
+    const std::vector<std::string> configured = configuredFamiliesFor(generic);
+    FT_Library freetype = nullptr;
+    if (FT_Init_FreeType(&freetype) != 0) freetype = nullptr;
+    PatternPtr all(FcPatternCreate());
+    ObjectSetPtr objects(FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_CHARSET, nullptr));
+    FontSetPtr fonts(FcFontList(nullptr, all.get(), objects.get()));
+    std::vector<std::string> families;
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+        FcPattern* font = fonts->fonts[i];
+        const Design design = designOf(freetype, font);
+        FcChar8* family = nullptr;
+        for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &family) == FcResultMatch; ++n) {
+            const std::string name(reinterpret_cast<const char*>(family));
+            const bool listed =
+                std::any_of(configured.begin(), configured.end(),
+                            [&](const std::string& c) { return sameFamily(c, name); });
+            if (design == wanted || (design == Design::Unknown && listed)) {
+                families.push_back(name);
+            }
+        }
+    }
+    if (freetype) FT_Done_FreeType(freetype);
+    std::sort(families.begin(), families.end());
+    families.erase(std::unique(families.begin(), families.end()), families.end());
+    return families;
 }
 
 }  // namespace
@@ -142,8 +217,15 @@ std::optional<Font> FontBook::fontWithName(std::string_view family, int points) 
     // fontconfig reads names up to the first NUL; such a name could only match a shorter one.
     if (name.empty() || name.find('\0') != std::string::npos) return std::nullopt;
     std::lock_guard guard(fontconfigLock());
-    if (!resolvesToInstalledFont(name)) return std::nullopt;
+    if (!installedFamilyFor(name)) return std::nullopt;
     return Font{name, points};
+}
+
+std::optional<std::string> FontBook::faceFor(std::string_view family) {
+    const std::string name(family);
+    if (name.empty() || name.find('\0') != std::string::npos) return std::nullopt;
+    std::lock_guard guard(fontconfigLock());
+    return installedFamilyFor(name);
 }
 
 std::vector<std::string> FontBook::allFamilies() {
@@ -164,11 +246,8 @@ std::vector<std::string> FontBook::familiesInCollection(std::string_view collect
         FcPatternAddInteger(mono.get(), FC_SPACING, FC_MONO);
         return familiesMatching(mono.get());
     }
-    if (collection == kSerif || collection == kSansSerif) {
-        PatternPtr all(FcPatternCreate());
-        const std::string generic = collection == kSerif ? "serif" : "sans-serif";
-        return intersect(familiesMatching(all.get()), configuredFamiliesFor(generic));
-    }
+    if (collection == kSerif) return familiesOfDesign(Design::Serif, "serif");
+    if (collection == kSansSerif) return familiesOfDesign(Design::SansSerif, "sans-serif");
     return {};
 }
 

@@ -21,6 +21,10 @@ public:
     // The font keeps the name as given.
     std::optional<Font> fontWithName(std::string_view family, int points);
 
+    // The installed family that shows the name `family` ("EB Garamond" for "Garamond"), or none
+    // when no installed font bears the name.
+    std::optional<std::string> faceFor(std::string_view family);
+
     // Every installed family, sorted, without duplicates.
     std::vector<std::string> allFamilies();
 

@@ -449,9 +449,12 @@ TextList SettingsStore::stringArrayForKey(std::string_view key) const {
 }
 
 void SettingsStore::setObject(const SettingValue& value, std::string_view key) {
-    const json encoded = toJson(value);
+    setObjects({{std::string(key), value}});
+}
+
+void SettingsStore::setObjects(const std::map<std::string, SettingValue>& values) {
     if (m_impl->mode == Mode::ReadOnly || m_impl->memoryOnly) {
-        m_impl->stored[std::string(key)] = encoded;
+        for (const auto& [key, value] : values) m_impl->stored[key] = toJson(value);
         return;
     }
     FileLock lock(m_impl->lockPath());
@@ -460,10 +463,10 @@ void SettingsStore::setObject(const SettingValue& value, std::string_view key) {
     if (!current) {
         // The file became unreadable: it is left alone from now on.
         m_impl->memoryOnly = true;
-        m_impl->stored[std::string(key)] = encoded;
+        for (const auto& [key, value] : values) m_impl->stored[key] = toJson(value);
         return;
     }
-    (*current)[std::string(key)] = encoded;
+    for (const auto& [key, value] : values) (*current)[key] = toJson(value);
     m_impl->writeFile(*current);
     m_impl->stored = std::move(*current);
 }

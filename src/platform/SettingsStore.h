@@ -70,6 +70,9 @@ public:
     // through the problem handler and the value is kept for this run.
     void setObject(const SettingValue& value, std::string_view key);
     void setInteger(std::int64_t value, std::string_view key);
+    // Stores every value of `values` with one write to disk: all of them or, when the disk write
+    // fails, none on disk (each is still kept for this run).
+    void setObjects(const std::map<std::string, SettingValue>& values);
 
     const std::filesystem::path& file() const;
 

@@ -3,6 +3,7 @@
 #include <unicode/basictz.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
+#include <unicode/msgfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/tztrans.h>
 
@@ -208,6 +209,21 @@ std::optional<std::int64_t> ZoneOffsets::wallMillis(TimePoint moment) {
     const auto offset = at(moment);
     if (!offset) return std::nullopt;
     return moment.time_since_epoch().count() + *offset;
+}
+
+std::string pluralText(std::string_view pattern, long long count) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::MessageFormat format(icu::UnicodeString::fromUTF8(icu::StringPiece(
+                                        pattern.data(), static_cast<int32_t>(pattern.size()))),
+                                    icu::Locale(userLocaleId().c_str()), status);
+    const icu::Formattable arguments[] = {icu::Formattable(static_cast<int64_t>(count))};
+    icu::UnicodeString result;
+    icu::FieldPosition position;
+    if (U_SUCCESS(status)) format.format(arguments, 1, result, position, status);
+    if (U_FAILURE(status)) return std::to_string(count);
+    std::string text;
+    result.toUTF8String(text);
+    return text;
 }
 
 }  // namespace dorvane

@@ -29,6 +29,11 @@ std::string userLocaleId();
 // The user's time zone identifier ("Europe/Berlin"), from TZ, else the system's zone.
 std::string userTimeZoneId();
 
+// `count` put into `pattern`, an ICU message whose argument 0 is the count and whose plural
+// forms follow the rules of the user's locale: "{0, plural, one {# month} other {# months}}"
+// gives "1 month" and "3 months". A pattern ICU cannot read gives the bare count.
+std::string pluralText(std::string_view pattern, long long count);
+
 // Makes ICU's default locale and zone those of the environment. Run once at start, and again
 // by tests after they change the environment.
 void applyUserEnvironment();

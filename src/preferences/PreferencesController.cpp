@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include "app/gui/QtConversions.h"
+#include "mainwindow/WindowPlacement.h"
 #include "platform/FontBook.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SettingsKeys.h"
@@ -78,9 +79,7 @@ void PreferencesController::setColorChooser(ColorChooser chooser) {
 
 void PreferencesController::showWindow(QObject*) {
     if (!m_window) loadWindow();
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    showCentredOn(m_window, m_parent);
 }
 
 void PreferencesController::loadWindow() {

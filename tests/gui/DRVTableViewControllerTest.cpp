@@ -1,12 +1,15 @@
 // The calendar and location tables, the output view and the clipboard, on the real main window
 // offscreen with calendars read from small .ics files.
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
@@ -19,11 +22,13 @@
 #include "app/gui/DorvaneAppDelegate.h"
 #include "app/gui/DorvaneSession.h"
 #include "mainwindow/DRVTableViewController.h"
+#include "mainwindow/FileDialog.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
+#include "preferences/PreferencesController.h"
 #include "support/TestSupport.h"
 
 using namespace dorvane;
@@ -259,13 +264,13 @@ private slots:
                                               "(Cafe)\n\n"));
 
         QPushButton* all = w.find<QPushButton>("allButton");
-        QCOMPARE(all->text(), QStringLiteral("De-Select All"));
+        QCOMPARE(all->text(), QStringLiteral("De-Select &All"));
         all->click();
-        QCOMPARE(all->text(), QStringLiteral("Select All"));
+        QCOMPARE(all->text(), QStringLiteral("Select &All"));
         QVERIFY(!w.boxTicked(locations, 0) && !w.boxTicked(locations, 1));
         QCOMPARE(w.viewText(), QString());
         all->click();
-        QCOMPARE(all->text(), QStringLiteral("De-Select All"));
+        QCOMPARE(all->text(), QStringLiteral("De-Select &All"));
         QVERIFY(w.boxTicked(locations, 0) && w.boxTicked(locations, 1));
         QCOMPARE(w.viewText(), kWorkList);
     }
@@ -374,15 +379,169 @@ private slots:
         QCOMPARE(w.cell(locations, 0, 1), QStringLiteral("Office"));
     }
 
-    void refreshListsTheCalendarsUnticked() {
+    // Every way of reading the calendars again keeps the ticks of those still there, so the
+    // table, the stored choice, the list and Go agree.
+    void readingCalendarsAgainKeepsTheirTicks_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Refresh button") << QStringLiteral("refreshButton");
+        QTest::newRow("Refresh Calendars") << QStringLiteral("refreshCalendarsAction");
+        QTest::newRow("Add Calendar File") << QStringLiteral("addCalendarFileAction");
+        QTest::newRow("Add Calendar Folder") << QStringLiteral("addCalendarFolderAction");
+    }
+    void readingCalendarsAgainKeepsTheirTicks() {
+        QFETCH(QString, command);
+        Window w;
+        test::writeFile(w.folder / "more" / "club.ics",
+                        calendar("Club", ::event("match", "DTSTART:20240208T170000Z",
+                                                 "DTEND:20240208T190000Z", "Match", "Pitch")));
+        clickBox(w.calendarTable(), 1);  // Home
+        FileDialog::instance().setNextFileName(
+            QString::fromStdString((w.folder / "more" / "club.ics").string()));
+        FileDialog::instance().setNextDirectory(
+            QString::fromStdString((w.folder / "more").string()));
+        if (command == u"refreshButton") {
+            w.find<QPushButton>("refreshButton")->click();
+        } else {
+            w.find<QAction>(command.toLatin1().constData())->trigger();
+        }
+        FileDialog::instance().setNextFileNames({});  // nothing left over for the next test
+        FileDialog::instance().setNextDirectory({});
+
+        QTableView* table = w.calendarTable();
+        const int rows = command.startsWith(u"add") ? 3 : 2;
+        QCOMPARE(table->model()->rowCount(), rows);
+        for (int row = 0; row < rows; ++row) {
+            QCOMPARE(w.boxTicked(table, row), w.cell(table, row, 1) == u"Home");
+        }
+        QCOMPARE(w.chosen(), (TextList{w.id("home.ics")}));
+        QVERIFY(w.viewText().contains(u"Dentist [10:00 - 11:00] (No Location)"));
+        QVERIFY(!w.viewText().contains(u"Match"));
+        QVERIFY(w.find<QPushButton>("goButton")->isEnabled());
+        w.go(0);
+        QCOMPARE(QGuiApplication::clipboard()->text(), w.viewText());
+    }
+
+    // A ticked calendar that is gone after a refresh leaves the choice; with none left, Go is
+    // off again.
+    void refreshDropsTheTicksOfCalendarsThatAreGone() {
         Window w;
         clickBox(w.calendarTable(), 0);
+        fs::remove(w.folder / "work.ics");
         w.find<QPushButton>("refreshButton")->click();
+        QVERIFY(w.chosen().empty());
         QVERIFY(!w.boxTicked(w.calendarTable(), 0));
-        QCOMPARE(w.chosen(), (TextList{w.id("work.ics")}));
+        QCOMPARE(w.viewText(), kLaunchMessage);
+        QVERIFY(!w.find<QPushButton>("goButton")->isEnabled());
+    }
+
+    // Go with nothing to copy leaves the clipboard and the count of copies as they were and
+    // says why, in the alert style.
+    void goWithNothingToCopyChangesNothing_data() {
+        QTest::addColumn<QString>("emptying");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no event in the range")
+            << QStringLiteral("range") << QStringLiteral("no event in the date range");
+        QTest::newRow("every weekday unticked")
+            << QStringLiteral("weekdays") << QStringLiteral("every weekday is unticked");
+        QTest::newRow("every location unticked")
+            << QStringLiteral("locations") << QStringLiteral("every location is unticked");
+    }
+    void goWithNothingToCopyChangesNothing() {
+        QFETCH(QString, emptying);
+        QFETCH(QString, reason);
+        Window w({{keys::goCount, std::int64_t{2}}});
+        clickBox(w.calendarTable(), 0);
+        if (emptying == u"range") {
+            w.find<QDateTimeEdit>("startDateEdit")->setDate(QDate(2024, 6, 1));
+        } else if (emptying == u"weekdays") {
+            for (QCheckBox* box : w.session->window().weekdayBoxes()) box->click();
+        } else {
+            w.find<QPushButton>("allButton")->click();
+        }
+        QCOMPARE(w.viewText(), QString());
+        QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+        w.go(2);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+        QCOMPARE(w.settings.integerForKey(keys::goCount), std::int64_t{2});
+        QLabel* status = w.find<QLabel>("goStatusLabel");
+        QVERIFY2(status->text().contains(u"Nothing to copy") && status->text().contains(reason),
+                 qPrintable(status->text()));
+        QCOMPARE(status->frameShape(), QFrame::Box);
+    }
+
+    // A new start date moves the end date and processes the new range, so the view and Go
+    // never show the old range.
+    void newStartDateProcessesTheNewRange() {
+        Window w;
+        clickBox(w.calendarTable(), 0);
         QCOMPARE(w.viewText(), kWorkList);
-        clickBox(w.calendarTable(), 1);
+        w.find<QDateTimeEdit>("startDateEdit")->setDate(QDate(2024, 2, 6));
+        QCOMPARE(w.viewText(), QStringLiteral("Tuesday, 6 February 2024\nLunch [12:00 - 13:00] "
+                                              "(Cafe)\nReview [14:00 - 15:00] (Office)\n\n"));
+        w.go(0);
+        QCOMPARE(QGuiApplication::clipboard()->text(), w.viewText());
+    }
+
+    // A new interval, taken up when the preferences close, processes the new range as well.
+    void newIntervalProcessesTheNewRange() {
+        Window w({{keys::EndDateInterval, std::int64_t{0}}});
+        w.find<QDateTimeEdit>("startDateEdit")->setDate(QDate(2024, 2, 5));
+        clickBox(w.calendarTable(), 0);
+        QVERIFY(w.viewText().isEmpty());
+        w.session->delegate().openPreferences(nullptr);
+        auto* prefs = w.session->delegate().prefController();
+        prefs->window()->findChild<QSpinBox*>(QStringLiteral("monthIntervalSpinBox"))->setValue(2);
+        prefs->window()->close();
+        QCOMPARE(w.find<QDateTimeEdit>("endDateEdit")->date(), QDate(2024, 4, 5));
+        QCOMPARE(w.viewText(), QStringLiteral("Tuesday, 6 February 2024\nLunch [12:00 - 13:00] "
+                                              "(Cafe)\nReview [14:00 - 15:00] (Office)\n\n"));
+    }
+
+    void spaceTicksTheCurrentRow() {
+        Window w;
+        QTableView* table = w.calendarTable();
+        table->setFocus();
+        table->setCurrentIndex(table->model()->index(1, 1));
+        QTest::keyClick(table, Qt::Key_Space);
+        QVERIFY(w.boxTicked(table, 1));
         QCOMPARE(w.chosen(), (TextList{w.id("home.ics")}));
+        QTest::keyClick(table, Qt::Key_Space);
+        QVERIFY(!w.boxTicked(table, 1));
+        QVERIFY(w.chosen().empty());
+    }
+
+    void removeCalendarSourceForgetsIt() {
+        Window w({}, {"work.ics"});
+        w.tables().addCalendarSources({w.folder / "home.ics"});
+        clickBox(w.calendarTable(), 1);  // Home
+        QStringList offered;
+        w.tables().setSourceChooser([&](const QStringList& sources, QWidget*) {
+            offered = sources;
+            return std::optional<QString>(sources.first());
+        });
+        w.find<QAction>("removeCalendarSourceAction")->trigger();
+        const QString home = QString::fromStdString((w.folder / "home.ics").string());
+        QCOMPARE(offered, QStringList{home});
+        QVERIFY(w.settings.stringArrayForKey(keys::CalendarSources).empty());
+        QCOMPARE(w.calendarTable()->model()->rowCount(), 1);
+        QCOMPARE(w.cell(w.calendarTable(), 0, 1), QStringLiteral("Work"));
+        QVERIFY(w.chosen().empty());
+        QVERIFY(!w.find<QPushButton>("goButton")->isEnabled());
+    }
+
+    // With no calendar at all the window says how to add one and where it looked.
+    void noCalendarSaysHowToAddOne() {
+        Window w({}, {"empty-folder"});
+        fs::create_directories(w.folder / "empty-folder");
+        w.find<QPushButton>("refreshButton")->click();
+        QLabel* help = w.find<QLabel>("noCalendarsLabel");
+        QVERIFY(help->isVisible());
+        QVERIFY2(
+            help->text().contains(u"Add Calendar File") &&
+                help->text().contains(QString::fromStdString((w.folder / "empty-folder").string())),
+            qPrintable(help->text()));
+        Window some;
+        QVERIFY(!some.find<QLabel>("noCalendarsLabel")->isVisible());
     }
 
     void sourceThatFailsIsShown() {

@@ -1,7 +1,11 @@
 // The application delegate on the real main window, offscreen: start sequence, date range,
 // weekdays, status lines, Go with its alert and review window, and the quit sequence.
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLayout>
@@ -12,6 +16,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QtTest>
+#include <csignal>
 #include <memory>
 
 #include "app/ProgramIdentity.h"
@@ -19,7 +24,10 @@
 #include "app/gui/DorvaneSession.h"
 #include "app/gui/GentleReviewerController.h"
 #include "app/gui/QtConversions.h"
+#include "app/gui/QuitOnSignals.h"
 #include "app/gui/SettingsProblemReporter.h"
+#include "mainwindow/DRVTableViewController.h"
+#include "mainwindow/DateField.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/Clock.h"
 #include "platform/IsoDateTime.h"
@@ -40,8 +48,25 @@ QString iso(std::optional<TimePoint> moment) {
     return moment ? QString::fromStdString(formatIsoDateTime(*moment)) : QStringLiteral("none");
 }
 
-// A fresh settings file, notification centre and main window; records the notifications the
-// window's controllers post, with the EndDate each post saw.
+// Two calendars, "work" and "home", each with an event in February 2024.
+std::vector<std::filesystem::path> writeCalendars(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    for (const char* name : {"work", "home"}) {
+        files.push_back(folder / (std::string(name) + ".ics"));
+        test::writeFile(
+            files.back(),
+            std::string("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Dorvane tests//EN\r\n"
+                        "X-WR-CALNAME:") +
+                name +
+                "\r\nBEGIN:VEVENT\r\nUID:1\r\nDTSTAMP:20240101T000000Z\r\n"
+                "DTSTART:20240205T080000Z\r\nDTEND:20240205T090000Z\r\nSUMMARY:" +
+                name + " meeting\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    }
+    return files;
+}
+
+// A fresh settings file, notification centre and main window reading two small calendars;
+// records the notifications the window's controllers post, with the EndDate each post saw.
 struct Window {
     test::TemporaryFolder folder;
     SettingsStore settings{folder / "settings.json"};
@@ -52,6 +77,7 @@ struct Window {
 
     explicit Window(const std::map<std::string, SettingValue>& stored = {},
                     DorvaneAppDelegate::WebAddresses addresses = {}) {
+        const std::vector<std::filesystem::path> sources = writeCalendars(folder.path());
         for (const auto& [key, value] : stored) settings.setObject(value, key);
         for (const char* name : {notifications::ProcessEvents, notifications::OutputToPasteboard}) {
             nc.addObserver(name, [this, name](const auto&) {
@@ -59,8 +85,7 @@ struct Window {
                 endDatesSeen.push_back(settings.dateForKey(keys::EndDate).value());
             });
         }
-        session = std::make_unique<DorvaneSession>(settings, nc,
-                                                   std::vector<std::filesystem::path>{}, addresses);
+        session = std::make_unique<DorvaneSession>(settings, nc, sources, addresses);
         session->start();
     }
 
@@ -71,10 +96,16 @@ struct Window {
         return child;
     }
     DorvaneAppDelegate& delegate() { return session->delegate(); }
-    // Stores a calendar choice as the calendar table does, and tells the delegate.
-    void chooseCalendars(TextList identifiers) {
-        settings.setObject(std::move(identifiers), keys::CurrentCalendars);
-        nc.postNotificationName(notifications::CalendarTableClicked);
+    // Ticks the calendars of these titles in the calendar table and unticks the others.
+    void chooseCalendars(const TextList& titles) {
+        DRVTableViewController& tables = session->tables();
+        for (std::size_t row = 0; row < tables.calendarArray().size(); ++row) {
+            const DRVCalendar& calendar = tables.calendarArray()[row];
+            const bool wanted =
+                std::find(titles.begin(), titles.end(), calendar.title()) != titles.end();
+            if (wanted != (calendar.box() == 1))
+                tables.calendarTableSelected(static_cast<int>(row));
+        }
     }
     QString goStatus() { return find<QLabel>("goStatusLabel")->text(); }
     qint64 integer(const char* key) { return settings.integerForKey(key); }
@@ -144,7 +175,7 @@ private slots:
         QCOMPARE(w.date(keys::StartDate), iso(qt::toTimePoint(start)));
         QCOMPARE(w.find<QDateTimeEdit>("endDateEdit")->dateTime(), end);
         QCOMPARE(w.date(keys::EndDate), iso(qt::toTimePoint(end)));
-        QVERIFY2(w.posted.empty(), "a new start date processes nothing");
+        QVERIFY2(w.posted.empty(), "no calendar chosen: nothing to process");
     }
 
     void newEndDateIsStoredBeforeProcessing() {
@@ -276,8 +307,9 @@ private slots:
         QFETCH(QString, confirmation);
         Window w({{keys::OutputType, std::int64_t{outputType}}});
         w.chooseCalendars({"work"});
+        QGuiApplication::clipboard()->clear();
         w.find<QAction>("goAction")->trigger();
-        QCOMPARE(w.posted, std::vector<std::string>{notifications::OutputToPasteboard});
+        QVERIFY(QGuiApplication::clipboard()->text().contains(u"work meeting"));
         QCOMPARE(w.goStatus(), confirmation);
         QCOMPARE(w.integer(keys::goCount), qint64{1});
     }
@@ -414,6 +446,169 @@ private slots:
         QVERIFY(!some.find<QAction>("phoneAppsAction")->isVisible());
         QVERIFY(!some.find<QAction>("phoneAppStoreAction")->isVisible());
         QVERIFY(some.find<QMenu>("helpMenu")->menuAction()->isVisible());
+    }
+
+    // A run that ended without its quit sequence left a calendar choice behind; the next start
+    // shows none ticked, so Go and its status line say so too.
+    void startDerivesGoFromWhatIsTicked() {
+        Window w({{keys::CurrentCalendars, TextList{"/gone/work.ics"}}});
+        QVERIFY(w.settings.stringArrayForKey(keys::CurrentCalendars).empty());
+        QVERIFY(!w.find<QPushButton>("goButton")->isEnabled());
+        QCOMPARE(w.goStatus(), QStringLiteral("When you have chosen some calendars, the Go "
+                                              "button will be activated."));
+    }
+
+    // Logging out ends the application with a signal; the quit sequence still runs, and the
+    // next run reads what it wrote.
+    void quitSequenceRunsOnSignals_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int{SIGTERM};
+        QTest::newRow("SIGHUP") << int{SIGHUP};
+        QTest::newRow("SIGINT") << int{SIGINT};
+    }
+    void quitSequenceRunsOnSignals() {
+        QFETCH(int, signal);
+        Window w;
+        w.chooseCalendars({"work"});
+        w.find<QCheckBox>("mondayCheckBox")->click();
+        const QuitOnSignals quitOnSignals([&w] { w.delegate().quit(nullptr); });
+        QVERIFY(::kill(::getpid(), signal) == 0);
+        QTRY_VERIFY(w.settings.stringArrayForKey(keys::CurrentCalendars).empty());
+        SettingsStore next(w.settings.file());
+        QVERIFY(next.stringArrayForKey(keys::CurrentCalendars).empty());
+        QCOMPARE(next.integerArrayForKey(keys::weekdayMasterArray),
+                 (IntegerList{1, 2, 3, 4, 5, 6, 7}));
+        QCOMPARE(next.integerForKey(keys::MonState), std::int64_t{1});
+    }
+
+    // Every write reaches the disk before it returns; the quit sequence writes once.
+    void quitSequenceWritesTheSettingsOnce() {
+        Window w;
+        w.chooseCalendars({"work"});
+        for (const char* name : {"mondayCheckBox", "fridayCheckBox"})
+            w.find<QCheckBox>(name)->click();
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(::inotify_add_watch(watch, w.folder.path().c_str(), IN_MOVED_TO) >= 0);
+        w.find<QAction>("quitAction")->trigger();
+        int replaced = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && std::string_view(event->name) == "settings.json") ++replaced;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        ::close(watch);
+        QCOMPARE(replaced, 1);
+        SettingsStore next(w.settings.file());
+        QCOMPARE(next.integerForKey(keys::FriState), std::int64_t{1});
+        QVERIFY(next.stringArrayForKey(keys::CurrentCalendars).empty());
+    }
+
+    // Tab walks every control of the window once, in reading order, and comes back.
+    void tabWalksTheWholeWindow() {
+        Window w;
+        w.chooseCalendars({"work"});
+        MainWindow& window = w.session->window();
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        w.find<QDateTimeEdit>("startDateEdit")->setFocus();
+        QStringList walked;
+        for (int step = 0; step < 20; ++step) {
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            walked << focus->objectName();
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        const QStringList once{"startDateEdit",       "endDateEdit",          "mondayCheckBox",
+                               "tuesdayCheckBox",     "wednesdayCheckBox",    "thursdayCheckBox",
+                               "fridayCheckBox",      "saturdayCheckBox",     "sundayCheckBox",
+                               "qt_tabwidget_tabbar", "calendarTable",        "refreshButton",
+                               "outputTextEdit",      "plainTextRadioButton", "goButton"};
+        QCOMPARE(walked.mid(0, once.size()), once);
+        QCOMPARE(walked.mid(once.size(), 5), once.mid(0, 5));
+        // Shift+Tab walks back.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), once.at(4));
+    }
+
+    void dateFieldsShowTheDateWithAFourDigitYear_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("British") << "en_GB"
+                                 << "dd/MM/yyyy";
+        QTest::newRow("American two-digit year") << "en_US"
+                                                 << "M/d/yyyy";
+        QTest::newRow("German two-digit year") << "de_DE"
+                                               << "dd.MM.yyyy";
+    }
+    void dateFieldsShowTheDateWithAFourDigitYear() {
+        QFETCH(QString, locale);
+        QFETCH(QString, format);
+        QCOMPARE(DateField::displayFormatFor(QLocale(locale)), format);
+    }
+
+    // A typed date takes effect when the field loses focus, as on Enter: the start date is
+    // stored and the end date follows.
+    void typedStartDateTakesEffectOnFocusLoss() {
+        Window w;
+        MainWindow& window = w.session->window();
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* start = w.find<QDateTimeEdit>("startDateEdit");
+        QCOMPARE(start->text(), QStringLiteral("31/01/2024"));
+        start->setFocus();
+        start->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(start, QStringLiteral("05"));
+        start->setSelectedSection(QDateTimeEdit::MonthSection);
+        QTest::keyClicks(start, QStringLiteral("02"));
+        QCOMPARE(start->text(), QStringLiteral("05/02/2024"));
+        QCOMPARE(w.date(keys::StartDate), iso(test::at("2024-01-31T09:00:00Z")));
+        QTest::keyClick(start, Qt::Key_Tab);
+        QVERIFY(!start->hasFocus());
+        QCOMPARE(w.date(keys::StartDate), iso(fromLocal({2024, 2, 5, 10, 0})));
+        QCOMPARE(w.find<QDateTimeEdit>("endDateEdit")->date(), QDate(2024, 5, 5));
+    }
+
+    void intervalLineTakesThePluralForm_data() {
+        QTest::addColumn<qint64>("months");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("one") << qint64{1} << "Default interval is set to 1 month";
+        QTest::newRow("three") << qint64{3} << "Default interval is set to 3 months";
+        QTest::newRow("none") << qint64{0} << "Default interval is set to 0 months";
+    }
+    void intervalLineTakesThePluralForm() {
+        QFETCH(qint64, months);
+        QFETCH(QString, line);
+        Window w({{keys::EndDateInterval, std::int64_t{months}}});
+        QCOMPARE(w.find<QLabel>("intervalLabel")->text(), line);
+    }
+
+    // Preferences and the review window open centred on the main window, wherever it is.
+    void secondaryWindowsOpenCentredOnTheMainWindow() {
+        Window w({{keys::goCount, std::int64_t{4}}});
+        MainWindow& window = w.session->window();
+        window.setGeometry(300, 200, 900, 640);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QPoint centre = window.frameGeometry().center();
+        const auto near = [&centre](const QWidget* other) {
+            return (other->frameGeometry().center() - centre).manhattanLength() <= 4;
+        };
+        w.find<QAction>("preferencesAction")->trigger();
+        QWidget* preferences = w.delegate().prefController()->window();
+        QVERIFY2(near(preferences),
+                 qPrintable(QStringLiteral("%1,%2")
+                                .arg(preferences->frameGeometry().center().x())
+                                .arg(preferences->frameGeometry().center().y())));
+        w.chooseCalendars({"work"});
+        w.find<QPushButton>("goButton")->click();  // the fifth Go
+        QVERIFY(w.delegate().gentle());
+        QVERIFY(near(w.delegate().gentle()->gentleWindow()));
     }
 
     void settingsProblemsAreShownInTheWindow() {

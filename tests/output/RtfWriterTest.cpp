@@ -15,7 +15,8 @@ namespace {
 // characters with the font, size and colour each was written in.
 struct ReadDocument {
     std::map<int, std::u32string> fonts;
-    std::vector<std::string> colors;  // "r,g,b"; entry 0 is the automatic colour
+    std::map<int, std::u32string> alternatives;  // \falt of a font entry
+    std::vector<std::string> colors;             // "r,g,b"; entry 0 is the automatic colour
     struct Character {
         char32_t c;
         int font;  // -1 when none was set
@@ -37,12 +38,13 @@ ReadDocument readRtf(const std::string& rtf) {
     ReadDocument document;
     struct State {
         int font = -1, halfPoints = 24, color = 0;
-        enum { Body, FontTable, FontEntry, ColorTable } destination = Body;
+        enum { Body, FontTable, FontEntry, FontAlternative, ColorTable } destination = Body;
     };
     std::vector<State> stack;
     State state;
     std::u16string pendingUnits;  // UTF-16 units of \uN escapes, joined into code points
     std::u32string fontName;
+    std::u32string alternativeName;
     int fontNumber = -1;
     bool fontEntryEnded = false;
     std::string color;
@@ -51,6 +53,8 @@ ReadDocument readRtf(const std::string& rtf) {
     auto emit = [&](char32_t c) {
         if (state.destination == State::FontEntry) {
             fontName += c;
+        } else if (state.destination == State::FontAlternative) {
+            alternativeName += c;
         } else if (state.destination == State::Body) {
             document.body.push_back({c, state.font, state.halfPoints, state.color});
         } else {
@@ -96,6 +100,11 @@ ReadDocument readRtf(const std::string& rtf) {
             if (state.destination == State::FontEntry) {
                 EXPECT_TRUE(fontEntryEnded) << "font entry without ;";
             }
+            if (state.destination == State::FontAlternative) {
+                EXPECT_FALSE(fontEntryEnded) << "\\falt after the font name's ;";
+                document.alternatives[fontNumber] = alternativeName;
+                alternativeName.clear();
+            }
             state = stack.back();
             stack.pop_back();
         } else if (byte == ';' && state.destination == State::FontEntry) {
@@ -113,6 +122,13 @@ ReadDocument readRtf(const std::string& rtf) {
                 flushUnits();
                 emit(static_cast<unsigned char>(next));
                 ++i;
+                continue;
+            }
+            if (next == '*') {  // an optional destination: only \falt, inside a font entry
+                EXPECT_EQ(rtf.compare(i, 8, "\\*\\falt "), 0) << rtf.substr(i, 12);
+                EXPECT_EQ(state.destination, State::FontEntry);
+                state.destination = State::FontAlternative;
+                i += 7;
                 continue;
             }
             std::size_t end = i + 1;
@@ -174,16 +190,26 @@ ReadDocument readRtf(const std::string& rtf) {
     return document;
 }
 
+// The faces this machine would show the registered default fonts in.
+std::optional<std::string> defaultFaces(const std::string& family) {
+    if (family == "Helvetica") return "Nimbus Sans";
+    if (family == "Garamond") return "EB Garamond";
+    return std::nullopt;
+}
+
 TEST(RtfWriter, WritesTheSmallListAsTheGoldenDocument) {
-    EXPECT_EQ(RtfWriter::document(test::smallStyledList()),
+    EXPECT_EQ(RtfWriter::document(test::smallStyledList(), defaultFaces),
               test::readFile(test::fixturePath("writers/styled-list.rtf")));
 }
 
 TEST(RtfWriter, ReaderGetsEachRunInItsFontSizeAndColour) {
     const StyledText list = test::smallStyledList();
-    const ReadDocument read = readRtf(RtfWriter::document(list));
+    const ReadDocument read = readRtf(RtfWriter::document(list, defaultFaces));
     EXPECT_EQ(read.text(), decodeUtf8(list.string()));
-    EXPECT_EQ(read.fonts, (std::map<int, std::u32string>{{1, U"Helvetica"}, {2, U"Garamond"}}));
+    EXPECT_EQ(read.fonts,
+              (std::map<int, std::u32string>{{1, U"Nimbus Sans"}, {2, U"EB Garamond"}}));
+    EXPECT_EQ(read.alternatives,
+              (std::map<int, std::u32string>{{1, U"Helvetica"}, {2, U"Garamond"}}));
     EXPECT_EQ(read.colors, (std::vector<std::string>{"", "31,111,235", "176,32,32", "0,128,0"}));
 
     // Every character carries what its run carried; line feeds and plain runs carry nothing.
@@ -194,7 +220,7 @@ TEST(RtfWriter, ReaderGetsEachRunInItsFontSizeAndColour) {
             const auto& ch = read.body[index++];
             ASSERT_EQ(ch.c, c);
             const auto& font = run.attributes.font;
-            EXPECT_EQ(ch.font == -1 ? std::u32string() : read.fonts.at(ch.font),
+            EXPECT_EQ(ch.font == -1 ? std::u32string() : read.alternatives.at(ch.font),
                       font ? decodeUtf8(font->family) : std::u32string());
             EXPECT_EQ(ch.halfPoints, font ? font->points * 2 : 24);
             EXPECT_EQ(ch.color == 0 ? 0 : ch.color, run.attributes.color ? ch.color : 0);
@@ -234,11 +260,56 @@ TEST(RtfWriter, FontNamesStayInsideTheFontTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.family);
-        const std::string rtf = RtfWriter::document(StyledText("x", {Font{c.family, 12}, {}}));
+        const std::string rtf =
+            RtfWriter::document(StyledText("x", {Font{c.family, 12}, {}}), nullptr);
         const ReadDocument read = readRtf(rtf);
         EXPECT_EQ(read.fonts, (std::map<int, std::u32string>{{1, c.read}})) << rtf;
         EXPECT_EQ(read.text(), U"x");
     }
+}
+
+// A word processor looks the font name up itself and may ignore the alternative name: the face
+// this machine showed is the name, the stored name its alternative, only when the two differ.
+TEST(RtfWriter, OffersTheFaceReallyUsedAsTheAlternativeName) {
+    struct Case {
+        const char* label;
+        FaceLookup faceOf;
+        std::u32string name;
+        std::map<int, std::u32string> alternatives;
+    };
+    const Case cases[] = {
+        {"another face",
+         [](const std::string&) { return std::optional<std::string>("EB Garamond"); },
+         U"EB Garamond",
+         {{1, U"Garamond"}}},
+        {"the same name in other capitals",
+         [](const std::string&) { return std::optional<std::string>("garamond"); },
+         U"Garamond",
+         {}},
+        {"no installed face",
+         [](const std::string&) { return std::optional<std::string>(); },
+         U"Garamond",
+         {}},
+        {"no lookup", nullptr, U"Garamond", {}},
+        {"a face name that could end the entry",
+         [](const std::string&) { return std::optional<std::string>("Evil;}{\\f9 x"); },
+         U"Evil}{\\f9 x",
+         {{1, U"Garamond"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string rtf =
+            RtfWriter::document(StyledText("x", {Font{"Garamond", 12}, {}}), c.faceOf);
+        const ReadDocument read = readRtf(rtf);
+        EXPECT_EQ(read.fonts, (std::map<int, std::u32string>{{1, c.name}})) << rtf;
+        EXPECT_EQ(read.alternatives, c.alternatives) << rtf;
+    }
+    // On this machine (the fonts the setup installs) the default fonts show in these faces.
+    const ReadDocument installed = readRtf(RtfWriter::document(test::smallStyledList()));
+    EXPECT_EQ(installed.fonts,
+              (std::map<int, std::u32string>{{1, U"Nimbus Sans"}, {2, U"EB Garamond"}}));
+    EXPECT_EQ(installed.alternatives,
+              (std::map<int, std::u32string>{{1, U"Helvetica"}, {2, U"Garamond"}}));
 }
 
 TEST(RtfWriter, SizesAndColoursStayInRange) {

@@ -13,7 +13,8 @@ namespace {
 
 // One declaration of an inline style as the writer may write it; nothing else may appear.
 const std::regex kDeclaration(
-    R"re((font-family:'[^'"<>;{}\\\x00-\x1f\x7f]*')|(font-size:[0-9]+pt)|)re"
+    R"re((font-family:'[^'"<>;{}\\\x00-\x1f\x7f]*'(,'[^'"<>;{}\\\x00-\x1f\x7f]*')?)|)re"
+    R"re((font-size:[0-9]+pt)|)re"
     R"re((color:#[0-9a-f]{6})|(opacity:[01]\.[0-9]{2}))re");
 // Text between tags: no markup characters, only the writer's character references.
 const std::regex kText(R"re(([^<>&"'\x00-\x08\x0a-\x1f\x7f]|&(amp|lt|gt|quot|#39|#160);)*)re");
@@ -21,7 +22,7 @@ const std::regex kText(R"re(([^<>&"'\x00-\x08\x0a-\x1f\x7f]|&(amp|lt|gt|quot|#39
 // Checks one line of the fragment against the writer's grammar and returns its characters with
 // the references resolved (a no-break space read back as the space it stands for).
 std::u32string readParagraph(const std::string& line) {
-    static const std::string open = "<p style=\"margin:0\">", close = "</p>";
+    static const std::string open = "<p style=\"margin:0pt\">", close = "</p>";
     EXPECT_EQ(line.rfind(open, 0), 0u) << line;
     EXPECT_GE(line.size(), open.size() + close.size()) << line;
     if (line.size() < open.size() + close.size()) return {};
@@ -92,8 +93,15 @@ std::u32string readFragment(const std::string& html) {
     return result;
 }
 
+// The faces this machine would show the registered default fonts in.
+std::optional<std::string> defaultFaces(const std::string& family) {
+    if (family == "Helvetica") return "Nimbus Sans";
+    if (family == "Garamond") return "EB Garamond";
+    return std::nullopt;
+}
+
 TEST(StyledHtmlWriter, WritesTheSmallListAsTheGoldenDocument) {
-    const std::string html = StyledHtmlWriter::document(test::smallStyledList());
+    const std::string html = StyledHtmlWriter::document(test::smallStyledList(), defaultFaces);
     EXPECT_EQ(html, test::readFile(test::fixturePath("writers/styled-list.html")));
 }
 
@@ -136,7 +144,7 @@ TEST(StyledHtmlWriter, FontNamesCannotLeaveTheirCssString) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.family);
         StyledText text("x", TextAttributes{Font{c.family, 12}, std::nullopt});
-        const std::string html = StyledHtmlWriter::fragment(text);
+        const std::string html = StyledHtmlWriter::fragment(text, nullptr);
         EXPECT_EQ(readFragment(html), U"x\n") << html;
         const std::string expected =
             c.written.empty() ? "font-size:12pt" : "font-family:'" + c.written + "';font-size:12pt";
@@ -145,14 +153,48 @@ TEST(StyledHtmlWriter, FontNamesCannotLeaveTheirCssString) {
     }
 }
 
+// A word processor looks the first name up itself: the face this machine showed comes first,
+// the stored name after it, and a face name cannot leave its CSS string either.
+TEST(StyledHtmlWriter, NamesTheFaceReallyUsedBeforeTheStoredName) {
+    struct Case {
+        const char* label;
+        FaceLookup faceOf;
+        std::string families;
+    };
+    const Case cases[] = {
+        {"another face",
+         [](const std::string&) { return std::optional<std::string>("EB Garamond"); },
+         "'EB Garamond','Garamond'"},
+        {"the same name in other capitals",
+         [](const std::string&) { return std::optional<std::string>("GARAMOND"); }, "'Garamond'"},
+        {"no installed face", [](const std::string&) { return std::optional<std::string>(); },
+         "'Garamond'"},
+        {"a face name that could end the declaration",
+         [](const std::string&) { return std::optional<std::string>("Evil'; color:red"); },
+         "'Evil color:red','Garamond'"},
+        {"this machine's fonts", installedFace, "'EB Garamond','Garamond'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string html =
+            StyledHtmlWriter::fragment(StyledText("x", {Font{"Garamond", 12}, {}}), c.faceOf);
+        EXPECT_EQ(readFragment(html), U"x\n") << html;
+        EXPECT_NE(
+            html.find("<span style=\"font-family:" + c.families + ";font-size:12pt\">x</span>"),
+            std::string::npos)
+            << html;
+    }
+}
+
 TEST(StyledHtmlWriter, SizeAndOpacityOnlyWhenMeaningful) {
     const StyledText zeroSize("x", TextAttributes{Font{"Garamond", 0}, Color{255, 0, 16, 255}});
-    EXPECT_EQ(StyledHtmlWriter::fragment(zeroSize),
-              "<p style=\"margin:0\"><span style=\"font-family:'Garamond';color:#ff0010\">x</span>"
-              "</p>\n");
+    EXPECT_EQ(
+        StyledHtmlWriter::fragment(zeroSize, nullptr),
+        "<p style=\"margin:0pt\"><span style=\"font-family:'Garamond';color:#ff0010\">x</span>"
+        "</p>\n");
     const StyledText clear("x", TextAttributes{std::nullopt, Color{0, 0, 0, 0}});
     EXPECT_EQ(StyledHtmlWriter::fragment(clear),
-              "<p style=\"margin:0\"><span style=\"color:#000000;opacity:0.00\">x</span></p>\n");
+              "<p style=\"margin:0pt\"><span style=\"color:#000000;opacity:0.00\">x</span></p>\n");
 }
 
 }  // namespace

@@ -51,6 +51,16 @@ TEST(FontBook, NameWithEmbeddedNulIsNotInstalled) {
     EXPECT_FALSE(FontBook::shared().fontWithName("Nimbus Sans\0Evil"sv, 12));
 }
 
+// The face that shows a name: the twin for an alias, the family itself, none for the unknown.
+TEST(FontBook, FaceForNamesTheInstalledFace) {
+    FontBook& book = FontBook::shared();
+    EXPECT_EQ(book.faceFor("Garamond"), std::optional<std::string>("EB Garamond"));
+    EXPECT_EQ(book.faceFor("Helvetica"), std::optional<std::string>("Nimbus Sans"));
+    EXPECT_EQ(book.faceFor("DejaVu Serif"), std::optional<std::string>("DejaVu Serif"));
+    EXPECT_EQ(book.faceFor("NoSuchFontXYZ"), std::nullopt);
+    EXPECT_EQ(book.faceFor("serif"), std::nullopt);
+}
+
 TEST(FontBook, AllFamiliesAreSortedUniqueAndIncludeTheDefaultsTwins) {
     const auto families = FontBook::shared().allFamilies();
     EXPECT_TRUE(std::is_sorted(families.begin(), families.end()));
@@ -73,12 +83,22 @@ TEST(FontBook, CollectionsSortFamiliesByKind) {
     EXPECT_TRUE(contains(fixed, "Nimbus Mono PS"));
     EXPECT_FALSE(contains(fixed, "DejaVu Sans"));
 
+    // By the design the fonts declare: serif faces the configuration does not list (EB
+    // Garamond) are serif; a symbol font is in neither, whatever the configuration lists.
     const auto serif = book.familiesInCollection("Serif");
-    EXPECT_TRUE(contains(serif, "DejaVu Serif"));
-    EXPECT_FALSE(contains(serif, "DejaVu Sans"));
+    for (const char* family : {"DejaVu Serif", "EB Garamond", "Nimbus Roman", "P052"}) {
+        EXPECT_TRUE(contains(serif, family)) << family;
+    }
     const auto sans = book.familiesInCollection("Sans Serif");
-    EXPECT_TRUE(contains(sans, "Nimbus Sans"));
-    EXPECT_FALSE(contains(sans, "DejaVu Serif"));
+    for (const char* family : {"Nimbus Sans", "DejaVu Sans"}) {
+        EXPECT_TRUE(contains(sans, family)) << family;
+    }
+    for (const char* family : {"DejaVu Sans", "Nimbus Sans", "Standard Symbols PS", "D050000L"}) {
+        EXPECT_FALSE(contains(serif, family)) << family;
+    }
+    for (const char* family : {"DejaVu Serif", "EB Garamond", "Standard Symbols PS", "D050000L"}) {
+        EXPECT_FALSE(contains(sans, family)) << family;
+    }
 
     for (const auto& name : names) {
         const auto members = book.familiesInCollection(name);

@@ -14,6 +14,7 @@
 #include "app/cli/CommandLine.h"
 #include "app/gui/DorvaneAppDelegate.h"
 #include "app/gui/DorvaneSession.h"
+#include "app/gui/QuitOnSignals.h"
 #include "app/gui/SettingsProblemReporter.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/IgnoredSettings.h"
@@ -50,6 +51,8 @@ int runApplication(int argc, char** argv, const cli::WindowOptions& options) {
     }
     MainWindow& window = session.window();
     window.show();
+    // Logging out ends the application with a signal: the quit sequence still runs.
+    const QuitOnSignals quitOnSignals([&session] { session.delegate().quit(nullptr); });
     problems.attach(&window);
 
     if (options.screenshotFile) {

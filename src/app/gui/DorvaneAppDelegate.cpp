@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -19,7 +20,9 @@
 #include "app/gui/GentleReviewerController.h"
 #include "app/gui/QtConversions.h"
 #include "calendar/ZUBDateForms.h"
+#include "mainwindow/DateField.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/WindowPlacement.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RegisteredDefaults.h"
@@ -27,7 +30,6 @@
 #include "platform/SettingsStore.h"
 #include "platform/TimeAndLocale.h"
 #include "preferences/PreferencesController.h"
-#include "ui_MainWindow.h"
 
 #ifndef DORVANE_DESKTOP_APPS_URL
 #define DORVANE_DESKTOP_APPS_URL ""
@@ -46,26 +48,30 @@ namespace {
 // The property under which a weekday check box carries its tag.
 constexpr const char* kTag = "tag";
 
-const QString kChosenStatus = QStringLiteral(
-    "Click the Go button to fill your Clipboard with the Event Information currently in the "
-    "Event Window:");
-const QString kNotChosenStatus =
-    QStringLiteral("When you have chosen some calendars, the Go button will be activated.");
+QString chosenStatus() {
+    return DorvaneAppDelegate::tr(
+        "Click the Go button to fill your Clipboard with the Event Information currently in the "
+        "Event Window:");
+}
+QString notChosenStatus() {
+    return DorvaneAppDelegate::tr(
+        "When you have chosen some calendars, the Go button will be activated.");
+}
 
 QString confirmationFor(std::int64_t outputType) {
     switch (outputType) {
         case 0:
-            return QStringLiteral(
-                "\nYour Event Information is now in the clipboard as plain text.  Paste it "
-                "freely.");
+            return u'\n' + DorvaneAppDelegate::tr(
+                               "Your Event Information is now in the clipboard as plain text.  "
+                               "Paste it freely.");
         case 1:
-            return QStringLiteral(
-                "\nYour Event Information is now in the clipboard as HTML formatted text.  Put "
-                "in on the web.");
+            return u'\n' + DorvaneAppDelegate::tr(
+                               "Your Event Information is now in the clipboard as HTML formatted "
+                               "text.  Put in on the web.");
         default:
-            return QStringLiteral(
-                "\nYour Event Information is now in the clipboard as Rich Text.  Paste it into a "
-                "document that can handle it.");
+            return u'\n' + DorvaneAppDelegate::tr(
+                               "Your Event Information is now in the clipboard as Rich Text.  "
+                               "Paste it into a document that can handle it.");
     }
 }
 
@@ -89,18 +95,15 @@ DorvaneAppDelegate::DorvaneAppDelegate(SettingsStore& settings, NotificationCent
       nc(center),
       m_mainWindow(window),
       m_addresses(std::move(addresses)) {
-    Ui::MainWindow& ui = window.ui();
-    intervalDisplay = ui.intervalLabel;
-    goDisplay = ui.goStatusLabel;
-    outputMatrix = ui.outputTypeButtonGroup;
-    tabView = ui.tabWidget;
+    intervalDisplay = window.intervalLabel();
+    goDisplay = window.goStatusLabel();
+    outputMatrix = window.outputTypeGroup();
+    tabView = window.tabWidget();
     setWindow(&window);
-    setStartDatePicker(ui.startDateEdit);
-    setEndDatePicker(ui.endDateEdit);
-    setGoButton(ui.goButton);
-    m_weekdayBoxes = {ui.sundayCheckBox,    ui.mondayCheckBox,   ui.tuesdayCheckBox,
-                      ui.wednesdayCheckBox, ui.thursdayCheckBox, ui.fridayCheckBox,
-                      ui.saturdayCheckBox};
+    setStartDatePicker(window.startDateEdit());
+    setEndDatePicker(window.endDateEdit());
+    setGoButton(window.goButton());
+    m_weekdayBoxes = window.weekdayBoxes();
     connectControls();
 }
 
@@ -110,7 +113,7 @@ QPushButton* DorvaneAppDelegate::goButton() const { return m_goButton; }
 void DorvaneAppDelegate::setGoButton(QPushButton* button) { m_goButton = button; }
 
 void DorvaneAppDelegate::connectControls() {
-    Ui::MainWindow& ui = m_mainWindow.ui();
+    MainWindow* w = &m_mainWindow;
 
     // The date controls store what the user picks, then tell the delegate.
     connect(m_startDatePicker, &QDateTimeEdit::dateTimeChanged, this,
@@ -132,19 +135,16 @@ void DorvaneAppDelegate::connectControls() {
         });
     }
 
-    outputMatrix->setId(ui.plainTextRadioButton, 0);
-    outputMatrix->setId(ui.htmlRadioButton, 1);
-    outputMatrix->setId(ui.richTextRadioButton, 2);
     connect(outputMatrix, &QButtonGroup::idClicked, this,
             [this](int id) { m_settings.setInteger(id, keys::OutputType); });
 
-    connect(ui.goButton, &QPushButton::clicked, this, [this] { go(m_goButton); });
-    connect(ui.goAction, &QAction::triggered, this, [this, &ui] { go(ui.goAction); });
-    connect(ui.quitAction, &QAction::triggered, this, [this, &ui] { quit(ui.quitAction); });
-    connect(ui.mainWindowAction, &QAction::triggered, this,
-            [this, &ui] { openMainWindow(ui.mainWindowAction); });
-    connect(ui.preferencesAction, &QAction::triggered, this,
-            [this, &ui] { openPreferences(ui.preferencesAction); });
+    connect(w->goButton(), &QPushButton::clicked, this, [this] { go(m_goButton); });
+    connect(w->goAction(), &QAction::triggered, this, [this, w] { go(w->goAction()); });
+    connect(w->quitAction(), &QAction::triggered, this, [this, w] { quit(w->quitAction()); });
+    connect(w->mainWindowAction(), &QAction::triggered, this,
+            [this, w] { openMainWindow(w->mainWindowAction()); });
+    connect(w->preferencesAction(), &QAction::triggered, this,
+            [this, w] { openPreferences(w->preferencesAction()); });
 
     struct WebCommand {
         QAction* action;
@@ -152,10 +152,10 @@ void DorvaneAppDelegate::connectControls() {
         void (DorvaneAppDelegate::*run)(QObject*);
     };
     for (const WebCommand& command :
-         {WebCommand{ui.desktopAppsAction, m_addresses.desktopApps,
+         {WebCommand{w->desktopAppsAction(), m_addresses.desktopApps,
                      &DorvaneAppDelegate::moreMacApps},
-          WebCommand{ui.phoneAppsAction, m_addresses.phoneApps, &DorvaneAppDelegate::iosApps},
-          WebCommand{ui.phoneAppStoreAction, m_addresses.phoneAppStore,
+          WebCommand{w->phoneAppsAction(), m_addresses.phoneApps, &DorvaneAppDelegate::iosApps},
+          WebCommand{w->phoneAppStoreAction(), m_addresses.phoneAppStore,
                      &DorvaneAppDelegate::iosLumisk}}) {
         command.action->setVisible(!command.address.isEmpty());
         connect(command.action, &QAction::triggered, this,
@@ -164,7 +164,7 @@ void DorvaneAppDelegate::connectControls() {
     const bool anyAddress = !m_addresses.desktopApps.isEmpty() ||
                             !m_addresses.phoneApps.isEmpty() ||
                             !m_addresses.phoneAppStore.isEmpty();
-    ui.helpMenu->menuAction()->setVisible(anyAddress);
+    w->helpMenu()->menuAction()->setVisible(anyAddress);
 
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { applicationWillTerminate(); });
 }
@@ -173,7 +173,10 @@ void DorvaneAppDelegate::awakeFromNib() {
     registerDefaults(m_settings);
     nc.addObserver(notifications::PreferencePaneClosed, [this](const auto&) { updateDisplays(); });
     nc.addObserver(notifications::CalendarTableClicked, [this](const auto&) { updateDisplays(); });
-    nc.addObserver(notifications::PreferencePaneClosed, [this](const auto&) { updateEndDate(); });
+    // A new interval moves the end date, and a new range is processed again.
+    nc.addObserver(notifications::PreferencePaneClosed, [this](const auto&) {
+        if (updateEndDate()) processWhenCalendarsChosen();
+    });
 }
 
 std::array<int, 7> DorvaneAppDelegate::localWeekdayNumbers() {
@@ -197,8 +200,6 @@ void DorvaneAppDelegate::applicationDidFinishLaunching() {
     const std::array<int, 7> numbers = localWeekdayNumbers();
     const std::int64_t subtractor = m_settings.integerForKey(keys::localeSundaySubtractor);
     const QLocale locale = userLocale();
-    QLayout* row = m_mainWindow.ui().weekdayLayout;
-    for (QCheckBox* box : m_weekdayBoxes) row->removeWidget(box);
     std::array<int, 7> order{0, 1, 2, 3, 4, 5, 6};
     std::stable_sort(order.begin(), order.end(),
                      [&numbers](int a, int b) { return numbers[a] < numbers[b]; });
@@ -207,8 +208,8 @@ void DorvaneAppDelegate::applicationDidFinishLaunching() {
         box->setProperty(kTag, static_cast<qlonglong>(numbers[day] + subtractor));
         box->setText(locale.standaloneDayName(kDaysSundayFirst[day], QLocale::LongFormat));
         box->setChecked(m_settings.integerForKey(m_weekdayStates[day]) != 0);
-        row->addWidget(box);
     }
+    m_mainWindow.arrangeWeekdays(order);
 
     const TimePoint now = clock::now();
     {
@@ -233,17 +234,29 @@ void DorvaneAppDelegate::determineLocaleSunday() {
     }
 }
 
-void DorvaneAppDelegate::updateEndDate() {
+bool DorvaneAppDelegate::updateEndDate() {
     const auto months = static_cast<int>(m_settings.integerForKey(keys::EndDateInterval));
     const TimePoint start = qt::toTimePoint(m_startDatePicker->dateTime());
+    const QDateTime before = m_endDatePicker->dateTime();
     {
         const QSignalBlocker blocker(m_endDatePicker);
         m_endDatePicker->setDateTime(qt::toQDateTime(addCalendarMonths(start, months)));
     }
     m_settings.setObject(qt::toTimePoint(m_endDatePicker->dateTime()), keys::EndDate);
+    return m_endDatePicker->dateTime() != before;
 }
 
-void DorvaneAppDelegate::moveEndDate(QObject*) { updateEndDate(); }
+void DorvaneAppDelegate::moveEndDate(QObject* sender) {
+    updateEndDate();
+    // At start the range is set before any calendar could be chosen.
+    if (sender != this) processWhenCalendarsChosen();
+}
+
+void DorvaneAppDelegate::processWhenCalendarsChosen() {
+    if (!m_settings.stringArrayForKey(keys::CurrentCalendars).empty()) {
+        nc.postNotificationName(notifications::ProcessEvents);
+    }
+}
 
 void DorvaneAppDelegate::endDateBeingMoved(QObject*) {
     nc.postNotificationName(notifications::ProcessEvents);
@@ -262,16 +275,17 @@ void DorvaneAppDelegate::constructweekdayMasterArray(std::int64_t n) {
         mask.push_back(n);
     }
     m_settings.setObject(mask, keys::weekdayMasterArray);
-    if (!m_settings.stringArrayForKey(keys::CurrentCalendars).empty()) {
-        nc.postNotificationName(notifications::ProcessEvents);
-    }
+    processWhenCalendarsChosen();
 }
 
 void DorvaneAppDelegate::updateDisplays() {
     const bool chosen = !m_settings.stringArrayForKey(keys::CurrentCalendars).empty();
-    updateGoDisplay(chosen ? kChosenStatus : kNotChosenStatus, 1);
+    updateGoDisplay(chosen ? chosenStatus() : notChosenStatus(), 1);
     if (m_goButton) m_goButton->setEnabled(chosen);
+    showIntervalLine();
+}
 
+void DorvaneAppDelegate::showIntervalLine() {
     QPalette palette = intervalDisplay->palette();
     palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
     intervalDisplay->setPalette(palette);
@@ -279,8 +293,11 @@ void DorvaneAppDelegate::updateDisplays() {
     font.setPointSize(18);
     font.setBold(true);
     intervalDisplay->setFont(font);
-    intervalDisplay->setText(QStringLiteral("Default interval is set to %1 months")
-                                 .arg(m_settings.integerForKey(keys::EndDateInterval)));
+    // The pattern is an ICU message, so the plural follows the rules of the user's locale.
+    const QString pattern =
+        tr("Default interval is set to {0, plural, one {# month} other {# months}}");
+    intervalDisplay->setText(QString::fromStdString(
+        pluralText(pattern.toStdString(), m_settings.integerForKey(keys::EndDateInterval))));
 }
 
 void DorvaneAppDelegate::updateGoDisplay(const QString& text, int withColor) {
@@ -300,16 +317,17 @@ void DorvaneAppDelegate::updateGoDisplay(const QString& text, int withColor) {
 void DorvaneAppDelegate::applicationWillTerminate() {
     if (m_terminated) return;
     m_terminated = true;
-    m_settings.setObject(TextList{}, keys::CurrentCalendars);
-    m_settings.setObject(TextList{}, keys::CurrentLocations);
-    if (m_settings.integerForKey(keys::resetWeekdaysOnQuit) != 1) return;
-    m_settings.setObject(IntegerList{1, 2, 3, 4, 5, 6, 7}, keys::weekdayMasterArray);
-    for (const std::string& key : m_weekdayStates) {
-        // Only a day that reads as unticked is ticked again; any other value stays.
-        if (m_settings.integerForKey(key) == 0) {
-            m_settings.setInteger(1, key);
+    // One write: each write reaches the disk before it returns, and quitting must not wait.
+    std::map<std::string, SettingValue> changes{{keys::CurrentCalendars, TextList{}},
+                                                {keys::CurrentLocations, TextList{}}};
+    if (m_settings.integerForKey(keys::resetWeekdaysOnQuit) == 1) {
+        changes.emplace(keys::weekdayMasterArray, IntegerList{1, 2, 3, 4, 5, 6, 7});
+        for (const std::string& key : m_weekdayStates) {
+            // Only a day that reads as unticked is ticked again; any other value stays.
+            if (m_settings.integerForKey(key) == 0) changes.emplace(key, std::int64_t{1});
         }
     }
+    m_settings.setObjects(changes);
 }
 
 void DorvaneAppDelegate::go(QObject*) {
@@ -318,22 +336,30 @@ void DorvaneAppDelegate::go(QObject*) {
         alert->setObjectName(QStringLiteral("alertMessageBox"));
         alert->setIcon(QMessageBox::Information);
         alert->setWindowTitle(QStringLiteral("Dorvane"));
-        alert->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-        alert->setText(QStringLiteral("Try Again."));
+        alert->addButton(tr("OK"), QMessageBox::AcceptRole);
+        alert->setText(tr("Try Again."));
         alert->setInformativeText(
-            QStringLiteral("You have not selected any calendar(s) from which to process Events."));
+            tr("You have not selected any calendar(s) from which to process Events."));
         alert->setWindowModality(Qt::WindowModal);
         alert->setAttribute(Qt::WA_DeleteOnClose);
         connect(alert, &QMessageBox::finished, this, &DorvaneAppDelegate::alertDidEnd);
         alert->open();
         return;
     }
-    nc.postNotificationName(notifications::OutputToPasteboard);
+    if (m_listCopier) {
+        if (const std::optional<QString> whyNot = m_listCopier()) {
+            updateGoDisplay(
+                u'\n' + tr("Nothing to copy: %1. The clipboard is unchanged.").arg(*whyNot), 2);
+            return;
+        }
+    } else {
+        nc.postNotificationName(notifications::OutputToPasteboard);
+    }
     updateGoDisplay(confirmationFor(m_settings.integerForKey(keys::OutputType)), 2);
     const std::int64_t count = m_settings.integerForKey(keys::goCount) + 1;
     m_settings.setInteger(count, keys::goCount);
     if (count == 5) {
-        m_gentle = std::make_unique<GentleReviewerController>();
+        m_gentle = std::make_unique<GentleReviewerController>(m_window);
         m_gentle->showWindow(this);
     }
 }

@@ -5,7 +5,9 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,10 @@ public:
         static WebAddresses configured();
     };
 
+    // Puts the list shown on the clipboard; when there is nothing to copy, leaves the clipboard
+    // as it was and answers why.
+    using ListCopier = std::function<std::optional<QString>()>;
+
     DorvaneAppDelegate(SettingsStore& settings, NotificationCenter& nc, MainWindow& window,
                        WebAddresses addresses = WebAddresses::configured(),
                        QObject* parent = nullptr);
@@ -52,20 +58,23 @@ public:
     // Registers the settings defaults and the delegate's observers; run once, before any other
     // part reads a setting.
     void awakeFromNib();
+    // What Go runs to fill the clipboard; without one, Go posts OutputToPasteboard.
+    void setListCopier(ListCopier copier) { m_listCopier = std::move(copier); }
     // The start sequence: weekday tags, date range, output type, status lines, first tab.
     void applicationDidFinishLaunching();
     // Stores 1 under localeSundaySubtractor when the locale numbers Sunday 0; never stores 0.
     void determineLocaleSunday();
-    // Shows and stores the start date plus EndDateInterval months as the end date.
-    void updateEndDate();
+    // Shows and stores the start date plus EndDateInterval months as the end date; true when
+    // the end date changed.
+    bool updateEndDate();
     // Toggles weekday number `n` in the weekday mask; reprocesses when a calendar is chosen.
     void constructweekdayMasterArray(std::int64_t n);
     // Go button and status line from CurrentCalendars, interval line from EndDateInterval.
     void updateDisplays();
     // Shows `text` in the Go status line in style 1 (status) or any other (notice).
     void updateGoDisplay(const QString& text, int withColor);
-    // The quit sequence: forgets the calendar choice and, when so set, resets the weekdays.
-    // Runs once per run however many times it is asked.
+    // The quit sequence: forgets the calendar choice and, when so set, resets the weekdays, in
+    // one write to the settings file. Runs once per run however many times it is asked.
     void applicationWillTerminate();
 
     QMainWindow* window() const { return m_window; }
@@ -86,13 +95,15 @@ public:
     static std::array<int, 7> localWeekdayNumbers();
 
 public slots:
-    // The start date changed: the end date follows. Posts nothing.
+    // The start date changed: the end date follows, and the events are processed again when a
+    // calendar is chosen.
     void moveEndDate(QObject* sender);
     // The end date changed: the events are processed again.
     void endDateBeingMoved(QObject* sender);
     // A weekday check box was clicked: its tag, less localeSundaySubtractor, is toggled.
     void weekdayCheckbox(QObject* sender);
-    // Puts the list on the clipboard, or alerts when no calendar is chosen.
+    // Puts the list on the clipboard, or alerts when no calendar is chosen, or says in the
+    // status line that there is nothing to copy.
     void go(QObject* sender);
     // Shows the preferences window, made on first use and kept to the end of the run.
     void openPreferences(QObject* sender);
@@ -107,11 +118,14 @@ public slots:
 private:
     void connectControls();
     void openAddress(const QString& address);
+    void processWhenCalendarsChosen();
+    void showIntervalLine();
 
     SettingsStore& m_settings;
     NotificationCenter& nc;
     MainWindow& m_mainWindow;
     WebAddresses m_addresses;
+    ListCopier m_listCopier;
 
     QLabel* intervalDisplay = nullptr;
     QLabel* goDisplay = nullptr;

@@ -18,7 +18,9 @@ DorvaneSession::DorvaneSession(SettingsStore& settings, NotificationCenter& nc,
       m_tables(
           std::make_unique<DRVTableViewController>(settings, nc, *m_window, std::move(sources))),
       m_delegate(
-          std::make_unique<DorvaneAppDelegate>(settings, nc, *m_window, std::move(addresses))) {}
+          std::make_unique<DorvaneAppDelegate>(settings, nc, *m_window, std::move(addresses))) {
+    m_delegate->setListCopier([this] { return m_tables->sendToPasteboard(); });
+}
 
 DorvaneSession::~DorvaneSession() {
     // The controllers refer to the window's controls: they go first.

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "app/ProgramIdentity.h"
+#include "mainwindow/WindowPlacement.h"
 #include "ui_GentleReviewer.h"
 
 namespace dorvane {
@@ -46,9 +47,7 @@ QUrl GentleReviewerController::projectPageUrl() {
 void GentleReviewerController::awakeFromNib() { gentleMessage->setText(message()); }
 
 void GentleReviewerController::showWindow(QObject*) {
-    m_gentleWindow->show();
-    m_gentleWindow->raise();
-    m_gentleWindow->activateWindow();
+    showCentredOn(m_gentleWindow.get(), m_gentleWindow->parentWidget());
 }
 
 void GentleReviewerController::ok(QObject*) { m_gentleWindow->close(); }

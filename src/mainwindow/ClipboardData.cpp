@@ -1,0 +1,32 @@
+#include "mainwindow/ClipboardData.h"
+
+#include "mainwindow/StyledTextDocument.h"
+#include "output/OutputFormatter.h"
+#include "output/RtfWriter.h"
+#include "output/StyledHtmlWriter.h"
+
+namespace dorvane {
+
+std::unique_ptr<QMimeData> clipboardData(std::int64_t outputType, OutputFormatter& formatter,
+                                         const DRVFinalEventList& records) {
+    auto data = std::make_unique<QMimeData>();
+    switch (static_cast<OutputForm>(outputType)) {
+        case OutputForm::Html:
+            data->setText(QString::fromStdString(formatter.prepareHTMLOutputWithEvents(records)));
+            break;
+        case OutputForm::PlainText:
+            data->setText(StyledTextDocument::plainText(formatter.makeTheListWithEvents(records)));
+            break;
+        default: {
+            const StyledText& list = formatter.makeTheListWithEvents(records);
+            data->setHtml(QString::fromStdString(StyledHtmlWriter::document(list)));
+            const QByteArray rtf = QByteArray::fromStdString(RtfWriter::document(list));
+            data->setData(QStringLiteral("text/rtf"), rtf);
+            data->setData(QStringLiteral("application/rtf"), rtf);
+            data->setText(StyledTextDocument::plainText(list));
+        }
+    }
+    return data;
+}
+
+}  // namespace dorvane
