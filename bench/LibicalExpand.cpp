@@ -35,9 +35,9 @@ int main(int argc, char** argv) {
         std::cerr << "dorvane-libical-expand: " << argv[1] << " is no calendar\n";
         return 1;
     }
-    auto date = [](std::string text) {
-        std::erase(text, '-');
-        return icaltime_from_string(text.c_str());
+    auto date = [](std::string iso) {
+        std::erase(iso, '-');
+        return icaltime_from_string(iso.c_str());
     };
     const icaltimetype from = date(argv[2]);
     const icaltimetype to = date(argv[3]);

@@ -69,7 +69,7 @@ TEST(CalendarSources, DisplayNamesThatAreNoSmallFileAreNamedAndPassedOver) {
     ScopedEnvironment data("XDG_DATA_HOME", (folder / "data").string());
     const fs::path calendars = folder / "home/.calendars";
     for (const char* name : {"big", "fifo", "good", "zero"}) {
-        test::writeFile(calendars / name / "event.ics", kEmptyCalendar);
+        test::writeFile(calendars / name / "event.ics", test::calendarText(""));
     }
     test::writeFile(calendars / "good/displayname", "Good\n");
     test::writeFile(calendars / "big/displayname", std::string(64 * 1024, 'B'));
