@@ -10,9 +10,11 @@ set -euo pipefail
 src=$(cd "${1:-$(dirname "$0")/../src}" && pwd)
 
 declare -A rank=([platform]=0 [calendar]=1 [output]=2)
-# The one include that crosses upwards, wanted by the behaviour: the event processor builds each
-# entry's display line as it keeps the entry.
-declare -A allowed=(["calendar/DRVEventProcessor.h output/DRVAttributedDetails.h"]=1)
+# The one dependency that crosses upwards, wanted by the behaviour: the event processor builds
+# each entry's display line as it keeps the entry (the line's attributes, and the text made safe
+# to show).
+declare -A allowed=(["calendar/DRVEventProcessor.h output/DRVAttributedDetails.h"]=1
+                    ["calendar/DRVEventProcessor.cpp output/Utf8.h"]=1)
 
 # ICU's time and locale services are used by the time-and-locale piece and the date forms only;
 # anyone may use ICU's header-only UTF-8/UTF-16 macros.
