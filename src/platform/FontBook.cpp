@@ -6,6 +6,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -225,7 +226,11 @@ std::optional<std::string> FontBook::faceFor(std::string_view family) {
     const std::string name(family);
     if (name.empty() || name.find('\0') != std::string::npos) return std::nullopt;
     std::lock_guard guard(fontconfigLock());
-    return installedFamilyFor(name);
+    // The rich-text writers ask once per run of text, and a fontconfig substitution costs far
+    // more than the run; the fonts installed do not change within a run of the program.
+    static std::map<std::string, std::optional<std::string>, std::less<>> known;
+    if (const auto found = known.find(name); found != known.end()) return found->second;
+    return known.emplace(name, installedFamilyFor(name)).first->second;
 }
 
 std::vector<std::string> FontBook::allFamilies() {
