@@ -9,6 +9,8 @@ packages=(
   # libraries
   qt6-base-dev libgl-dev libicu-dev libical-dev nlohmann-json3-dev libfontconfig-dev libcli11-dev
   libfreetype-dev
+  # the window's translations: lupdate and lrelease
+  qt6-l10n-tools
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # CalDAV accounts: HTTP, WebDAV XML, the secret service; a real server and bcrypt logins in tests

@@ -180,8 +180,11 @@ void PreferencesController::awakeFromNib() {
     m_dForm = ZUBDateForms();
     m_gradDVM = m_dForm.dateObjectFromUTF("1989-05-06").value_or(TimePoint{});
 
-    m_formatExample01 = QStringLiteral("Dr. Pellow working [All Day] (Cathouse)");
-    m_formatExample02 = QStringLiteral("Gastroscopy [10:00 - 11:30] (No Location)");
+    //: A sample event line. "[All Day]" and "(No Location)" stay as they are: the list writes
+    //: them in English.
+    m_formatExample01 = tr("Dr. Pellow working [All Day] (Cathouse)");
+    //: A sample event line; "(No Location)" stays as it is.
+    m_formatExample02 = tr("Gastroscopy [10:00 - 11:30] (No Location)");
 
     setDateColor();
     setDetailColor();
@@ -244,7 +247,7 @@ void PreferencesController::updateSampleField(QObject*) {
     const auto points = static_cast<int>(m_settings.integerForKey(keys::basicFontSize));
     setFieldFont(sampleField,
                  fontManager->fontWithName(individualFonts->currentText().toStdString(), points));
-    sampleField->setText(QStringLiteral("Sample 1234"));
+    sampleField->setText(tr("Sample 1234"));
 }
 
 void PreferencesController::updateDateFontInformation(QObject*) {
@@ -268,20 +271,22 @@ void PreferencesController::updateDetailFontInformation(QObject*) {
 void PreferencesController::writeFontInformation() {
     const auto information = [this](const char* nameKey, const char* sizeKey) {
         return QStringLiteral("%1 %2 -- %3%4")
-            .arg(QStringLiteral("Font Name:"),
-                 toQString(m_settings.stringForKey(nameKey).value_or(std::string())),
-                 QStringLiteral("Size:"), QString::number(m_settings.integerForKey(sizeKey)));
+            .arg(tr("Font Name:"),
+                 toQString(m_settings.stringForKey(nameKey).value_or(std::string())), tr("Size:"),
+                 QString::number(m_settings.integerForKey(sizeKey)));
     };
     dateFontInformation->setText(information(keys::dateFont, keys::dateFontSize));
     eventFontInformation->setText(information(keys::detailsFont, keys::detailFontSize));
 
     setFieldTextColor(dateExample, m_dateColor);
     setFieldFont(dateExample, m_dateFont);
-    dateExample->setText(QStringLiteral("Sunday, 21 May 1961"));
+    //: A sample date heading.
+    dateExample->setText(tr("Sunday, 21 May 1961"));
 
     setFieldTextColor(eventExample, m_detailColor);
     setFieldFont(eventExample, m_detailFont);
-    eventExample->setText(QStringLiteral("Graduation [19:00-21:00] (Seattle Center Arena)"));
+    //: A sample event line.
+    eventExample->setText(tr("Graduation [19:00-21:00] (Seattle Center Arena)"));
 
     setFieldTextColor(detailsExamplesView, m_detailColor);
     setFieldFont(detailsExamplesView, m_detailFont);
@@ -307,11 +312,11 @@ std::optional<Color> PreferencesController::fetchColorForInfo(const char* key) c
 }
 
 void PreferencesController::chooseDateColor(QObject*) {
-    storeChosenColor(keys::dateColor, QStringLiteral("Colour of the Date Headings"));
+    storeChosenColor(keys::dateColor, tr("Colour of the Date Headings"));
 }
 
 void PreferencesController::chooseEventColor(QObject*) {
-    storeChosenColor(keys::eventColor, QStringLiteral("Colour of the Event Lines"));
+    storeChosenColor(keys::eventColor, tr("Colour of the Event Lines"));
 }
 
 void PreferencesController::storeChosenColor(const char* key, const QString& title) {
@@ -380,10 +385,12 @@ void PreferencesController::displayEventTimeExample() {
     setFieldFont(eventTimeExampleView, m_detailFont);
     switch (m_settings.integerForKey(keys::allDayOutputFormat)) {
         case 3:
-            eventTimeExampleView->setText(QStringLiteral("Gastroscopy (No Location)"));
+            //: A sample event line; "(No Location)" stays as it is.
+            eventTimeExampleView->setText(tr("Gastroscopy (No Location)"));
             break;
         case 2:
-            eventTimeExampleView->setText(QStringLiteral("Dr. Pellow working (Cathouse)"));
+            //: A sample event line.
+            eventTimeExampleView->setText(tr("Dr. Pellow working (Cathouse)"));
             break;
         default:
             eventTimeExampleView->setText(m_formatExample01);
@@ -395,10 +402,12 @@ void PreferencesController::displayEventLocationExample() {
     setFieldFont(eventLocationExampleView, m_detailFont);
     switch (m_settings.integerForKey(keys::locationOutputFormat)) {
         case 3:
-            eventLocationExampleView->setText(QStringLiteral("Dr. Pellow working [All Day]"));
+            //: A sample event line; "[All Day]" stays as it is.
+            eventLocationExampleView->setText(tr("Dr. Pellow working [All Day]"));
             break;
         case 2:
-            eventLocationExampleView->setText(QStringLiteral("Gastroscopy [10:00 - 11:30]"));
+            //: A sample event line.
+            eventLocationExampleView->setText(tr("Gastroscopy [10:00 - 11:30]"));
             break;
         default:
             eventLocationExampleView->setText(m_formatExample02);

@@ -16,6 +16,7 @@
 #include "app/gui/DorvaneSession.h"
 #include "app/gui/QuitOnSignals.h"
 #include "app/gui/SettingsProblemReporter.h"
+#include "app/gui/Translations.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/IgnoredSettings.h"
 #include "platform/NotificationCenter.h"
@@ -35,6 +36,8 @@ int runApplication(int argc, char** argv, const cli::WindowOptions& options) {
         QIcon::fromTheme(applicationId, QIcon::fromTheme(QStringLiteral("x-office-calendar"))));
     // Qt's date controls and day names follow the same locale as the rest of the program.
     QLocale::setDefault(QLocale(QString::fromStdString(userLocaleId())));
+    // The window speaks the user's language; the command line's messages stay English.
+    installTranslations();
 
     SettingsProblemReporter problems;
     SettingsStore settings(options.common.settingsFile.value_or(SettingsStore::defaultPath()),

@@ -1,5 +1,6 @@
 #include "app/gui/SettingsProblemReporter.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <iostream>
 
@@ -21,9 +22,11 @@ void SettingsProblemReporter::attach(QWidget* window) {
 }
 
 void SettingsProblemReporter::show(const QString& message) {
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Dorvane"),
-                                QStringLiteral("There is a problem with the settings file."),
-                                QMessageBox::Ok, m_window);
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("Dorvane"),
+                        QCoreApplication::translate("SettingsProblemReporter",
+                                                    "There is a problem with the settings file."),
+                        QMessageBox::Ok, m_window);
     box->setObjectName(QStringLiteral("settingsProblemMessageBox"));
     box->setInformativeText(message);
     box->setWindowModality(Qt::WindowModal);

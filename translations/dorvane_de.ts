@@ -1,0 +1,597 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>CalDavSyncRunner</name>
+    <message>
+        <source>Syncing %1: %2 (%3 of %4)…</source>
+        <translation>Abgleich von %1: %2 (%3 von %4)…</translation>
+    </message>
+</context>
+<context>
+    <name>GentleReviewer</name>
+    <message>
+        <source>Thank You</source>
+        <translation>Vielen Dank</translation>
+    </message>
+    <message>
+        <source>No Thanks</source>
+        <translation>Nein danke</translation>
+    </message>
+    <message>
+        <source>Project Page</source>
+        <translation>Projektseite</translation>
+    </message>
+    <message>
+        <source>Open in Software Centre</source>
+        <translation>In der Softwareverwaltung öffnen</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Dorvane</source>
+        <translation>Dorvane</translation>
+    </message>
+    <message>
+        <source>&amp;Start date:</source>
+        <translation>&amp;Startdatum:</translation>
+    </message>
+    <message>
+        <source>&amp;End date:</source>
+        <translation>&amp;Enddatum:</translation>
+    </message>
+    <message>
+        <source>&amp;Weekdays</source>
+        <translation>&amp;Wochentage</translation>
+    </message>
+    <message>
+        <source>Sunday</source>
+        <translation>Sonntag</translation>
+    </message>
+    <message>
+        <source>Monday</source>
+        <translation>Montag</translation>
+    </message>
+    <message>
+        <source>Tuesday</source>
+        <translation>Dienstag</translation>
+    </message>
+    <message>
+        <source>Wednesday</source>
+        <translation>Mittwoch</translation>
+    </message>
+    <message>
+        <source>Thursday</source>
+        <translation>Donnerstag</translation>
+    </message>
+    <message>
+        <source>Friday</source>
+        <translation>Freitag</translation>
+    </message>
+    <message>
+        <source>Saturday</source>
+        <translation>Samstag</translation>
+    </message>
+    <message>
+        <source>&amp;Calendars</source>
+        <translation>&amp;Kalender</translation>
+    </message>
+    <message>
+        <source>&amp;Refresh</source>
+        <translation>Akt&amp;ualisieren</translation>
+    </message>
+    <message>
+        <source>&amp;Locations</source>
+        <translation>&amp;Orte</translation>
+    </message>
+    <message>
+        <source>De-Select &amp;All</source>
+        <translation>&amp;Alle abwählen</translation>
+    </message>
+    <message>
+        <source>Clipboard form</source>
+        <translation>Format in der Zwischenablage</translation>
+    </message>
+    <message>
+        <source>&amp;Plain text</source>
+        <translation>&amp;Nur Text</translation>
+    </message>
+    <message>
+        <source>&amp;HTML</source>
+        <translation>HT&amp;ML</translation>
+    </message>
+    <message>
+        <source>R&amp;ich text</source>
+        <translation>Fo&amp;rmatierter Text</translation>
+    </message>
+    <message>
+        <source>&amp;Go</source>
+        <translation>&amp;Los</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Events</source>
+        <translation>&amp;Termine</translation>
+    </message>
+    <message>
+        <source>&amp;Window</source>
+        <translation>&amp;Fenster</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>Add Calendar &amp;File…</source>
+        <translation>Kalender&amp;datei hinzufügen…</translation>
+    </message>
+    <message>
+        <source>Add Calendar F&amp;older…</source>
+        <translation>Kalender&amp;ordner hinzufügen…</translation>
+    </message>
+    <message>
+        <source>&amp;Remove Calendar Source…</source>
+        <translation>Kalenderquelle ent&amp;fernen…</translation>
+    </message>
+    <message>
+        <source>Refres&amp;h Calendars</source>
+        <translation>Kalender a&amp;ktualisieren</translation>
+    </message>
+    <message>
+        <source>Ctrl+R</source>
+        <translation>Ctrl+R</translation>
+    </message>
+    <message>
+        <source>&amp;Preferences…</source>
+        <translation>&amp;Einstellungen…</translation>
+    </message>
+    <message>
+        <source>Ctrl+,</source>
+        <translation>Ctrl+,</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>Ctrl+Q</source>
+        <translation>Ctrl+Q</translation>
+    </message>
+    <message>
+        <source>Ctrl+G</source>
+        <translation>Ctrl+G</translation>
+    </message>
+    <message>
+        <source>Main Window</source>
+        <translation>Hauptfenster</translation>
+    </message>
+    <message>
+        <source>More Desktop Applications…</source>
+        <translation>Weitere Desktop-Anwendungen…</translation>
+    </message>
+    <message>
+        <source>Phone Applications…</source>
+        <translation>Smartphone-Anwendungen…</translation>
+    </message>
+    <message>
+        <source>Our Phone Application in the Store…</source>
+        <translation>Unsere Smartphone-Anwendung im Store…</translation>
+    </message>
+</context>
+<context>
+    <name>Preferences</name>
+    <message>
+        <source>Preferences</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Fonts and Colours</source>
+        <translation>Schriften und Farben</translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation>Schrift</translation>
+    </message>
+    <message>
+        <source>Collection:</source>
+        <translation>Sammlung:</translation>
+    </message>
+    <message>
+        <source>Font:</source>
+        <translation>Schrift:</translation>
+    </message>
+    <message>
+        <source>Size:</source>
+        <translation>Größe:</translation>
+    </message>
+    <message>
+        <source> pt</source>
+        <translation> pt</translation>
+    </message>
+    <message>
+        <source>Use for Date Headings</source>
+        <translation>Für Datumsüberschriften verwenden</translation>
+    </message>
+    <message>
+        <source>Use for Event Lines</source>
+        <translation>Für Terminzeilen verwenden</translation>
+    </message>
+    <message>
+        <source>Date Headings</source>
+        <translation>Datumsüberschriften</translation>
+    </message>
+    <message>
+        <source>Colour…</source>
+        <translation>Farbe…</translation>
+    </message>
+    <message>
+        <source>Event Lines</source>
+        <translation>Terminzeilen</translation>
+    </message>
+    <message>
+        <source>Dates and Event Lines</source>
+        <translation>Datum und Terminzeilen</translation>
+    </message>
+    <message>
+        <source>Date Style</source>
+        <translation>Datumsformat</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Short</source>
+        <translation>Kurz</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>Mittel</translation>
+    </message>
+    <message>
+        <source>Long</source>
+        <translation>Lang</translation>
+    </message>
+    <message>
+        <source>Full</source>
+        <translation>Vollständig</translation>
+    </message>
+    <message>
+        <source>Times in Event Lines</source>
+        <translation>Uhrzeiten in Terminzeilen</translation>
+    </message>
+    <message>
+        <source>Show times, and [All Day] for all-day events</source>
+        <translation>Uhrzeiten zeigen, und [All Day] bei ganztägigen Terminen</translation>
+    </message>
+    <message>
+        <source>Show times only</source>
+        <translation>Nur Uhrzeiten zeigen</translation>
+    </message>
+    <message>
+        <source>Show no times</source>
+        <translation>Keine Uhrzeiten zeigen</translation>
+    </message>
+    <message>
+        <source>Locations in Event Lines</source>
+        <translation>Orte in Terminzeilen</translation>
+    </message>
+    <message>
+        <source>Show every location, also (No Location)</source>
+        <translation>Jeden Ort zeigen, auch (No Location)</translation>
+    </message>
+    <message>
+        <source>Show locations, but not (No Location)</source>
+        <translation>Orte zeigen, aber nicht (No Location)</translation>
+    </message>
+    <message>
+        <source>Show no locations</source>
+        <translation>Keine Orte zeigen</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>Date range:</source>
+        <translation>Zeitraum:</translation>
+    </message>
+    <message>
+        <source> months</source>
+        <translation> Monate</translation>
+    </message>
+    <message>
+        <source>The end date follows the start date by this many months; a new range takes effect when this window closes.</source>
+        <translation>So viele Monate liegt das Enddatum nach dem Startdatum; ein neuer Zeitraum gilt, sobald dieses Fenster geschlossen wird.</translation>
+    </message>
+    <message>
+        <source>Tick all seven weekdays again on quitting</source>
+        <translation>Beim Beenden wieder alle sieben Wochentage ankreuzen</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsProblemReporter</name>
+    <message>
+        <source>There is a problem with the settings file.</source>
+        <translation>Mit der Einstellungsdatei stimmt etwas nicht.</translation>
+    </message>
+</context>
+<context>
+    <name>dorvane::AddCalDavAccountDialog</name>
+    <message>
+        <source>Add CalDAV Account</source>
+        <translation>CalDAV-Konto hinzufügen</translation>
+    </message>
+    <message>
+        <source>e.g. work</source>
+        <translation>z. B. Arbeit</translation>
+    </message>
+    <message>
+        <source>https://calendar.example.org/</source>
+        <translation>https://kalender.example.org/</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Adresse:</translation>
+    </message>
+    <message>
+        <source>User:</source>
+        <translation>Benutzer:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Passwort:</translation>
+    </message>
+    <message>
+        <source>The password is kept in the desktop&apos;s secret service.</source>
+        <translation>Das Passwort wird im Schlüsselbund der Arbeitsumgebung aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>Checking %1…</source>
+        <translation>%1 wird geprüft…</translation>
+    </message>
+    <message>
+        <source>Not added: %1</source>
+        <translation>Nicht hinzugefügt: %1</translation>
+    </message>
+</context>
+<context>
+    <name>dorvane::CalDavMenu</name>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>Sync Now</source>
+        <translation>Jetzt abgleichen</translation>
+    </message>
+    <message>
+        <source>Add CalDAV Account…</source>
+        <translation>CalDAV-Konto hinzufügen…</translation>
+    </message>
+    <message>
+        <source>Remove CalDAV Account…</source>
+        <translation>CalDAV-Konto entfernen…</translation>
+    </message>
+    <message>
+        <source>Syncing…</source>
+        <translation>Abgleich läuft…</translation>
+    </message>
+    <message>
+        <source>There are no CalDAV accounts.</source>
+        <translation>Es gibt keine CalDAV-Konten.</translation>
+    </message>
+    <message>
+        <source>Remove CalDAV Account</source>
+        <translation>CalDAV-Konto entfernen</translation>
+    </message>
+    <message>
+        <source>Account to remove:</source>
+        <translation>Zu entfernendes Konto:</translation>
+    </message>
+</context>
+<context>
+    <name>dorvane::DRVTableViewController</name>
+    <message>
+        <source>Remove Calendar Source</source>
+        <translation>Kalenderquelle entfernen</translation>
+    </message>
+    <message>
+        <source>Calendar file or folder to stop reading:</source>
+        <translation>Kalenderdatei oder -ordner, der nicht mehr gelesen werden soll:</translation>
+    </message>
+    <message>
+        <source>Calendar</source>
+        <translation>Kalender</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>Ort</translation>
+    </message>
+    <message>
+        <source>Count</source>
+        <translation>Anzahl</translation>
+    </message>
+    <message>
+        <source>Reading calendars…</source>
+        <translation>Kalender werden gelesen…</translation>
+    </message>
+    <message>
+        <source>Reading events…</source>
+        <translation>Termine werden gelesen…</translation>
+    </message>
+    <message>
+        <source>Select Some Calendars To Get Started</source>
+        <translation>Wählen Sie Kalender aus, um zu beginnen</translation>
+    </message>
+    <message>
+        <source>no calendar is ticked</source>
+        <translation>kein Kalender ist angekreuzt</translation>
+    </message>
+    <message>
+        <source>every weekday is unticked</source>
+        <translation>kein Wochentag ist angekreuzt</translation>
+    </message>
+    <message>
+        <source>the ticked calendars have no event in the date range on the ticked weekdays</source>
+        <translation>die angekreuzten Kalender haben im Zeitraum an den angekreuzten Wochentagen keine Termine</translation>
+    </message>
+    <message>
+        <source>every location is unticked</source>
+        <translation>kein Ort ist angekreuzt</translation>
+    </message>
+    <message>
+        <source>De-Select &amp;All</source>
+        <translation>&amp;Alle abwählen</translation>
+    </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>&amp;Alle auswählen</translation>
+    </message>
+    <message>
+        <source>No calendar found. Add a calendar file (.ics) or a folder of them with File ▸ Add Calendar File… or File ▸ Add Calendar Folder….</source>
+        <translation>Kein Kalender gefunden. Fügen Sie eine Kalenderdatei (.ics) oder einen Ordner mit Kalenderdateien hinzu: Datei ▸ Kalenderdatei hinzufügen… oder Datei ▸ Kalenderordner hinzufügen….</translation>
+    </message>
+    <message>
+        <source>Searched:</source>
+        <translation>Durchsucht:</translation>
+    </message>
+    <message>
+        <source>Add Calendar File</source>
+        <translation>Kalenderdatei hinzufügen</translation>
+    </message>
+    <message>
+        <source>Calendar files (*.ics);;All files (*)</source>
+        <translation>Kalenderdateien (*.ics);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Add Calendar Folder</source>
+        <translation>Kalenderordner hinzufügen</translation>
+    </message>
+</context>
+<context>
+    <name>dorvane::DorvaneAppDelegate</name>
+    <message>
+        <source>Click the Go button to fill your Clipboard with the Event Information currently in the Event Window:</source>
+        <translation>Klicken Sie auf „Los“, um die Termine, die jetzt im Terminfenster stehen, in die Zwischenablage zu legen:</translation>
+    </message>
+    <message>
+        <source>When you have chosen some calendars, the Go button will be activated.</source>
+        <translation>Sobald Sie Kalender ausgewählt haben, wird die Schaltfläche „Los“ aktiviert.</translation>
+    </message>
+    <message>
+        <source>Your Event Information is now in the clipboard as plain text.  Paste it freely.</source>
+        <translation>Ihre Termine liegen jetzt als einfacher Text in der Zwischenablage.  Fügen Sie sie ein, wo Sie möchten.</translation>
+    </message>
+    <message>
+        <source>Your Event Information is now in the clipboard as HTML formatted text.  Put in on the web.</source>
+        <translation>Ihre Termine liegen jetzt als HTML in der Zwischenablage.  Stellen Sie sie ins Web.</translation>
+    </message>
+    <message>
+        <source>Your Event Information is now in the clipboard as Rich Text.  Paste it into a document that can handle it.</source>
+        <translation>Ihre Termine liegen jetzt als formatierter Text (Rich Text) in der Zwischenablage.  Fügen Sie sie in ein Dokument ein, das damit umgehen kann.</translation>
+    </message>
+    <message>
+        <source>Default interval is set to {0, plural, one {# month} other {# months}}</source>
+        <translation>Der Standardzeitraum beträgt {0, plural, one {# Monat} other {# Monate}}</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Try Again.</source>
+        <translation>Versuchen Sie es noch einmal.</translation>
+    </message>
+    <message>
+        <source>You have not selected any calendar(s) from which to process Events.</source>
+        <translation>Sie haben keinen Kalender ausgewählt, aus dem Termine gelesen werden können.</translation>
+    </message>
+    <message>
+        <source>Nothing to copy: %1. The clipboard is unchanged.</source>
+        <translation>Nichts zu kopieren: %1. Die Zwischenablage ist unverändert.</translation>
+    </message>
+</context>
+<context>
+    <name>dorvane::GentleReviewerController</name>
+    <message>
+        <source>Thank you for using Dorvane! If it is useful to you, would you rate or review it in your software centre, or tell us what you think on the project&apos;s page?
+
+You will not see this window again.</source>
+        <translation>Danke, dass Sie Dorvane verwenden! Wenn es Ihnen nützt, bewerten oder rezensieren Sie es doch in Ihrer Softwareverwaltung, oder sagen Sie uns auf der Projektseite, was Sie davon halten.
+
+Dieses Fenster erscheint nicht wieder.</translation>
+    </message>
+</context>
+<context>
+    <name>dorvane::PreferencesController</name>
+    <message>
+        <source>Dr. Pellow working [All Day] (Cathouse)</source>
+        <extracomment>A sample event line. &quot;[All Day]&quot; and &quot;(No Location)&quot; stay as they are: the list writes them in English.</extracomment>
+        <translation>Dr. Pellow im Dienst [All Day] (Cathouse)</translation>
+    </message>
+    <message>
+        <source>Gastroscopy [10:00 - 11:30] (No Location)</source>
+        <extracomment>A sample event line; &quot;(No Location)&quot; stays as it is.</extracomment>
+        <translation>Magenspiegelung [10:00 - 11:30] (No Location)</translation>
+    </message>
+    <message>
+        <source>Sample 1234</source>
+        <translation>Beispiel 1234</translation>
+    </message>
+    <message>
+        <source>Font Name:</source>
+        <translation>Schriftname:</translation>
+    </message>
+    <message>
+        <source>Size:</source>
+        <translation>Größe:</translation>
+    </message>
+    <message>
+        <source>Sunday, 21 May 1961</source>
+        <extracomment>A sample date heading.</extracomment>
+        <translation>Sonntag, 21. Mai 1961</translation>
+    </message>
+    <message>
+        <source>Graduation [19:00-21:00] (Seattle Center Arena)</source>
+        <extracomment>A sample event line.</extracomment>
+        <translation>Abschlussfeier [19:00-21:00] (Seattle Center Arena)</translation>
+    </message>
+    <message>
+        <source>Colour of the Date Headings</source>
+        <translation>Farbe der Datumsüberschriften</translation>
+    </message>
+    <message>
+        <source>Colour of the Event Lines</source>
+        <translation>Farbe der Terminzeilen</translation>
+    </message>
+    <message>
+        <source>Gastroscopy (No Location)</source>
+        <extracomment>A sample event line; &quot;(No Location)&quot; stays as it is.</extracomment>
+        <translation>Magenspiegelung (No Location)</translation>
+    </message>
+    <message>
+        <source>Dr. Pellow working (Cathouse)</source>
+        <extracomment>A sample event line.</extracomment>
+        <translation>Dr. Pellow im Dienst (Cathouse)</translation>
+    </message>
+    <message>
+        <source>Dr. Pellow working [All Day]</source>
+        <extracomment>A sample event line; &quot;[All Day]&quot; stays as it is.</extracomment>
+        <translation>Dr. Pellow im Dienst [All Day]</translation>
+    </message>
+    <message>
+        <source>Gastroscopy [10:00 - 11:30]</source>
+        <extracomment>A sample event line.</extracomment>
+        <translation>Magenspiegelung [10:00 - 11:30]</translation>
+    </message>
+</context>
+</TS>
