@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QtTest>
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -219,6 +220,18 @@ private slots:
         auto* row = w.find<QCheckBox>("sundayCheckBox")->parentWidget()->layout();
         QCOMPARE(row->itemAt(0)->widget()->objectName(), firstBox);
         QCOMPARE(w.integer(keys::localeSundaySubtractor), qint64{0});
+    }
+
+    // Days kept from a run whose week started on Sunday (Friday unticked: mask without 6),
+    // read under en_GB, whose week starts on Monday (Friday is day 5 there).
+    void weekdayMaskKeepsItsDaysWhenTheWeekStartsOnAnotherDay() {
+        Window w({{keys::resetWeekdaysOnQuit, std::int64_t{0}},
+                  {keys::FriState, std::int64_t{0}},
+                  {keys::weekdayMasterArray, IntegerList{1, 2, 3, 4, 5, 7}}});
+        QVERIFY(!w.find<QCheckBox>("fridayCheckBox")->isChecked());
+        IntegerList mask = w.settings.integerArrayForKey(keys::weekdayMasterArray);
+        std::sort(mask.begin(), mask.end());
+        QCOMPARE(mask, (IntegerList{1, 2, 3, 4, 6, 7}));
     }
 
     void weekdayBoxesToggleTheMask() {

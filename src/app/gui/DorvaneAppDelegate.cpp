@@ -203,13 +203,22 @@ void DorvaneAppDelegate::applicationDidFinishLaunching() {
     std::array<int, 7> order{0, 1, 2, 3, 4, 5, 6};
     std::stable_sort(order.begin(), order.end(),
                      [&numbers](int a, int b) { return numbers[a] < numbers[b]; });
+    IntegerList tickedDays;
     for (int day : order) {
         QCheckBox* box = m_weekdayBoxes[day];
         box->setProperty(kTag, static_cast<qlonglong>(numbers[day] + subtractor));
         box->setText(locale.standaloneDayName(kDaysSundayFirst[day], QLocale::LongFormat));
-        box->setChecked(m_settings.integerForKey(m_weekdayStates[day]) != 0);
+        const bool ticked = m_settings.integerForKey(m_weekdayStates[day]) != 0;
+        box->setChecked(ticked);
+        if (ticked) tickedDays.push_back(numbers[day]);
     }
     m_mainWindow.arrangeWeekdays(order);
+    // The mask numbers the days as the locale of its last run did; a locale whose week starts
+    // on another day would shift it by a day. The boxes' own states say which days are meant.
+    IntegerList mask = m_settings.integerArrayForKey(keys::weekdayMasterArray);
+    std::sort(mask.begin(), mask.end());
+    std::sort(tickedDays.begin(), tickedDays.end());
+    if (mask != tickedDays) m_settings.setObject(tickedDays, keys::weekdayMasterArray);
 
     const TimePoint now = clock::now();
     {
