@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -47,36 +48,103 @@ protected:
     std::ostringstream out, err;
 };
 
+// The command line exactly as scripts call it.
 TEST_F(AccountCommands, AddListSyncRemove) {
-    ASSERT_EQ(addAccount(request("home", "password"), accounts(), out, err), kSuccess) << err.str();
+    const std::string settings = (folder / "config" / "settings.json").string();
+    const std::string command = *request("home", "password").passwordCommand;
+    ASSERT_EQ(
+        runCommand({"accounts", "add", "home", "--url", sharedRadicale().root(), "--user",
+                    RadicaleServer::user, "--password-command", command, "--settings", settings},
+                   out, err),
+        kSuccess)
+        << err.str();
     EXPECT_THAT(out.str(), HasSubstr("added the account home"));
 
     std::ostringstream listed;
-    EXPECT_EQ(listAccounts(accounts(), listed, err), kSuccess);
+    EXPECT_EQ(runCommand({"accounts", "list", "--settings=" + settings}, listed, err), kSuccess);
     EXPECT_THAT(listed.str(), HasSubstr("home\t" + sharedRadicale().root() +
-                                        "\tada\tpassword "
-                                        "command\tnever synced\n"));
+                                        "\tada\tpassword command\tnever synced\n"));
 
     std::ostringstream synced;
-    EXPECT_EQ(syncAccounts(std::nullopt, accounts(), synced, err), kSuccess) << err.str();
+    EXPECT_EQ(runCommand({"sync", "home", "--settings", settings}, synced, err), kSuccess)
+        << err.str();
     EXPECT_THAT(synced.str(), HasSubstr("home: "));
     EXPECT_TRUE(fs::exists(folder / "cache" / "dorvane" / "caldav" / "home"));
 
     std::ostringstream removed;
-    EXPECT_EQ(removeAccount("home", accounts(), removed, err), kSuccess);
+    EXPECT_EQ(runCommand({"accounts", "remove", "home", "--settings", settings}, removed, err),
+              kSuccess);
     EXPECT_FALSE(fs::exists(folder / "cache" / "dorvane" / "caldav" / "home"));
     std::ostringstream empty;
     EXPECT_EQ(listAccounts(accounts(), empty, err), kSuccess);
     EXPECT_EQ(empty.str(), "");
 }
 
-TEST_F(AccountCommands, AnAccountThatFailsItsCheckIsNotSaved) {
+TEST_F(AccountCommands, UsageErrorsSayWhatIsWrong) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"add", "x", "--url", "https://cal.example/", "--user", "ada", "--netrc", "/n",
+          "--secret-service"},
+         "cannot be used together"},
+        {{"add", "x", "--user", "ada", "--secret-service"}, "--url is required"},
+        {{"add", "x", "--url"}, "--url needs a value"},
+        {{"frobnicate"}, "subcommand is required"},
+    };
+    for (const Case& item : cases) {
+        std::ostringstream problems;
+        std::vector<std::string> args = {"accounts"};
+        args.insert(args.end(), item.args.begin(), item.args.end());
+        EXPECT_EQ(runCommand(args, out, problems), kUsageError) << item.expected;
+        EXPECT_THAT(problems.str(), HasSubstr(item.expected));
+    }
+}
+
+// `accounts add` checks the account against its server before saving it; each failure is
+// named, the password never shown, and nothing saved.
+TEST_F(AccountCommands, AddSavesNothingWhenTheCheckFailsAndSaysWhy) {
     test::writeFile(folder / "wrong", "not the password");
-    EXPECT_EQ(addAccount(request("bad", "wrong"), accounts(), out, err), kSourceFailed);
-    EXPECT_THAT(err.str(), HasSubstr("cannot add the account bad"));
-    EXPECT_THAT(err.str(), HasSubstr("401"));
-    EXPECT_THAT(err.str(), ::testing::Not(HasSubstr("not the password")));
-    EXPECT_FALSE(fs::exists(accounts()));
+    const fs::path netrc = folder / "netrc";
+    test::writeFile(netrc, std::string("machine 127.0.0.1 login ada password ") +
+                               RadicaleServer::password + "\n");
+    ::chmod(netrc.c_str(), 0644);
+    struct Case {
+        std::string what;
+        std::vector<std::string> passwordOptions;
+        std::string url;
+        std::string expected;
+    };
+    const std::string root = sharedRadicale().root();
+    const Case cases[] = {
+        {"wrong password",
+         {"--password-command", "cat '" + (folder / "wrong").string() + "'"},
+         root,
+         "wrong user name or password (401)"},
+        {"netrc others may read", {"--netrc", netrc.string()}, root, "0644"},
+        {"nothing listening",
+         {"--password-command", "echo x"},
+         "http://127.0.0.1:1/",
+         "cannot connect to http://127.0.0.1:1/"},
+        {"failing password command", {"--password-command", "exit 4"}, root, "exit status 4"},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.what);
+        std::vector<std::string> args = {
+            "accounts", "add",        "checked",
+            "--url",    item.url,     "--user",
+            "ada",      "--settings", (folder / "config" / "settings.json").string()};
+        args.insert(args.end(), item.passwordOptions.begin(), item.passwordOptions.end());
+        std::ostringstream printed, problems;
+        EXPECT_EQ(runCommand(args, printed, problems), kSourceFailed);
+        EXPECT_THAT(problems.str(), HasSubstr("cannot add the account checked: "));
+        EXPECT_THAT(problems.str(), HasSubstr(item.expected));
+        EXPECT_THAT(problems.str(), ::testing::Not(HasSubstr("not the password")));
+        EXPECT_THAT(problems.str(), ::testing::Not(HasSubstr(RadicaleServer::password)));
+        EXPECT_EQ(printed.str(), "");
+        EXPECT_FALSE(fs::exists(accounts()));
+    }
 }
 
 TEST_F(AccountCommands, BadInputIsNamedAndNothingIsSaved) {

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <iostream>
+#include <map>
 #include <ostream>
+#include <set>
 
 #include "app/cli/CommandLine.h"
 #include "calendar/caldav/AccountSync.h"

@@ -7,6 +7,9 @@
 #include "app/cli/CalendarsCommand.h"
 #include "app/cli/CommandGrammar.h"
 #include "app/cli/ListCommand.h"
+#ifdef DORVANE_HAVE_CALDAV
+#include "app/cli/AccountsCommand.h"
+#endif
 
 namespace dorvane::cli {
 namespace {
@@ -48,6 +51,9 @@ std::unique_ptr<CLI::App> makeGrammar(Invocation& invocation) {
     });
     addCalendarsCommand(*root, invocation);
     addListCommand(*root, invocation);
+#ifdef DORVANE_HAVE_CALDAV
+    addAccountsCommands(*root, invocation);
+#endif
     root->footer("`dorvane COMMAND --help` describes a command's options.");
     return root;
 }

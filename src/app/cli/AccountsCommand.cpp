@@ -1,0 +1,82 @@
+#include "app/cli/AccountsCommand.h"
+
+#include <CLI/CLI.hpp>
+#include <memory>
+
+#include "app/cli/AccountCommands.h"
+
+namespace dorvane::cli {
+
+namespace {
+
+std::filesystem::path accountsFile(const Invocation& invocation) {
+    return accountsFileFor(invocation.window.common.settingsFile);
+}
+
+void addAddCommand(CLI::App& accounts, Invocation& invocation) {
+    CLI::App& add =
+        addCommand(accounts, "add", "add a CalDAV account; it is checked against its server first",
+                   invocation);
+    auto request = std::make_shared<AddAccountRequest>();
+    add.add_option("NAME", request->name, "the account's name (letters, digits, . _ -)")
+        ->required();
+    addValueOption(add, "--url", "URL", "the server's address (https; http for localhost only)",
+                   [request](const std::string& url) { request->url = url; })
+        ->required();
+    addValueOption(add, "--user", "USER", "the user name on the server",
+                   [request](const std::string& user) { request->user = user; })
+        ->required();
+    CLI::Option* command = addValueOption(
+        add, "--password-command", "CMD", "a command whose first output line is the password",
+        [request](const std::string& text) { request->passwordCommand = text; });
+    CLI::Option* netrc =
+        addValueOption(add, "--netrc", "FILE", "a netrc file (mode 0600) holding the password",
+                       [request](const std::string& file) { request->netrcFile = file; });
+    CLI::Option* secretService = add.add_flag("--secret-service", request->secretService,
+                                              "the password is kept in the secret service");
+    command->excludes(netrc)->excludes(secretService);
+    netrc->excludes(secretService);
+    addValueOption(add, "--ca-file", "FILE", "also trust the CAs of this file (PEM)",
+                   [request](const std::string& file) { request->caFile = file; });
+    whenChosen(add, invocation, [&invocation, request](std::ostream& out, std::ostream& err) {
+        return addAccount(*request, accountsFile(invocation), out, err);
+    });
+}
+
+}  // namespace
+
+void addAccountsCommands(CLI::App& root, Invocation& invocation) {
+    CLI::App& accounts =
+        addCommand(root, "accounts", "add, list or remove CalDAV accounts", invocation);
+    accounts.require_subcommand(1);
+    addAddCommand(accounts, invocation);
+
+    CLI::App& list = addCommand(accounts, "list",
+                                "print each account: name, address, user, "
+                                "password source and last sync",
+                                invocation);
+    whenChosen(list, invocation, [&invocation](std::ostream& out, std::ostream& err) {
+        return listAccounts(accountsFile(invocation), out, err);
+    });
+
+    CLI::App& remove =
+        addCommand(accounts, "remove", "forget an account, its local copy and its stored password",
+                   invocation);
+    auto removed = std::make_shared<std::string>();
+    remove.add_option("NAME", *removed, "the account's name")->required();
+    whenChosen(remove, invocation, [&invocation, removed](std::ostream& out, std::ostream& err) {
+        return removeAccount(*removed, accountsFile(invocation), out, err);
+    });
+
+    CLI::App& sync =
+        addCommand(root, "sync", "fetch what changed on the servers of every account (or of NAME)",
+                   invocation);
+    auto syncName = std::make_shared<std::string>();
+    sync.add_option("NAME", *syncName, "the account's name");
+    whenChosen(sync, invocation, [&invocation, syncName](std::ostream& out, std::ostream& err) {
+        return syncAccounts(syncName->empty() ? std::nullopt : std::optional(*syncName),
+                            accountsFile(invocation), out, err);
+    });
+}
+
+}  // namespace dorvane::cli
