@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "caldav/RadicaleServer.h"
 #include "calendar/caldav/AccountSync.h"
 #include "calendar/caldav/CalDavCalendarStore.h"
@@ -115,9 +117,26 @@ TEST(AccountsFile, KeepsAccountsWithoutCredentialsAndReportsAnUnreadableFile) {
     ::stat(file.file().c_str(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-    test::writeFile(file.file(), "{ not json");
-    EXPECT_TRUE(file.load(problem).empty());
-    EXPECT_THAT(problem, HasSubstr(file.file().string()));
+    // What cannot be read is a problem, never an empty list that a save would then replace.
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* expected;
+    } unreadable[] = {
+        {"not JSON", [](const fs::path& p) { test::writeFile(p, "{ not json"); }, "not a JSON"},
+        {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "FIFO"},
+    };
+    for (const auto& item : unreadable) {
+        SCOPED_TRACE(item.name);
+        fs::remove(file.file());
+        item.make(file.file());
+        test::FifoRescue rescue(file.file());
+        problem.clear();
+        EXPECT_TRUE(file.load(problem).empty());
+        EXPECT_FALSE(rescue.fired()) << "reading the accounts blocked";
+        EXPECT_THAT(problem, HasSubstr(file.file().string()));
+        EXPECT_THAT(problem, HasSubstr(item.expected));
+    }
 }
 
 // A whole account against the shared server: its own user's calendars, synced through a

@@ -1,11 +1,10 @@
 #include "calendar/caldav/Account.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/AtomicFile.h"
 #include "platform/SettingsStore.h"
+#include "platform/SmallFile.h"
 
 namespace dorvane::caldav {
 
@@ -13,6 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
+
+// Far more than any list of accounts takes.
+constexpr std::size_t kMaxAccountsFileBytes = 1 << 20;
 
 const char* kindName(PasswordSourceKind kind) {
     switch (kind) {
@@ -89,11 +91,15 @@ fs::path AccountsFile::defaultPath() {
 }
 
 std::vector<Account> AccountsFile::load(std::string& problem) const {
-    std::ifstream in(m_file, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    const json data = json::parse(text.str(), nullptr, false);
+    // Anything but a missing file or a small regular one that reads is a problem, so that a
+    // file that could not be read is never replaced by a list without its accounts.
+    const SmallFile file = readSmallFile(m_file, kMaxAccountsFileBytes);
+    if (file.outcome == SmallFile::Outcome::Missing) return {};
+    if (file.outcome != SmallFile::Outcome::Read) {
+        problem = "the accounts file " + m_file.string() + " cannot be read: " + file.problem;
+        return {};
+    }
+    const json data = json::parse(file.text, nullptr, false);
     const auto list = data.is_object() ? data.find("accounts") : data.end();
     if (!data.is_object() || list == data.end() || !list->is_array()) {
         problem = "the accounts file " + m_file.string() +
