@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -7,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "caldav/RadicaleServer.h"
 #include "calendar/caldav/AccountSync.h"
@@ -111,6 +114,47 @@ private slots:
         QVERIFY2(line.startsWith("radicale: cannot connect"), qPrintable(line));
         QVERIFY2(line.contains("last synced"), qPrintable(line));
         QCOMPARE(refreshed, 2);
+        qunsetenv("XDG_CACHE_HOME");
+    }
+
+    // "Remove CalDAV Account…" asks which account, then forgets it and its mirror, keeps the
+    // others, and re-reads the calendars.
+    void removeAccountForgetsTheChosenAccountAndItsMirror() {
+        const fs::path accounts = m_folder / "removal" / "accounts.json";
+        std::vector<caldav::Account> kept;
+        for (const char* name : {"first", "second"}) {
+            caldav::Account account;
+            account.name = name;
+            account.url = "https://cal.example/";
+            account.user = "ada";
+            account.passwordSource = caldav::PasswordSourceKind::Command;
+            account.passwordCommand = "true";
+            kept.push_back(account);
+        }
+        QCOMPARE(QString::fromStdString(caldav::AccountsFile(accounts).save(kept)), QString());
+        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString((m_folder / "removal").string()));
+        const fs::path mirror = caldav::accountFolder(caldav::mirrorRoot(), "second");
+        fs::create_directories(mirror / "calendar");
+
+        QMainWindow window;
+        window.menuBar()->addMenu("&File")->setObjectName("fileMenu");
+        int refreshed = 0;
+        CalDavMenu menu(&window, accounts, [&refreshed] { ++refreshed; });
+        QTimer::singleShot(0, [] {
+            auto* ask = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            QVERIFY(ask);
+            QCOMPARE(ask->comboBoxItems(), QStringList({"first", "second"}));
+            ask->setTextValue("second");
+            ask->accept();
+        });
+        menu.removeAccountAction()->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(refreshed, 1, 10000);
+        QCOMPARE(menu.statusLabel()->text(), QString());
+        std::string problem;
+        const auto left = caldav::AccountsFile(accounts).load(problem);
+        QCOMPARE(left.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(left[0].name), QString("first"));
+        QVERIFY(!fs::exists(mirror));
         qunsetenv("XDG_CACHE_HOME");
     }
 
