@@ -11,6 +11,8 @@ packages=(
   libfreetype-dev
   # the window's translations: lupdate and lrelease
   qt6-l10n-tools
+  # the desktop's calendar store (libecal), and a private session bus for its tests
+  evolution-data-server libecal2.0-dev libedataserver1.2-dev dbus-daemon
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # CalDAV accounts: HTTP, WebDAV XML, the secret service; a real server and bcrypt logins in tests

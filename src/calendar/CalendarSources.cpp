@@ -59,7 +59,7 @@ std::vector<CalendarSource> CalendarSources::standardPlaces() {
         }
     }
     std::sort(files.begin(), files.end());
-    for (const fs::path& file : files) sources.push_back({file, false, true});
+    for (const fs::path& file : files) sources.push_back({file, false, true, true});
     return sources;
 }
 

@@ -16,6 +16,9 @@ struct CalendarSource {
     // Titles a file without X-WR-CALNAME by its folder, not its file name (the desktop's local
     // calendars are all called calendar.ics).
     bool titledByFolder = false;
+    // One of the desktop calendar store's own local calendar files: left to that store when
+    // it answers.
+    bool desktopStoreFile = false;
     friend bool operator==(const CalendarSource&, const CalendarSource&) = default;
 };
 

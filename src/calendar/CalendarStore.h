@@ -12,6 +12,7 @@ namespace dorvane {
 struct StoreCalendar {
     std::string title;               // the name shown to the user
     std::string calendarIdentifier;  // stable across runs for the same source
+    std::string kind{};  // what the calendar is: "file", "folder", "local", "CalDAV", ...
     friend bool operator==(const StoreCalendar&, const StoreCalendar&) = default;
 };
 

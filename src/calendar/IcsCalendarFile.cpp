@@ -71,6 +71,7 @@ struct IcsCalendarFile::Impl {
     Loading loading = Loading::Indexed;
     std::string path;
     FileBuffer file;        // the file, while events remain to be read from it
+    std::string ownText;    // the text, when it was handed over rather than read from a file
     std::string_view text;  // the file without its byte order mark
     std::optional<std::string> calendarName;
     bool readable = false;
@@ -158,7 +159,24 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::read(const std::filesyst
         return finish();
     }
     impl->file = std::move(*content);
-    std::string_view text = impl->file.text();
+    return fromContent(std::move(impl));
+}
+
+std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromText(std::string text, std::string name,
+                                                                 Loading loading) {
+    auto impl = std::make_unique<Impl>();
+    impl->loading = loading;
+    impl->path = std::move(name);
+    impl->ownText = std::move(text);
+    return fromContent(std::move(impl));
+}
+
+std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromContent(std::unique_ptr<Impl> impl) {
+    const Loading loading = impl->loading;
+    auto finish = [&]() {
+        return std::shared_ptr<const IcsCalendarFile>(new IcsCalendarFile(std::move(impl)));
+    };
+    std::string_view text = impl->ownText.empty() ? impl->file.text() : impl->ownText;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     impl->text = text;
 
@@ -210,6 +228,7 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::read(const std::filesyst
         impl->eventTexts.clear();
         impl->addProblems({*scan.broken});
         impl->file.release();
+        std::string().swap(impl->ownText);
         impl->text = {};
         return finish();
     }
@@ -299,6 +318,7 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::read(const std::filesyst
     impl->index.seal();
     if (loading == Loading::Full) {
         impl->file.release();
+        std::string().swap(impl->ownText);
         impl->text = {};
     }
     icalerror_clear_errno();

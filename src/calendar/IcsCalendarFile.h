@@ -36,6 +36,11 @@ public:
     static std::shared_ptr<const IcsCalendarFile> read(const std::filesystem::path& path,
                                                        Loading loading = Loading::Indexed);
 
+    // Reads iCalendar `text` handed over by another store; `name` stands for the file's path
+    // in problems. Never fails, as read() does not.
+    static std::shared_ptr<const IcsCalendarFile> fromText(std::string text, std::string name,
+                                                           Loading loading = Loading::Indexed);
+
     ~IcsCalendarFile();
     IcsCalendarFile(const IcsCalendarFile&) = delete;
     IcsCalendarFile& operator=(const IcsCalendarFile&) = delete;
@@ -62,6 +67,7 @@ public:
 private:
     struct Impl;
     explicit IcsCalendarFile(std::unique_ptr<Impl> impl);
+    static std::shared_ptr<const IcsCalendarFile> fromContent(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
 };
 

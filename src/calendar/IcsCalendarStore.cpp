@@ -5,6 +5,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "calendar/EventsInStoreOrder.h"
 #include "calendar/IcsCalendarFile.h"
 #include "platform/SmallFile.h"
 
@@ -73,11 +74,7 @@ std::optional<StoreCalendar> IcsCalendarStore::calendarWithIdentifier(
 }
 
 std::vector<StoreEvent> IcsCalendarStore::eventsMatchingPredicate(const EventPredicate& predicate) {
-    struct Found {
-        StoreEvent event;
-        std::size_t calendarIndex;
-    };
-    std::vector<Found> found;
+    EventsInStoreOrder found;
     m_rangeProblems.clear();
     for (std::size_t index = 0; index < predicate.calendars.size(); ++index) {
         const auto calendar = find(predicate.calendars[index].calendarIdentifier);
@@ -87,20 +84,10 @@ std::vector<StoreEvent> IcsCalendarStore::eventsMatchingPredicate(const EventPre
             if (!file) continue;
             file->expandOccurrences(
                 predicate.start, predicate.end,
-                [&](StoreEvent&& event) {
-                    found.push_back({std::move(event), index});
-                },
-                m_rangeProblems);
+                [&](StoreEvent&& event) { found.add(std::move(event), index); }, m_rangeProblems);
         }
     }
-    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-        return std::tie(a.event.startDate, a.calendarIndex, a.event.title) <
-               std::tie(b.event.startDate, b.calendarIndex, b.event.title);
-    });
-    std::vector<StoreEvent> events;
-    events.reserve(found.size());
-    for (Found& item : found) events.push_back(std::move(item.event));
-    return events;
+    return found.take();
 }
 
 std::vector<SourceProblem> IcsCalendarStore::problems() const {
@@ -194,7 +181,7 @@ void IcsCalendarStore::addFileCalendar(const fs::path& file, bool titledByFolder
     std::string title =
         titledByFolder ? canonical.parent_path().filename().string() : canonical.stem().string();
     if (parsed->calendarName()) title = *parsed->calendarName();
-    m_calendars.push_back({{title, identifier}, canonical, false});
+    m_calendars.push_back({{title, identifier, "file"}, canonical, false});
 }
 
 void IcsCalendarStore::addFolderCalendar(const fs::path& folder) {
@@ -215,7 +202,7 @@ void IcsCalendarStore::addFolderCalendar(const fs::path& folder) {
             {nameFile.string(), 0, "not used as the calendar's name: " + displayName.problem});
     }
     if (title.empty()) title = canonical.filename().string();
-    m_calendars.push_back({{title, identifier}, canonical, true});
+    m_calendars.push_back({{title, identifier, "folder"}, canonical, true});
 }
 
 std::vector<fs::path> IcsCalendarStore::filesOf(const Calendar& calendar) {

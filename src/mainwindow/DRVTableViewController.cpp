@@ -18,9 +18,10 @@
 #include <unordered_set>
 
 #include "calendar/CalendarSources.h"
+#include "calendar/CombinedCalendarStore.h"
 #include "calendar/DRVCalendarStoreAccess.h"
 #include "calendar/DRVEventProcessor.h"
-#include "calendar/IcsCalendarStore.h"
+#include "mainwindow/BusyWork.h"
 #include "mainwindow/ClipboardData.h"
 #include "mainwindow/FileDialog.h"
 #include "mainwindow/MainWindow.h"
@@ -40,26 +41,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const QString kBox = QStringLiteral("box");
-
-// Shows in the status bar, with a wait cursor, that calendars are being read; the window
-// cannot answer meanwhile, since everything runs on the main thread.
-class BusyState {
-public:
-    BusyState(QStatusBar* bar, const QString& message) : m_bar(bar) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_bar->showMessage(message);
-        m_bar->repaint();
-    }
-    ~BusyState() {
-        m_bar->clearMessage();
-        QApplication::restoreOverrideCursor();
-    }
-    BusyState(const BusyState&) = delete;
-    BusyState& operator=(const BusyState&) = delete;
-
-private:
-    QStatusBar* m_bar;
-};
 
 bool ticked(const auto& record) { return record.box() == 1; }
 
@@ -92,7 +73,12 @@ DRVTableViewController::DRVTableViewController(SettingsStore& settings, Notifica
     palette.setColor(QPalette::WindowText, QColor(176, 0, 32));
     problems->setPalette(palette);
 
-    openStore();
+    // A quiet line for what is no problem of a calendar, such as the desktop store missing.
+    m_storeNoticeLabel = new QLabel(window.statusBar());
+    m_storeNoticeLabel->setObjectName(QStringLiteral("storeNoticeLabel"));
+    m_storeNoticeLabel->setEnabled(false);
+    window.statusBar()->addPermanentWidget(m_storeNoticeLabel);
+
     readCalendars();
     m_allButtonState = 1;
 
@@ -138,19 +124,19 @@ DRVTableViewController::DRVTableViewController(SettingsStore& settings, Notifica
 
 DRVTableViewController::~DRVTableViewController() = default;
 
-void DRVTableViewController::openStore() {
-    calStoreAccess.reset();
-    evs =
-        std::make_unique<IcsCalendarStore>(CalendarSources::resolve(m_settings, m_explicitSources));
-    calStoreAccess = std::make_unique<DRVCalendarStoreAccess>(*evs, m_settings);
-}
-
 void DRVTableViewController::readCalendars() {
-    {
-        const BusyState busy(m_window.statusBar(), tr("Reading calendars…"));
+    // The settings are read here, on the window's thread; the stores are opened and read on the
+    // worker, since the desktop store's services may take a second to start.
+    m_usesDesktopStore = CombinedCalendarStore::desktopStoreWanted(m_settings);
+    std::vector<CalendarSource> sources = CalendarSources::resolve(m_settings, m_explicitSources);
+    runWhileBusy(m_window.statusBar(), tr("Reading calendars…"), [this, &sources] {
+        calStoreAccess.reset();
+        evs.reset();
+        evs = CombinedCalendarStore::open(std::move(sources), m_usesDesktopStore);
+        calStoreAccess = std::make_unique<DRVCalendarStoreAccess>(*evs, m_settings);
         m_calendarArray = calStoreAccess->fetchAllCalendars();
         evs->readAllSources();
-    }
+    });
     showSourceProblems();
     showNoCalendarsHelp();
 }
@@ -164,18 +150,22 @@ void DRVTableViewController::awakeFromNib() {
     nc.addObserver(notifications::UpdateAttributes,
                    [this](const auto&) { updateAttributedDetails(); });
     nc.addObserver(notifications::OutputToPasteboard, [this](const auto&) { sendToPasteboard(); });
+    // The preferences may have taken the desktop store in or out.
+    nc.addObserver(notifications::PreferencePaneClosed, [this](const auto&) {
+        if (CombinedCalendarStore::desktopStoreWanted(m_settings) != m_usesDesktopStore)
+            refreshCalendars(this);
+    });
 }
 
 void DRVTableViewController::processEvents() {
-    {
-        const BusyState busy(m_window.statusBar(), tr("Reading events…"));
-        evProcessor =
-            std::make_unique<DRVEventProcessor>(calStoreAccess->fetchNeededEvents(), m_settings);
-        DRVProcessedEvents processed = evProcessor->fetchLocations();
-        m_eventLocationArray = std::move(processed.finalLocationArray);
-        m_finalEventArray = std::move(processed.finalEventArray);
-        m_listIncompleteFrom = processed.incompleteFrom;
-    }
+    std::vector<StoreEvent> events;
+    runWhileBusy(m_window.statusBar(), tr("Reading events…"),
+                 [this, &events] { events = calStoreAccess->fetchNeededEvents(); });
+    evProcessor = std::make_unique<DRVEventProcessor>(std::move(events), m_settings);
+    DRVProcessedEvents processed = evProcessor->fetchLocations();
+    m_eventLocationArray = std::move(processed.finalLocationArray);
+    m_finalEventArray = std::move(processed.finalEventArray);
+    m_listIncompleteFrom = processed.incompleteFrom;
     showSourceProblems();
     reloadTable(m_locationTableView);
     processEventOutputFrom(m_finalEventArray);
@@ -400,6 +390,10 @@ void DRVTableViewController::showSourceProblems() {
     QLabel* label = m_window.sourceProblemsLabel();
     label->setText(lines.join(u'\n'));
     label->setVisible(!lines.isEmpty());
+    QStringList notices;
+    for (const std::string& notice : evs->notices()) notices << QString::fromStdString(notice);
+    m_storeNoticeLabel->setText(notices.join(u' '));
+    m_storeNoticeLabel->setVisible(!notices.isEmpty());
 }
 
 void DRVTableViewController::showNoCalendarsHelp() {
@@ -442,7 +436,6 @@ void DRVTableViewController::addCalendarSources(const std::vector<fs::path>& pat
         }
     }
     m_settings.setObject(stored, keys::CalendarSources);
-    openStore();
     refreshCalendars(this);
 }
 
@@ -451,7 +444,6 @@ void DRVTableViewController::removeCalendarSource(const fs::path& path) {
     std::erase(stored, path.string());
     std::erase(m_explicitSources, path);
     m_settings.setObject(stored, keys::CalendarSources);
-    openStore();
     refreshCalendars(this);
 }
 

@@ -24,7 +24,7 @@ namespace dorvane {
 class DRVAttributedDetails;
 class DRVCalendarStoreAccess;
 class DRVEventProcessor;
-class IcsCalendarStore;
+class CombinedCalendarStore;
 class MainWindow;
 class NotificationCenter;
 class OutputFormatter;
@@ -76,8 +76,7 @@ public:
     void locationTableClicked(int row);
     // A click on a tick box of either table.
     void boxClicked(QTableView* table, int row);
-    // Reads the calendars anew. Those still there keep their ticks; the stored choice, the list
-    // and Go follow what stays ticked.
+    QLabel* m_storeNoticeLabel = nullptr;
     void refreshCalendars(QObject* sender = nullptr);
     // Sorts the rows of `table` by the column of that identifier.
     void sortDescriptorsDidChange(QTableView* table, const QString& column, Qt::SortOrder order);
@@ -116,7 +115,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void openStore();
     void readCalendars();
     void showSourceProblems();
     void showNoCalendarsHelp();
@@ -130,7 +128,8 @@ private:
     std::vector<std::filesystem::path> m_explicitSources;
     SourceChooser m_sourceChooser;
 
-    std::unique_ptr<IcsCalendarStore> evs;
+    std::unique_ptr<CombinedCalendarStore> evs;
+    bool m_usesDesktopStore = false;
     std::unique_ptr<DRVCalendarStoreAccess> calStoreAccess;
     std::unique_ptr<DRVEventProcessor> evProcessor;
     std::unique_ptr<OutputFormatter> outForm;
@@ -146,6 +145,7 @@ private:
     std::optional<TimePoint> m_listIncompleteFrom;
     QPointer<QTableView> m_calendarTableView;
     QPointer<QTableView> m_locationTableView;
+    QLabel* m_storeNoticeLabel = nullptr;
     RecordTableModel* m_calendarModel = nullptr;
     RecordTableModel* m_locationModel = nullptr;
 };

@@ -33,6 +33,8 @@ inline constexpr const char* eventColor = "eventColor";
 inline constexpr const char* CurrentLocations = "CurrentLocations";
 // The calendar files and folders the user added (a list of paths).
 inline constexpr const char* CalendarSources = "CalendarSources";
+// 1 to list the calendars of the desktop's calendar store beside the files, 0 to leave it out.
+inline constexpr const char* UseDesktopCalendars = "UseDesktopCalendars";
 
 // The seven check-state keys, Sunday first.
 inline constexpr const char* weekdayStateKeys[7] = {SunState, MonState, TueState, WedState,

@@ -123,6 +123,9 @@ void PreferencesController::loadWindow() {
         monthInterval->setValue(static_cast<int>(m_settings.integerForKey(keys::EndDateInterval)));
         const QSignalBlocker blockReset(resetWeekdaysBox);
         resetWeekdaysBox->setChecked(m_settings.integerForKey(keys::resetWeekdaysOnQuit) == 1);
+        const QSignalBlocker blockDesktop(m_ui->useDesktopCalendarsCheckBox);
+        m_ui->useDesktopCalendarsCheckBox->setChecked(
+            m_settings.integerForKey(keys::UseDesktopCalendars) != 0);
         const auto select = [](QButtonGroup* group, std::int64_t id) {
             // Only the values the buttons store have a button; any other selects none.
             if (id < 1 || id > 3) return;
@@ -166,6 +169,10 @@ void PreferencesController::loadWindow() {
             [this](int months) { m_settings.setInteger(months, keys::EndDateInterval); });
     connect(resetWeekdaysBox, &QCheckBox::toggled, this, [this](bool checked) {
         m_settings.setInteger(checked ? 1 : 0, keys::resetWeekdaysOnQuit);
+    });
+    // The calendar list follows when this window closes.
+    connect(m_ui->useDesktopCalendarsCheckBox, &QCheckBox::toggled, this, [this](bool checked) {
+        m_settings.setInteger(checked ? 1 : 0, keys::UseDesktopCalendars);
     });
 
     for (const QKeySequence& keys :

@@ -27,20 +27,21 @@ protected:
     test::TemporaryFolder folder;
     const std::string settingsFile = (folder / "settings.json").string();
 
+    // The calendar files alone: the desktop's store has tests of its own.
     CommandRun run(std::vector<std::string> args) {
-        args.insert(args.begin(), "calendars");
+        args.insert(args.begin(), {"calendars", "--no-desktop-store"});
         std::ostringstream out, err;
         const int status = runCommand(args, out, err).value_or(-1);
         return {status, out.str(), err.str()};
     }
 };
 
-TEST_F(CalendarsCommand, PrintsTitleTabIdentifierForEachCalendar) {
+TEST_F(CalendarsCommand, PrintsTitleIdentifierAndKindForEachCalendar) {
     const fs::path examples = fs::canonical(test::sourceDir() / "examples/calendars");
     const CommandRun result = run({"--source", examples.string(), "--settings", settingsFile});
     EXPECT_EQ(result.status, kSuccess);
-    EXPECT_EQ(result.out, "Personal\t" + (examples / "personal").string() + "\nWork\t" +
-                              (examples / "work").string() + "\n");
+    EXPECT_EQ(result.out, "Personal\t" + (examples / "personal").string() + "\tfolder\nWork\t" +
+                              (examples / "work").string() + "\tfolder\n");
     EXPECT_THAT(result.err, IsEmpty());
     EXPECT_FALSE(fs::exists(settingsFile));  // read-only: nothing written
 }
@@ -54,7 +55,7 @@ TEST_F(CalendarsCommand, UsesTheSourcesOfTheSettingsFile) {
     const CommandRun result = run({"--settings", settingsFile});
     EXPECT_EQ(result.status, kSuccess);
     EXPECT_EQ(result.out,
-              "Calendar A\t" + fs::canonical(fixturePath("calendars/a.ics")).string() + "\n");
+              "Calendar A\t" + fs::canonical(fixturePath("calendars/a.ics")).string() + "\tfile\n");
 }
 
 TEST_F(CalendarsCommand, UnreadableSourcesAreNamedAndTheRestIsPrinted) {
@@ -63,7 +64,8 @@ TEST_F(CalendarsCommand, UnreadableSourcesAreNamedAndTheRestIsPrinted) {
              (folder / "missing.ics").string(), "--source", fixturePath("calendars/b.ics").string(),
              "--settings", settingsFile});
     EXPECT_EQ(result.status, kSourceFailed);
-    EXPECT_EQ(result.out, "b\t" + fs::canonical(fixturePath("calendars/b.ics")).string() + "\n");
+    EXPECT_EQ(result.out,
+              "b\t" + fs::canonical(fixturePath("calendars/b.ics")).string() + "\tfile\n");
     EXPECT_THAT(result.err, HasSubstr("broken.ics:8: "));
     EXPECT_THAT(result.err, HasSubstr((folder / "missing.ics").string() + ": cannot be read"));
 }

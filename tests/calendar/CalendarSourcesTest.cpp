@@ -52,7 +52,7 @@ TEST(CalendarSources, StandardPlacesAreSkippedWhenMissing) {
     EXPECT_THAT(places,
                 ElementsAre(CalendarSource{folder / "home/.calendars", false, false},
                             CalendarSource{folder / "data/evolution/calendar/system/calendar.ics",
-                                           false, true}));
+                                           false, true, true}));
 
     IcsCalendarStore store(places);
     std::vector<std::string> titles;

@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "app/cli/CommonOptions.h"
-#include "calendar/IcsCalendarStore.h"
+#include "calendar/CombinedCalendarStore.h"
 #include "platform/SettingsStore.h"
 
 namespace dorvane::cli {
@@ -13,8 +13,10 @@ int listCalendars(const CommonOptions& options, std::ostream& out, std::ostream&
     const auto settings = openSettings(options, err);
     const auto store = openCalendarStore(options, *settings);
     store->readAllSources();
+    for (const std::string& notice : store->notices()) err << "dorvane: " << notice << '\n';
     for (const StoreCalendar& calendar : store->calendarsForEntityType())
-        out << calendar.title << '\t' << calendar.calendarIdentifier << '\n';
+        out << calendar.title << '\t' << calendar.calendarIdentifier << '\t' << calendar.kind
+            << '\n';
     const auto problems = store->problems();
     for (const SourceProblem& problem : problems) err << "dorvane: " << problem.describe() << '\n';
     return problems.empty() ? kSuccess : kSourceFailed;

@@ -94,6 +94,9 @@ void addCommonOptions(CLI::App& app, CommonOptions& options) {
         ->trigger_on_parse();
     addValueOption(app, "--settings", "FILE", "use this settings file instead of the default one",
                    [&options](const std::string& file) { options.settingsFile = file; });
+    app.add_flag_callback(
+        "--no-desktop-store", [&options] { options.noDesktopStore = true; },
+        "leave out the calendars of the desktop's calendar store");
 }
 
 CLI::App& addCommand(CLI::App& parent, const std::string& name, const std::string& description,

@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "calendar/CalendarSources.h"
-#include "calendar/IcsCalendarStore.h"
+#include "calendar/CombinedCalendarStore.h"
 #include "platform/IgnoredSettings.h"
 #include "platform/RegisteredDefaults.h"
 #include "platform/SettingsStore.h"
@@ -21,9 +21,12 @@ std::unique_ptr<SettingsStore> openSettings(const CommonOptions& options, std::o
     return settings;
 }
 
-std::unique_ptr<IcsCalendarStore> openCalendarStore(const CommonOptions& options,
-                                                    const SettingsStore& settings) {
-    return std::make_unique<IcsCalendarStore>(CalendarSources::resolve(settings, options.sources));
+std::unique_ptr<CombinedCalendarStore> openCalendarStore(const CommonOptions& options,
+                                                         const SettingsStore& settings) {
+    const bool useDesktopStore =
+        !options.noDesktopStore && CombinedCalendarStore::desktopStoreWanted(settings);
+    return CombinedCalendarStore::open(CalendarSources::resolve(settings, options.sources),
+                                       useDesktopStore);
 }
 
 }  // namespace dorvane::cli

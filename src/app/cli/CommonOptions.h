@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace dorvane {
-class IcsCalendarStore;
+class CombinedCalendarStore;
 class SettingsStore;
 }  // namespace dorvane
 
@@ -18,6 +18,7 @@ namespace dorvane::cli {
 struct CommonOptions {
     std::vector<std::filesystem::path> sources;
     std::optional<std::filesystem::path> settingsFile;
+    bool noDesktopStore = false;  // leave the desktop's calendar store out
 };
 
 // The settings named by the options (else the default file), read-only, defaults registered.
@@ -25,8 +26,9 @@ struct CommonOptions {
 std::unique_ptr<SettingsStore> openSettings(const CommonOptions& options, std::ostream& err);
 
 // The calendar store over the sources of the options, else those of the settings, else the
-// standard places.
-std::unique_ptr<IcsCalendarStore> openCalendarStore(const CommonOptions& options,
-                                                    const SettingsStore& settings);
+// standard places, with the desktop's calendar store unless the options or the settings leave
+// it out.
+std::unique_ptr<CombinedCalendarStore> openCalendarStore(const CommonOptions& options,
+                                                         const SettingsStore& settings);
 
 }  // namespace dorvane::cli

@@ -13,7 +13,7 @@
 #include "app/cli/CommonOptions.h"
 #include "calendar/DRVCalendarStoreAccess.h"
 #include "calendar/DRVEventProcessor.h"
-#include "calendar/IcsCalendarStore.h"
+#include "calendar/CombinedCalendarStore.h"
 #include "calendar/ListRange.h"
 #include "calendar/ZUBDateForms.h"
 #include "output/OutputFormatter.h"

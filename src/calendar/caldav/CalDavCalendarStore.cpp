@@ -36,7 +36,8 @@ void CalDavCalendarStore::discover() {
             const std::string title = key.substr(0, key.find('\n'));
             const std::string address = key.substr(key.find('\n') + 1);
             sources.push_back({folder, false, false});
-            m_mirrors.push_back({{title, identifierPrefix + account.name + ":" + address}, {}});
+            m_mirrors.push_back(
+                {{title, identifierPrefix + account.name + ":" + address, "CalDAV"}, {}});
         }
     }
     m_files = std::make_unique<IcsCalendarStore>(sources);

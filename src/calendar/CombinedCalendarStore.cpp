@@ -1,0 +1,122 @@
+#include "calendar/CombinedCalendarStore.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "calendar/EventsInStoreOrder.h"
+#include "calendar/IcsCalendarStore.h"
+#include "platform/SettingsKeys.h"
+#include "platform/SettingsStore.h"
+#if DORVANE_HAVE_EDS
+#include "calendar/desktop/DesktopCalendarStore.h"
+#endif
+
+namespace dorvane {
+namespace {
+
+// Adds `problem` unless `problems` already holds the same one.
+void addOnce(std::vector<SourceProblem>& problems, SourceProblem&& problem) {
+    const bool known =
+        std::any_of(problems.begin(), problems.end(), [&](const SourceProblem& seen) {
+            return std::tie(seen.path, seen.line, seen.message) ==
+                   std::tie(problem.path, problem.line, problem.message);
+        });
+    if (!known) problems.push_back(std::move(problem));
+}
+
+}  // namespace
+
+std::unique_ptr<CombinedCalendarStore> CombinedCalendarStore::open(
+    std::vector<CalendarSource> sources, bool useDesktopStore) {
+    std::vector<std::unique_ptr<CalendarStore>> backends;
+    std::vector<std::string> notices;
+#if DORVANE_HAVE_EDS
+    if (useDesktopStore) {
+        auto desktop = std::make_unique<DesktopCalendarStore>();
+        if (auto reason = desktop->unavailableReason()) {
+            notices.push_back(std::move(*reason));
+        } else {
+            std::erase_if(sources, [](const CalendarSource& s) { return s.desktopStoreFile; });
+            backends.push_back(std::move(desktop));
+        }
+    }
+#else
+    (void)useDesktopStore;
+#endif
+    // Further stores of calendars kept elsewhere go here, before the files.
+    auto files = std::make_unique<IcsCalendarStore>(std::move(sources));
+    IcsCalendarStore* filesBackend = files.get();
+    backends.push_back(std::move(files));
+    return std::make_unique<CombinedCalendarStore>(std::move(backends), filesBackend,
+                                                   std::move(notices));
+}
+
+bool CombinedCalendarStore::desktopStoreWanted(const SettingsStore& settings) {
+    return !settings.objectForKey(keys::UseDesktopCalendars) ||
+           settings.integerForKey(keys::UseDesktopCalendars) != 0;
+}
+
+CombinedCalendarStore::CombinedCalendarStore(std::vector<std::unique_ptr<CalendarStore>> backends,
+                                             IcsCalendarStore* files,
+                                             std::vector<std::string> notices)
+    : m_backends(std::move(backends)), m_files(files), m_notices(std::move(notices)) {}
+
+CombinedCalendarStore::~CombinedCalendarStore() = default;
+
+std::vector<StoreCalendar> CombinedCalendarStore::calendarsForEntityType() {
+    std::vector<StoreCalendar> calendars;
+    for (const auto& backend : m_backends) {
+        std::vector<StoreCalendar> more = backend->calendarsForEntityType();
+        calendars.insert(calendars.end(), std::make_move_iterator(more.begin()),
+                         std::make_move_iterator(more.end()));
+    }
+    return calendars;
+}
+
+std::optional<StoreCalendar> CombinedCalendarStore::calendarWithIdentifier(
+    const std::string& identifier) {
+    for (const auto& backend : m_backends) {
+        if (auto calendar = backend->calendarWithIdentifier(identifier)) return calendar;
+    }
+    return std::nullopt;
+}
+
+CalendarStore* CombinedCalendarStore::backendOf(const std::string& identifier) {
+    for (const auto& backend : m_backends) {
+        if (backend->calendarWithIdentifier(identifier)) return backend.get();
+    }
+    return nullptr;
+}
+
+std::vector<StoreEvent> CombinedCalendarStore::eventsMatchingPredicate(
+    const EventPredicate& predicate) {
+    // Each calendar is asked on its own, so every event keeps the place of its calendar in the
+    // predicate; the problems of each answer are gathered without repeats.
+    EventsInStoreOrder found;
+    m_queryProblems.clear();
+    for (std::size_t index = 0; index < predicate.calendars.size(); ++index) {
+        const StoreCalendar& calendar = predicate.calendars[index];
+        CalendarStore* backend = backendOf(calendar.calendarIdentifier);
+        if (!backend) continue;
+        for (StoreEvent& event : backend->eventsMatchingPredicate(
+                 backend->predicateForEvents(predicate.start, predicate.end, {calendar})))
+            found.add(std::move(event), index);
+        for (SourceProblem& problem : backend->problems())
+            addOnce(m_queryProblems, std::move(problem));
+    }
+    return found.take();
+}
+
+std::vector<SourceProblem> CombinedCalendarStore::problems() const {
+    std::vector<SourceProblem> result = m_queryProblems;
+    for (const auto& backend : m_backends) {
+        for (SourceProblem& problem : backend->problems()) addOnce(result, std::move(problem));
+    }
+    return result;
+}
+
+void CombinedCalendarStore::readAllSources() {
+    if (m_files) m_files->readAllSources();
+}
+
+}  // namespace dorvane

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calendar/CalendarSources.h"
+#include "calendar/CalendarStore.h"
+
+namespace dorvane {
+
+class IcsCalendarStore;
+class SettingsStore;
+
+// Several calendar stores answering as one: calendars in the order of the backends (each in
+// its own order), events by start, then the order of the predicate's calendars, then title.
+// A calendar's identifier leads to the one backend that lists it; backends name their
+// calendars so that no two collide (a path for files and folders, a prefix and the store's
+// own identifier for the others).
+class CombinedCalendarStore final : public CalendarStore {
+public:
+    // Opens the backends in their fixed order: the desktop's calendar store (when built in and
+    // `useDesktopStore`), then the calendar files and folders of `sources`. Waits until the
+    // desktop store answers or is known to be unavailable; when it answers, its own local
+    // calendar files among the standard places are left to it rather than read twice.
+    static std::unique_ptr<CombinedCalendarStore> open(std::vector<CalendarSource> sources,
+                                                       bool useDesktopStore);
+
+    // Whether the settings take the desktop's calendar store in: yes unless UseDesktopCalendars
+    // holds 0, also before the defaults are registered.
+    static bool desktopStoreWanted(const SettingsStore& settings);
+
+    // `backends` in the order their calendars are listed; `files`, when not null, is the one
+    // among them that reads calendar files.
+    CombinedCalendarStore(std::vector<std::unique_ptr<CalendarStore>> backends,
+                          IcsCalendarStore* files, std::vector<std::string> notices);
+    ~CombinedCalendarStore() override;
+
+    std::vector<StoreCalendar> calendarsForEntityType() override;
+    std::optional<StoreCalendar> calendarWithIdentifier(const std::string& identifier) override;
+    std::vector<StoreEvent> eventsMatchingPredicate(const EventPredicate& predicate) override;
+    // The problems of every backend, those of the last query included.
+    std::vector<SourceProblem> problems() const override;
+
+    // Reads every calendar file now, so problems() covers them all.
+    void readAllSources();
+
+    // Quiet facts about the backends that are no problems of a calendar, such as the desktop
+    // store not being available.
+    const std::vector<std::string>& notices() const { return m_notices; }
+
+private:
+    CalendarStore* backendOf(const std::string& identifier);
+
+    std::vector<std::unique_ptr<CalendarStore>> m_backends;
+    IcsCalendarStore* m_files = nullptr;
+    std::vector<std::string> m_notices;
+    std::vector<SourceProblem> m_queryProblems;
+};
+
+}  // namespace dorvane

@@ -1,0 +1,394 @@
+#include "calendar/desktop/DesktopCalendarStore.h"
+
+#include <libecal/libecal.h>
+#include <libedataserver/libedataserver.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <tuple>
+#include <utility>
+
+#include "calendar/EventsInStoreOrder.h"
+#include "calendar/IcsCalendarFile.h"
+#include "platform/TimeAndLocale.h"
+
+namespace dorvane {
+namespace {
+
+// How long a connection waits for a remote calendar to come online before it is used as it is.
+constexpr guint32 kConnectWaitSeconds = 5;
+
+// A day on either side of the range asked: the store compares floating and all-day times in a
+// zone of its own choosing; the expansion keeps exactly the range.
+constexpr auto kQuerySlack = std::chrono::hours(24);
+
+// Owns a GObject reference.
+template <typename T>
+struct Ref {
+    T* object = nullptr;
+    Ref() = default;
+    explicit Ref(T* adopted) : object(adopted) {}
+    Ref(Ref&& other) noexcept : object(std::exchange(other.object, nullptr)) {}
+    Ref& operator=(Ref&& other) noexcept {
+        std::swap(object, other.object);
+        return *this;
+    }
+    ~Ref() {
+        if (object) g_object_unref(object);
+    }
+    T* get() const { return object; }
+    explicit operator bool() const { return object != nullptr; }
+};
+
+// Owns a GError.
+struct Error {
+    GError* error = nullptr;
+    ~Error() {
+        if (error) g_error_free(error);
+    }
+    GError** out() { return &error; }
+    std::string message() const {
+        return error && error->message ? error->message : "unknown error";
+    }
+};
+
+std::string takeString(gchar* text) {
+    std::string result = text ? text : "";
+    g_free(text);
+    return result;
+}
+
+// What kind of calendar a backend gives, in the words a person knows.
+std::string kindOfBackend(const std::string& backend) {
+    static const std::map<std::string, std::string> names = {
+        {"local", "local"},        {"caldav", "CalDAV"},
+        {"google", "Google"},      {"webcal", "webcal"},
+        {"contacts", "birthdays"}, {"weather", "weather"},
+        {"ews", "Exchange"},       {"microsoft365", "Microsoft 365"},
+        {"file", "local"},
+    };
+    const auto found = names.find(backend);
+    if (found != names.end()) return found->second;
+    return backend.empty() ? std::string("desktop") : backend;
+}
+
+// "20260101T000000Z" for a moment, as the store's queries write times.
+std::string queryTime(TimePoint moment) {
+    using namespace std::chrono;
+    const auto day = floor<days>(moment);
+    const year_month_day date{day};
+    const hh_mm_ss time{floor<seconds>(moment - day)};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02u%02uT%02d%02d%02dZ",
+                  std::clamp(static_cast<int>(date.year()), 0, 9999),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
+    return text;
+}
+
+// A text as a quoted string of the store's query language, escaped.
+std::string quoted(const std::string& text) {
+    GString* out = g_string_new(nullptr);
+    e_sexp_encode_string(out, text.c_str());
+    return takeString(g_string_free(out, FALSE));
+}
+
+// Waits, on the GLib thread, for an asynchronous call to answer.
+struct AsyncAnswer {
+    GAsyncResult* result = nullptr;
+    static void store(GObject*, GAsyncResult* result, gpointer self) {
+        static_cast<AsyncAnswer*>(self)->result = G_ASYNC_RESULT(g_object_ref(result));
+    }
+    ~AsyncAnswer() {
+        if (result) g_object_unref(result);
+    }
+};
+
+// Calendars that share a display name are told apart by the name of the account (the parent
+// source) they belong to, as the desktop's calendar groups them; those that still share one get
+// a number, in the order of their identifiers.
+template <typename Listed>
+void makeTitlesDistinct(std::vector<Listed>& listed) {
+    auto shared = [&listed](const std::string& title) {
+        return std::count_if(listed.begin(), listed.end(),
+                             [&](const Listed& other) { return other.calendar.title == title; });
+    };
+    std::vector<std::string> titles;
+    for (const Listed& entry : listed) {
+        const std::string& title = entry.calendar.title;
+        titles.push_back(shared(title) > 1 && !entry.parentName.empty()
+                             ? title + " (" + entry.parentName + ")"
+                             : title);
+    }
+    for (std::size_t i = 0; i < listed.size(); ++i) listed[i].calendar.title = titles[i];
+    std::vector<Listed*> byIdentifier;
+    for (Listed& entry : listed) byIdentifier.push_back(&entry);
+    std::sort(byIdentifier.begin(), byIdentifier.end(), [](const Listed* a, const Listed* b) {
+        return a->calendar.calendarIdentifier < b->calendar.calendarIdentifier;
+    });
+    std::map<std::string, int> seen;
+    for (Listed* entry : byIdentifier) {
+        if (shared(entry->calendar.title) < 2) continue;
+        const int number = ++seen[entry->calendar.title];
+        if (number > 1) entry->calendar.title += " " + std::to_string(number);
+    }
+}
+
+bool isRecurring(ICalComponent* component) {
+    return i_cal_component_count_properties(component, I_CAL_RRULE_PROPERTY) > 0 ||
+           i_cal_component_count_properties(component, I_CAL_RDATE_PROPERTY) > 0 ||
+           i_cal_component_count_properties(component, I_CAL_RECURRENCEID_PROPERTY) > 0;
+}
+
+}  // namespace
+
+struct DesktopCalendarStore::State {
+    bool registryTried = false;
+    Ref<ESourceRegistry> registry;
+    std::optional<std::string> unavailable;
+    struct Client {
+        Ref<ECalClient> client;
+        bool refreshed = false;
+    };
+    std::map<std::string, Client> clients;  // by source UID
+};
+
+struct DesktopCalendarStore::Fetched {
+    std::string text;  // a VCALENDAR with the events and the zones they name
+    std::optional<std::string> problem;
+};
+
+DesktopCalendarStore::DesktopCalendarStore() : m_state(std::make_unique<State>()) {
+    m_thread.post([this] {
+        if (m_state->registryTried) return;
+        m_state->registryTried = true;
+        AsyncAnswer answer;
+        e_source_registry_new(nullptr, &AsyncAnswer::store, &answer);
+        m_thread.iterateUntil([&answer] { return answer.result != nullptr; });
+        Error error;
+        m_state->registry =
+            Ref<ESourceRegistry>(e_source_registry_new_finish(answer.result, error.out()));
+        if (!m_state->registry)
+            m_state->unavailable =
+                "the desktop calendar store is not available: " + error.message();
+    });
+}
+
+DesktopCalendarStore::~DesktopCalendarStore() {
+    // The GLib objects go on the thread that made them.
+    m_thread.run([this] { m_state.reset(); });
+}
+
+std::optional<std::string> DesktopCalendarStore::unavailableReason() {
+    std::optional<std::string> reason;
+    m_thread.run([&] { reason = m_state->unavailable; });
+    return reason;
+}
+
+std::vector<StoreCalendar> DesktopCalendarStore::calendarsForEntityType() {
+    std::vector<StoreCalendar> calendars;
+    m_thread.run([&] {
+        ESourceRegistry* registry = m_state->registry.get();
+        if (!registry) return;
+        struct Listed {
+            StoreCalendar calendar;
+            std::string parentName;
+        };
+        std::vector<Listed> listed;
+        GList* sources = e_source_registry_list_enabled(registry, E_SOURCE_EXTENSION_CALENDAR);
+        for (GList* item = sources; item; item = item->next) {
+            ESource* source = E_SOURCE(item->data);
+            auto* backend = static_cast<ESourceBackend*>(
+                e_source_get_extension(source, E_SOURCE_EXTENSION_CALENDAR));
+            const char* backendName = e_source_backend_get_backend_name(backend);
+            const char* name = e_source_get_display_name(source);
+            std::string parentName;
+            if (const char* parentUid = e_source_get_parent(source)) {
+                Ref<ESource> parent(e_source_registry_ref_source(registry, parentUid));
+                if (parent) parentName = e_source_get_display_name(parent.get());
+            }
+            listed.push_back(
+                {{name ? name : "", std::string(kIdentifierPrefix) + e_source_get_uid(source),
+                  kindOfBackend(backendName ? backendName : "")},
+                 std::move(parentName)});
+        }
+        g_list_free_full(sources, g_object_unref);
+        makeTitlesDistinct(listed);
+        std::vector<std::pair<std::string, StoreCalendar>> sorted;
+        for (Listed& entry : listed) {
+            std::string key = takeString(g_utf8_collate_key(entry.calendar.title.c_str(), -1));
+            sorted.emplace_back(std::move(key), std::move(entry.calendar));
+        }
+        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+            return std::tie(a.first, a.second.calendarIdentifier) <
+                   std::tie(b.first, b.second.calendarIdentifier);
+        });
+        for (auto& entry : sorted) calendars.push_back(std::move(entry.second));
+    });
+    return calendars;
+}
+
+std::optional<StoreCalendar> DesktopCalendarStore::calendarWithIdentifier(
+    const std::string& identifier) {
+    if (identifier.rfind(kIdentifierPrefix, 0) != 0) return std::nullopt;
+    for (StoreCalendar& calendar : calendarsForEntityType()) {
+        if (calendar.calendarIdentifier == identifier) return std::move(calendar);
+    }
+    return std::nullopt;
+}
+
+std::vector<StoreEvent> DesktopCalendarStore::eventsMatchingPredicate(
+    const EventPredicate& predicate) {
+    EventsInStoreOrder found;
+    std::vector<SourceProblem> problems;
+    std::vector<StoreCalendar> known;
+    for (std::size_t index = 0; index < predicate.calendars.size(); ++index) {
+        const StoreCalendar& asked = predicate.calendars[index];
+        if (asked.calendarIdentifier.rfind(kIdentifierPrefix, 0) != 0) continue;
+        if (known.empty()) known = calendarsForEntityType();
+        const auto calendar =
+            std::find_if(known.begin(), known.end(), [&](const StoreCalendar& candidate) {
+                return candidate.calendarIdentifier == asked.calendarIdentifier;
+            });
+        if (calendar == known.end()) continue;
+        Fetched fetched = fetchEvents(*calendar, predicate.start, predicate.end);
+        const std::string name = "desktop calendar \"" + calendar->title + "\"";
+        if (fetched.problem) {
+            problems.push_back({name, 0, *fetched.problem});
+            continue;
+        }
+        const auto file = IcsCalendarFile::fromText(std::move(fetched.text), name);
+        file->expandOccurrences(
+            predicate.start, predicate.end,
+            [&](StoreEvent&& event) { found.add(std::move(event), index); }, problems);
+        for (SourceProblem& problem : file->problems()) problems.push_back(std::move(problem));
+    }
+    // Lines of the text put together here mean nothing to a person.
+    for (SourceProblem& problem : problems) problem.line = 0;
+    {
+        std::lock_guard lock(m_problemsMutex);
+        m_problems = std::move(problems);
+    }
+    return found.take();
+}
+
+std::vector<SourceProblem> DesktopCalendarStore::problems() const {
+    std::lock_guard lock(m_problemsMutex);
+    return m_problems;
+}
+
+DesktopCalendarStore::Fetched DesktopCalendarStore::fetchEvents(const StoreCalendar& calendar,
+                                                                TimePoint start, TimePoint end) {
+    Fetched fetched;
+    const std::string uid = calendar.calendarIdentifier.substr(kIdentifierPrefix.size());
+    m_thread.run([&] {
+        ESourceRegistry* registry = m_state->registry.get();
+        if (!registry) return;
+        State::Client& entry = m_state->clients[uid];
+        if (!entry.client) {
+            Ref<ESource> source(e_source_registry_ref_source(registry, uid.c_str()));
+            if (!source) {
+                fetched.problem = "is no longer in the desktop calendar store";
+                return;
+            }
+            AsyncAnswer answer;
+            e_cal_client_connect(source.get(), E_CAL_CLIENT_SOURCE_TYPE_EVENTS, kConnectWaitSeconds,
+                                 nullptr, &AsyncAnswer::store, &answer);
+            m_thread.iterateUntil([&answer] { return answer.result != nullptr; });
+            Error error;
+            EClient* client = e_cal_client_connect_finish(answer.result, error.out());
+            if (!client) {
+                fetched.problem = "cannot be opened: " + error.message();
+                return;
+            }
+            entry.client = Ref<ECalClient>(E_CAL_CLIENT(client));
+        }
+        ECalClient* client = entry.client.get();
+        // Floating times are the user's; the store's own guess does not follow TZ.
+        const std::string zoneId = userTimeZoneId();
+        if (ICalTimezone* zone = i_cal_timezone_get_builtin_timezone(zoneId.c_str()))
+            e_cal_client_set_default_timezone(client, zone);
+        // A remote calendar answers from what it last fetched: a fresh one holds nothing yet.
+        if (!entry.refreshed) {
+            entry.refreshed = true;
+            if (e_client_check_refresh_supported(E_CLIENT(client))) {
+                Error ignored;  // a calendar that cannot refresh answers from what it holds
+                e_client_refresh_sync(E_CLIENT(client), nullptr, ignored.out());
+            }
+        }
+
+        const std::string inRange = "(occur-in-time-range? (make-time \"" +
+                                    queryTime(start - kQuerySlack) + "\") (make-time \"" +
+                                    queryTime(end + kQuerySlack) + "\") " + quoted(zoneId) + ")";
+        GSList* components = nullptr;
+        Error error;
+        if (!e_cal_client_get_object_list_sync(client, inRange.c_str(), &components, nullptr,
+                                               error.out())) {
+            fetched.problem = "cannot be read: " + error.message();
+            return;
+        }
+        // A series in the range may have moved occurrences out of it, and their overrides are
+        // not in the answer: ask for the rest of each series' components.
+        std::set<std::string> seriesUids;
+        for (GSList* item = components; item; item = item->next) {
+            auto* component = static_cast<ICalComponent*>(item->data);
+            if (isRecurring(component)) {
+                if (const char* componentUid = i_cal_component_get_uid(component))
+                    seriesUids.insert(componentUid);
+            }
+        }
+        if (!seriesUids.empty()) {
+            std::string query = "(and (or";
+            for (const std::string& seriesUid : seriesUids)
+                query += " (uid? " + quoted(seriesUid) + ")";
+            query += ") (not " + inRange + "))";
+            GSList* more = nullptr;
+            Error moreError;
+            if (!e_cal_client_get_object_list_sync(client, query.c_str(), &more, nullptr,
+                                                   moreError.out())) {
+                g_slist_free_full(components, g_object_unref);
+                fetched.problem = "cannot be read: " + moreError.message();
+                return;
+            }
+            components = g_slist_concat(components, more);
+        }
+
+        std::set<std::string> tzids;
+        std::string events;
+        for (GSList* item = components; item; item = item->next) {
+            auto* component = static_cast<ICalComponent*>(item->data);
+            i_cal_component_foreach_tzid(
+                component,
+                [](ICalParameter* parameter, gpointer names) {
+                    if (const char* tzid = i_cal_parameter_get_tzid(parameter))
+                        static_cast<std::set<std::string>*>(names)->insert(tzid);
+                },
+                &tzids);
+            events += takeString(i_cal_component_as_ical_string(component));
+        }
+        g_slist_free_full(components, g_object_unref);
+
+        fetched.text =
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Dorvane//Desktop calendar//EN\r\n";
+        for (const std::string& tzid : tzids) {
+            ICalTimezone* zone = nullptr;
+            Error ignored;  // a zone the store does not hold is looked up by its name
+            if (!e_cal_client_get_timezone_sync(client, tzid.c_str(), &zone, nullptr,
+                                                ignored.out()) ||
+                !zone)
+                continue;
+            Ref<ICalComponent> definition(i_cal_timezone_get_component(zone));
+            if (definition)
+                fetched.text += takeString(i_cal_component_as_ical_string(definition.get()));
+        }
+        fetched.text += events;
+        fetched.text += "END:VCALENDAR\r\n";
+    });
+    return fetched;
+}
+
+}  // namespace dorvane

@@ -1,0 +1,72 @@
+#include "calendar/desktop/GLibThread.h"
+
+#include <glib.h>
+
+#include <future>
+
+namespace dorvane {
+
+GLibThread::GLibThread() : m_context(g_main_context_new()), m_thread([this] { loop(); }) {}
+
+GLibThread::~GLibThread() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+    // Answers that arrived after the last job still hold references; let them go.
+    while (g_main_context_iteration(m_context, FALSE)) {
+    }
+    g_main_context_unref(m_context);
+}
+
+void GLibThread::run(const std::function<void()>& job) {
+    if (std::this_thread::get_id() == m_thread.get_id()) {
+        job();
+        return;
+    }
+    std::promise<void> finished;
+    post([&job, &finished] {
+        try {
+            job();
+            finished.set_value();
+        } catch (...) {
+            finished.set_exception(std::current_exception());
+        }
+    });
+    finished.get_future().get();
+}
+
+void GLibThread::post(std::function<void()> job) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+}
+
+void GLibThread::iterateUntil(const std::function<bool()>& done) {
+    while (!done()) g_main_context_iteration(m_context, TRUE);
+}
+
+void GLibThread::loop() {
+    while (true) {
+        std::function<void()> job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_jobs.empty()) return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        g_main_context_push_thread_default(m_context);
+        // Signals that came in since the last job are delivered first.
+        while (g_main_context_iteration(m_context, FALSE)) {
+        }
+        job();
+        g_main_context_pop_thread_default(m_context);
+    }
+}
+
+}  // namespace dorvane
