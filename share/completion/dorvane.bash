@@ -6,7 +6,7 @@ _dorvane() {
     prev=${COMP_WORDS[COMP_CWORD-1]}
 
     local commands="calendars list accounts sync help"
-    local common="--source --settings --help --version"
+    local common="--source --settings --no-desktop-store --help --version"
     command=
     subcommand=
     for word in "${COMP_WORDS[@]:1:COMP_CWORD-1}"; do

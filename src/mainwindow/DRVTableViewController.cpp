@@ -14,8 +14,10 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTextEdit>
+#include <QTimer>
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "calendar/CalendarSources.h"
 #include "calendar/CombinedCalendarStore.h"
@@ -59,12 +61,13 @@ std::optional<QString> askWhichSource(const QStringList& sources, QWidget* paren
 DRVTableViewController::DRVTableViewController(SettingsStore& settings, NotificationCenter& center,
                                                MainWindow& window,
                                                std::vector<fs::path> explicitSources,
-                                               QObject* parent)
+                                               bool desktopStoreAllowed, QObject* parent)
     : QObject(parent),
       m_settings(settings),
       nc(center),
       m_window(window),
       m_explicitSources(std::move(explicitSources)),
+      m_desktopStoreAllowed(desktopStoreAllowed),
       m_sourceChooser(askWhichSource) {
     m_calendarTableView = window.calendarTable();
     m_locationTableView = window.locationTable();
@@ -124,12 +127,36 @@ DRVTableViewController::DRVTableViewController(SettingsStore& settings, Notifica
 
 DRVTableViewController::~DRVTableViewController() = default;
 
+void DRVTableViewController::runStoreWork(const QString& message,
+                                          const std::function<void()>& work) {
+    // The window keeps painting and taking signals (a CalDAV sync ending, say) while the work
+    // runs; what asks for the stores meanwhile waits until the work is done.
+    m_storeBusy = true;
+    try {
+        runWhileBusy(m_window.statusBar(), message, work);
+    } catch (...) {
+        m_storeBusy = false;
+        throw;
+    }
+    m_storeBusy = false;
+    if (m_refreshWaiting || m_processWaiting) {
+        QTimer::singleShot(0, this, [this] {
+            if (std::exchange(m_refreshWaiting, false)) refreshCalendars(this);
+            if (std::exchange(m_processWaiting, false)) processEvents();
+        });
+    }
+}
+
+bool DRVTableViewController::desktopStoreWanted() const {
+    return m_desktopStoreAllowed && CombinedCalendarStore::desktopStoreWanted(m_settings);
+}
+
 void DRVTableViewController::readCalendars() {
     // The settings are read here, on the window's thread; the stores are opened and read on the
     // worker, since the desktop store's services may take a second to start.
-    m_usesDesktopStore = CombinedCalendarStore::desktopStoreWanted(m_settings);
+    m_usesDesktopStore = desktopStoreWanted();
     std::vector<CalendarSource> sources = CalendarSources::resolve(m_settings, m_explicitSources);
-    runWhileBusy(m_window.statusBar(), tr("Reading calendars…"), [this, &sources] {
+    runStoreWork(tr("Reading calendars…"), [this, &sources] {
         calStoreAccess.reset();
         evs.reset();
         evs = CombinedCalendarStore::open(std::move(sources), m_usesDesktopStore);
@@ -152,14 +179,17 @@ void DRVTableViewController::awakeFromNib() {
     nc.addObserver(notifications::OutputToPasteboard, [this](const auto&) { sendToPasteboard(); });
     // The preferences may have taken the desktop store in or out.
     nc.addObserver(notifications::PreferencePaneClosed, [this](const auto&) {
-        if (CombinedCalendarStore::desktopStoreWanted(m_settings) != m_usesDesktopStore)
-            refreshCalendars(this);
+        if (desktopStoreWanted() != m_usesDesktopStore) refreshCalendars(this);
     });
 }
 
 void DRVTableViewController::processEvents() {
+    if (m_storeBusy) {
+        m_processWaiting = true;
+        return;
+    }
     std::vector<StoreEvent> events;
-    runWhileBusy(m_window.statusBar(), tr("Reading events…"),
+    runStoreWork(tr("Reading events…"),
                  [this, &events] { events = calStoreAccess->fetchNeededEvents(); });
     evProcessor = std::make_unique<DRVEventProcessor>(std::move(events), m_settings);
     DRVProcessedEvents processed = evProcessor->fetchLocations();
@@ -299,6 +329,10 @@ DRVFinalEventList DRVTableViewController::recordsOfTickedLocations() const {
 }
 
 void DRVTableViewController::refreshCalendars(QObject*) {
+    if (m_storeBusy) {
+        m_refreshWaiting = true;
+        return;
+    }
     const TextList chosen = m_settings.stringArrayForKey(keys::CurrentCalendars);
     readCalendars();
     for (DRVCalendar& calendar : m_calendarArray) {

@@ -16,6 +16,7 @@
 #include "calendar/DRVLocation.h"
 #include "platform/StyledText.h"
 
+class QLabel;
 class QTableView;
 class QWidget;
 
@@ -42,10 +43,11 @@ public:
         std::function<std::optional<QString>(const QStringList& sources, QWidget* parent)>;
 
     // Opens the calendar store and lists every calendar, unticked. `explicitSources`, when not
-    // empty, are read in place of the configured sources.
+    // empty, are read in place of the configured sources. Without `desktopStoreAllowed` the
+    // desktop's calendar store stays out whatever the settings say.
     DRVTableViewController(SettingsStore& settings, NotificationCenter& nc, MainWindow& window,
                            std::vector<std::filesystem::path> explicitSources = {},
-                           QObject* parent = nullptr);
+                           bool desktopStoreAllowed = true, QObject* parent = nullptr);
     ~DRVTableViewController() override;
 
     // Stores the choice the table shows (none ticked), shows the start-up message and observes
@@ -76,7 +78,9 @@ public:
     void locationTableClicked(int row);
     // A click on a tick box of either table.
     void boxClicked(QTableView* table, int row);
-    QLabel* m_storeNoticeLabel = nullptr;
+    // Opens the stores again and reads the calendars anew. Those still there keep their ticks;
+    // the stored choice, the list and Go follow what stays ticked. Asked for while the stores
+    // are busy, it runs once they are done.
     void refreshCalendars(QObject* sender = nullptr);
     // Sorts the rows of `table` by the column of that identifier.
     void sortDescriptorsDidChange(QTableView* table, const QString& column, Qt::SortOrder order);
@@ -115,6 +119,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool desktopStoreWanted() const;
+    // Runs `work` with the stores off the window's thread (runWhileBusy); a refresh or a list
+    // asked for meanwhile runs once it is done.
+    void runStoreWork(const QString& message, const std::function<void()>& work);
     void readCalendars();
     void showSourceProblems();
     void showNoCalendarsHelp();
@@ -126,10 +134,14 @@ private:
     NotificationCenter& nc;
     MainWindow& m_window;
     std::vector<std::filesystem::path> m_explicitSources;
+    bool m_desktopStoreAllowed = true;
     SourceChooser m_sourceChooser;
 
     std::unique_ptr<CombinedCalendarStore> evs;
     bool m_usesDesktopStore = false;
+    bool m_storeBusy = false;
+    bool m_refreshWaiting = false;
+    bool m_processWaiting = false;
     std::unique_ptr<DRVCalendarStoreAccess> calStoreAccess;
     std::unique_ptr<DRVEventProcessor> evProcessor;
     std::unique_ptr<OutputFormatter> outForm;

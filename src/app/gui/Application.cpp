@@ -44,7 +44,9 @@ int runApplication(int argc, char** argv, const cli::WindowOptions& options) {
                            SettingsStore::Mode::ReadWrite,
                            [&problems](const std::string& message) { problems.report(message); });
 
-    DorvaneSession session(settings, NotificationCenter::defaultCenter(), options.common.sources);
+    DorvaneSession session(settings, NotificationCenter::defaultCenter(), options.common.sources,
+                           DorvaneAppDelegate::WebAddresses::configured(),
+                           !options.common.noDesktopStore);
     session.start();
     // Said once, at start: settings of a shape no reader can use.
     if (const auto ignored = ignoredSettingMessages(settings); !ignored.empty()) {

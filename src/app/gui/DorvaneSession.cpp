@@ -12,11 +12,11 @@ namespace dorvane {
 
 DorvaneSession::DorvaneSession(SettingsStore& settings, NotificationCenter& nc,
                                std::vector<std::filesystem::path> sources,
-                               DorvaneAppDelegate::WebAddresses addresses)
+                               DorvaneAppDelegate::WebAddresses addresses, bool desktopStoreAllowed)
     : m_settings(settings),
       m_window(std::make_unique<MainWindow>()),
-      m_tables(
-          std::make_unique<DRVTableViewController>(settings, nc, *m_window, std::move(sources))),
+      m_tables(std::make_unique<DRVTableViewController>(settings, nc, *m_window, std::move(sources),
+                                                        desktopStoreAllowed)),
       m_delegate(
           std::make_unique<DorvaneAppDelegate>(settings, nc, *m_window, std::move(addresses))) {
     m_delegate->setListCopier([this] { return m_tables->sendToPasteboard(); });

@@ -18,11 +18,13 @@ class SettingsStore;
 class DorvaneSession {
 public:
     // Loads the main window and makes its controllers. `sources`, when not empty, are the
-    // calendar files and folders of this run in place of the configured ones.
-    DorvaneSession(SettingsStore& settings, NotificationCenter& nc,
-                   std::vector<std::filesystem::path> sources = {},
-                   DorvaneAppDelegate::WebAddresses addresses =
-                       DorvaneAppDelegate::WebAddresses::configured());
+    // calendar files and folders of this run in place of the configured ones. Without
+    // `desktopStoreAllowed` the desktop's calendar store stays out of this run.
+    DorvaneSession(
+        SettingsStore& settings, NotificationCenter& nc,
+        std::vector<std::filesystem::path> sources = {},
+        DorvaneAppDelegate::WebAddresses addresses = DorvaneAppDelegate::WebAddresses::configured(),
+        bool desktopStoreAllowed = true);
     ~DorvaneSession();
     DorvaneSession(const DorvaneSession&) = delete;
     DorvaneSession& operator=(const DorvaneSession&) = delete;
