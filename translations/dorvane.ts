@@ -312,6 +312,10 @@
         <source>Tick all seven weekdays again on quitting</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>List the calendars of the desktop&apos;s calendar store</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SettingsProblemReporter</name>

@@ -312,6 +312,10 @@
         <source>Tick all seven weekdays again on quitting</source>
         <translation>Beim Beenden wieder alle sieben Wochentage ankreuzen</translation>
     </message>
+    <message>
+        <source>List the calendars of the desktop&apos;s calendar store</source>
+        <translation>Die Kalender des Kalenderspeichers der Arbeitsumgebung anzeigen</translation>
+    </message>
 </context>
 <context>
     <name>SettingsProblemReporter</name>
