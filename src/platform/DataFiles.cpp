@@ -1,8 +1,9 @@
 #include "platform/DataFiles.h"
 
-#include <cstdlib>
 #include <string>
 #include <system_error>
+
+#include "platform/Environment.h"
 
 namespace dorvane {
 namespace fs = std::filesystem;
@@ -16,8 +17,8 @@ std::vector<fs::path> dataFolders(const fs::path& executable) {
         folders.push_back(folder.parent_path() / "share" / "dorvane");
         folders.push_back(folder.parent_path().parent_path() / "share" / "dorvane");
     }
-    const char* xdg = std::getenv("XDG_DATA_DIRS");
-    const std::string dirs = xdg && *xdg ? xdg : "/usr/local/share:/usr/share";
+    std::string dirs = environmentValue("XDG_DATA_DIRS");
+    if (dirs.empty()) dirs = "/usr/local/share:/usr/share";
     std::size_t start = 0;
     while (start <= dirs.size()) {
         const std::size_t colon = std::min(dirs.find(':', start), dirs.size());

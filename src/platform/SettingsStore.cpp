@@ -396,9 +396,9 @@ SettingsStore::SettingsStore(fs::path file, Mode mode, ProblemHandler onProblem)
 SettingsStore::~SettingsStore() = default;
 
 fs::path SettingsStore::defaultPath() {
-    if (const char* explicitPath = std::getenv("DORVANE_SETTINGS"); explicitPath && *explicitPath) {
+    if (const std::string explicitPath = environmentValue("DORVANE_SETTINGS");
+        !explicitPath.empty())
         return explicitPath;
-    }
     return xdgBaseFolder("XDG_CONFIG_HOME", ".config") / "dorvane" / "settings.json";
 }
 

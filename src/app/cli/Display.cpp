@@ -1,19 +1,12 @@
 #include "app/cli/Display.h"
 
-#include <cstdlib>
+#include "platform/Environment.h"
 
 namespace dorvane::cli {
-namespace {
-
-bool isSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
-
-}  // namespace
 
 bool displayAvailable() {
-    return isSet("QT_QPA_PLATFORM") || isSet("WAYLAND_DISPLAY") || isSet("DISPLAY");
+    return !environmentValue("QT_QPA_PLATFORM").empty() ||
+           !environmentValue("WAYLAND_DISPLAY").empty() || !environmentValue("DISPLAY").empty();
 }
 
 std::string noDisplayMessage() {

@@ -1,6 +1,5 @@
 #include "calendar/caldav/AccountSync.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -10,6 +9,7 @@
 #include "calendar/caldav/PasswordSource.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "platform/Environment.h"
 #include "platform/IsoDateTime.h"
 
 namespace dorvane::caldav {
@@ -59,12 +59,7 @@ std::string minuteText(TimePoint moment) {
 
 }  // namespace
 
-fs::path mirrorRoot() {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    if (cache && *cache == '/') return fs::path(cache) / "dorvane" / "caldav";
-    const char* home = std::getenv("HOME");
-    return fs::path(home ? home : "/") / ".cache" / "dorvane" / "caldav";
-}
+fs::path mirrorRoot() { return xdgBaseFolder("XDG_CACHE_HOME", ".cache") / "dorvane" / "caldav"; }
 
 fs::path accountFolder(const fs::path& root, const std::string& name) { return root / name; }
 
