@@ -52,9 +52,7 @@ TEST(CommandLineRegressions, EachCaseEndsWithItsExpectedStatus) {
         fs::copy_file(test::fixturePath("list") / name, folder / name);
     }
     // Cases without --settings read the copy, never the settings of whoever runs the tests.
-    const char* oldSettings = std::getenv("DORVANE_SETTINGS");
-    const std::string restore = oldSettings ? oldSettings : "";
-    ::setenv("DORVANE_SETTINGS", (folder / "settings.json").c_str(), 1);
+    test::ScopedEnvironment settingsFile("DORVANE_SETTINGS", (folder / "settings.json").string());
     WorkingFolder inFolder(folder.path());
 
     std::size_t run = 0;
@@ -70,10 +68,6 @@ TEST(CommandLineRegressions, EachCaseEndsWithItsExpectedStatus) {
         ++run;
     }
     EXPECT_EQ(run, expected.size());
-    if (oldSettings)
-        ::setenv("DORVANE_SETTINGS", restore.c_str(), 1);
-    else
-        ::unsetenv("DORVANE_SETTINGS");
 }
 
 TEST(CommandLineRegressions, TheLongestRangeIsTwelveHundredMonths) {

@@ -299,11 +299,11 @@ TEST_F(ListCommandTest, AListCutAtItsMostEntriesSaysFromWhereItIsIncomplete) {
     // A series of ten-year all-day events, a new one each day: near a million day entries in
     // two months, cut at half a million.
     const fs::path calendar = folder / "long-days.ics";
-    test::writeFile(calendar,
-                    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n"
-                    "BEGIN:VEVENT\r\nUID:1\r\nSUMMARY:x\r\nDTSTART;VALUE=DATE:20200101\r\n"
-                    "DTEND;VALUE=DATE:20300101\r\nRRULE:FREQ=DAILY\r\nEND:VEVENT\r\n"
-                    "END:VCALENDAR\r\n");
+    test::writeFile(calendar, test::calendarText(test::eventText(
+                                  "1",
+                                  "DTSTART;VALUE=DATE:20200101\r\nDTEND;VALUE=DATE:20300101\r\n"
+                                  "RRULE:FREQ=DAILY\r\n",
+                                  "x")));
     const Outcome run =
         list({"--source", calendar.string(), "--from", "2026-01-01", "--to", "2026-02-28"}, false);
     EXPECT_EQ(run.status, cli::kSourceFailed);

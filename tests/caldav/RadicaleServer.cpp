@@ -209,10 +209,8 @@ RadicaleServer& sharedRadicale() {
 
 std::string eventObject(const std::string& uid, const std::string& summary,
                         const std::string& startUtc, const std::string& extra) {
-    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Dorvane tests//EN\r\nBEGIN:VEVENT\r\nUID:" +
-           uid + "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:" + startUtc +
-           "\r\nDURATION:PT1H\r\nSUMMARY:" + summary + "\r\n" + extra +
-           "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    return calendarText(
+        eventText(uid, "DTSTART:" + startUtc + "\r\nDURATION:PT1H\r\n" + extra, summary));
 }
 
 }  // namespace dorvane::test

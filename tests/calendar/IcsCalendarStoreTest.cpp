@@ -147,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Two days 2026-03-11T23:00:00Z/2026-03-13T23:00:00Z (all day)"}},
         ZoneCase{"Asia/Tokyo",
                  "Two days",
-                 {"Two days 2026-03-11T15:00:00Z/2026-03-13T15:00:00Z (all day)"}}));
+                 {"Two days 2026-03-11T15:00:00Z/2026-03-13T15:00:00Z (all day)"}}),
+    test::ReadableCaseName());
 
 // --- Range boundaries, titles and locations -------------------------------------------------
 
@@ -311,9 +312,7 @@ TEST(IcsSources, IdentifiersAreStableAndDistinct) {
 TEST(IcsSources, FileIsReadAgainOnlyWhenChanged) {
     test::TemporaryFolder folder;
     const fs::path file = folder / "cal.ics";
-    auto calendarNamed = [](const std::string& name) {
-        return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:" + name + "\r\nEND:VCALENDAR\r\n";
-    };
+    auto calendarNamed = [](const std::string& name) { return test::calendarText({}, name); };
     test::writeFile(file, calendarNamed("First"));
     auto store = storeOf({file});
     EXPECT_EQ(store.calendarsForEntityType().at(0).title, "First");

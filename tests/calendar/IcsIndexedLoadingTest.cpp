@@ -51,14 +51,9 @@ IcsCalendarStore storeOf(const fs::path& file, Loading loading = Loading::Indexe
     return IcsCalendarStore({{file, true, false}}, loading);
 }
 
-std::string calendarWith(const std::string& body) {
-    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Dorvane//Tests//EN\r\n" + body +
-           "END:VCALENDAR\r\n";
-}
-
+// An event summarised by its UID, starting at `start`, with the property lines `more`.
 std::string event(const std::string& uid, const std::string& start, const std::string& more = "") {
-    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTART:" + start + "\r\nSUMMARY:" + uid + "\r\n" +
-           more + "END:VEVENT\r\n";
+    return test::eventText(uid, "DTSTART:" + start + "\r\n" + more);
 }
 
 // --- Indexed reading lists exactly what the plain reading lists ------------------------------
@@ -130,8 +125,8 @@ TEST(IcsIndexedLoading, OverrideWrittenBeforeItsEventStillReplacesIt) {
 TEST(IcsIndexedLoading, ChangedUserZoneMovesFloatingTimesOfAnOpenFile) {
     test::TemporaryFolder folder;
     const fs::path file = folder / "floating.ics";
-    test::writeFile(file,
-                    calendarWith(event("floating", "20260310T120000", "RRULE:FREQ=DAILY\r\n")));
+    test::writeFile(
+        file, test::calendarText(event("floating", "20260310T120000", "RRULE:FREQ=DAILY\r\n")));
     auto store = storeOf(file);
     std::vector<std::string> berlin, tokyo;
     {
@@ -151,10 +146,10 @@ TEST(IcsIndexedLoading, ChangedUserZoneMovesFloatingTimesOfAnOpenFile) {
 TEST(IcsLimits, FileLargerThanTheLimitIsLeftOutAndTheOthersStillWork) {
     test::TemporaryFolder folder;
     const fs::path huge = folder / "huge.ics";
-    test::writeFile(huge, calendarWith(""));
+    test::writeFile(huge, test::calendarText(""));
     fs::resize_file(huge, IcsCalendarFile::kMaxFileSize + 1);  // sparse: takes no disk space
     const fs::path small = folder / "small.ics";
-    test::writeFile(small, calendarWith(event("small", "20260310T100000Z")));
+    test::writeFile(small, test::calendarText(event("small", "20260310T100000Z")));
 
     IcsCalendarStore store({{huge, true, false}, {small, true, false}});
     EXPECT_THAT(store.calendarsForEntityType(), SizeIs(1));
@@ -173,7 +168,7 @@ TEST(IcsLimits, OverlongLineLeavesOutItsEventOrCalendarLineOnly) {
     std::string body = "X-LONG:" + overlong + "\r\nX-WR-CALNAME:Still named\r\n";
     body += event("long", "20260310T090000Z", "DESCRIPTION:" + overlong + "\r\n");
     body += event("fine", "20260310T100000Z");
-    test::writeFile(file, calendarWith(body));
+    test::writeFile(file, test::calendarText(body));
 
     auto store = storeOf(file);
     EXPECT_EQ(store.calendarsForEntityType().at(0).title, "Still named");
@@ -183,7 +178,7 @@ TEST(IcsLimits, OverlongLineLeavesOutItsEventOrCalendarLineOnly) {
     ASSERT_THAT(problems, SizeIs(2));
     EXPECT_EQ(problems[0].line, 4);
     EXPECT_THAT(problems[0].message, HasSubstr("longer than the 1 MB"));
-    EXPECT_EQ(problems[1].line, 10);
+    EXPECT_EQ(problems[1].line, 11);
     EXPECT_THAT(problems[1].message, HasSubstr("VEVENT of line 6 is left out"));
 }
 
@@ -191,8 +186,8 @@ TEST(IcsLimits, EndlessRuleIsCutShortInALongRangeAndSaysSo) {
     test::PinnedLocaleAndZone pinned("en_GB", "Europe/Berlin");
     test::TemporaryFolder folder;
     const fs::path file = folder / "endless.ics";
-    test::writeFile(file,
-                    calendarWith(event("minutely", "20000101T000000Z", "RRULE:FREQ=MINUTELY\r\n") +
+    test::writeFile(
+        file, test::calendarText(event("minutely", "20000101T000000Z", "RRULE:FREQ=MINUTELY\r\n") +
                                  event("other", "20260310T100000Z")));
     auto store = storeOf(file);
 
@@ -214,10 +209,10 @@ TEST(IcsLimits, RuleOfSecondsStartedLongBeforeTheRangeListsTheRangeFirst) {
     test::TemporaryFolder folder;
     const fs::path file = folder / "seconds.ics";
     test::writeFile(
-        file,
-        calendarWith(event("every-two", "20260201T000000Z", "RRULE:FREQ=SECONDLY;INTERVAL=2\r\n") +
-                     // Counted: followed from its start, so the range is cut short.
-                     event("counted", "20260309T120000Z", "RRULE:FREQ=SECONDLY;COUNT=300000\r\n")));
+        file, test::calendarText(
+                  event("every-two", "20260201T000000Z", "RRULE:FREQ=SECONDLY;INTERVAL=2\r\n") +
+                  // Counted: followed from its start, so the range is cut short.
+                  event("counted", "20260309T120000Z", "RRULE:FREQ=SECONDLY;COUNT=300000\r\n")));
     auto store = storeOf(file);
     const auto day = listed(store, "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z");
     EXPECT_EQ(
@@ -229,7 +224,7 @@ TEST(IcsLimits, RuleOfSecondsStartedLongBeforeTheRangeListsTheRangeFirst) {
                             [](const std::string& line) { return line.rfind("counted", 0) == 0; }),
               56800);
     EXPECT_THAT(store.problems(),
-                ElementsAre(AllOf(Field(&SourceProblem::line, 10),
+                ElementsAre(AllOf(Field(&SourceProblem::line, 11),
                                   Field(&SourceProblem::message,
                                         AllOf(HasSubstr("\"counted\" has more than 100000"),
                                               HasSubstr("after 2026-03-10 15:46:39"))))));
@@ -258,9 +253,9 @@ TEST(IcsLimits, ZoneWithThousandsOfRepeatingObservancesIsNotUsed) {
     }
     zone += "END:VTIMEZONE\r\n";
     const fs::path file = folder / "many-rules.ics";
-    test::writeFile(file, calendarWith(zone + "BEGIN:VEVENT\r\nUID:1\r\nSUMMARY:zoned\r\n"
-                                              "DTSTART;TZID=Many/Rules:20260310T100000\r\n"
-                                              "END:VEVENT\r\n"));
+    test::writeFile(file, test::calendarText(zone + "BEGIN:VEVENT\r\nUID:1\r\nSUMMARY:zoned\r\n"
+                                                    "DTSTART;TZID=Many/Rules:20260310T100000\r\n"
+                                                    "END:VEVENT\r\n"));
     auto store = storeOf(file);
     // Read in the local zone instead, and said so.
     EXPECT_THAT(listed(store, "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z"),
@@ -278,15 +273,15 @@ TEST(IcsLimits, DeepNestingLeavesOutItsEventOnly) {
     std::string nested;
     for (int i = 0; i < 5000; ++i) nested += "BEGIN:X-DEEP\r\n";
     for (int i = 0; i < 5000; ++i) nested += "END:X-DEEP\r\n";
-    test::writeFile(file, calendarWith(event("deep", "20260310T090000Z", nested) +
-                                       event("fine", "20260310T100000Z")));
+    test::writeFile(file, test::calendarText(event("deep", "20260310T090000Z", nested) +
+                                             event("fine", "20260310T100000Z")));
     auto store = storeOf(file);
     EXPECT_THAT(listed(store, "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z"),
                 ElementsAre(HasSubstr("fine")));
     const auto problems = store.problems();
     ASSERT_THAT(problems, SizeIs(1));
-    // VCALENDAR, VEVENT and 30 more reach the limit; the 31st X-DEEP, on line 38, passes it.
-    EXPECT_EQ(problems[0].line, 38);
+    // VCALENDAR, VEVENT and 30 more reach the limit; the 31st X-DEEP, on line 39, passes it.
+    EXPECT_EQ(problems[0].line, 39);
     EXPECT_THAT(problems[0].message, HasSubstr("nested more than 32 deep"));
 }
 
@@ -296,13 +291,13 @@ TEST(IcsLimits, ThousandsOfBrokenEventsGiveAHundredProblemsAndACount) {
     std::string body;
     for (int i = 0; i < 3000; ++i) body += event("bad-" + std::to_string(i), "soon");
     body += event("fine", "20260310T100000Z");
-    test::writeFile(file, calendarWith(body));
+    test::writeFile(file, test::calendarText(body));
     auto store = storeOf(file);
     EXPECT_THAT(listed(store, "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z"),
                 ElementsAre(HasSubstr("fine")));
     const auto problems = store.problems();
     ASSERT_THAT(problems, SizeIs(IcsCalendarFile::kMaxProblems + 1));
-    EXPECT_EQ(problems[0].line, 6);  // the DTSTART of the first event, found at once
+    EXPECT_EQ(problems[0].line, 8);  // the DTSTART of the first event, found at once
     EXPECT_THAT(problems.back().message, HasSubstr("2900 more problems are not shown"));
 }
 

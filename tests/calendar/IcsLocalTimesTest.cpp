@@ -42,8 +42,7 @@ protected:
     std::vector<std::string> listed(const std::string& events, std::string_view start,
                                     std::string_view end) {
         const fs::path file = folder / "calendar.ics";
-        test::writeFile(file, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Dorvane//Tests//EN\r\n" +
-                                  events + "END:VCALENDAR\r\n");
+        test::writeFile(file, test::calendarText(events));
         IcsCalendarStore store({{file, true, false}}, GetParam());
         std::vector<std::string> lines;
         for (const StoreEvent& event : store.eventsMatchingPredicate(store.predicateForEvents(

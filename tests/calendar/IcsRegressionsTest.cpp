@@ -48,10 +48,7 @@ protected:
 
     fs::path calendarWith(const std::string& event) {
         const fs::path file = folder / "calendar.ics";
-        test::writeFile(file,
-                        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n"
-                        "BEGIN:VEVENT\r\nUID:1\r\nSUMMARY:x\r\n" +
-                            event + "END:VEVENT\r\nEND:VCALENDAR\r\n");
+        test::writeFile(file, test::calendarText(test::eventText("1", event, "x")));
         return file;
     }
 };

@@ -259,25 +259,21 @@ TEST_F(OutputEscapingTest, HostileCalendarTextsAndSettingsStayLiteralInEveryForm
     // Titles and locations as iCalendar writes them (\, \; \\ \n are its own escapes).
     test::writeFile(
         folder / "hostile.ics",
-        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n"
-        "BEGIN:VEVENT\r\nUID:1\r\nDTSTART:20260302T090000Z\r\nDTEND:20260302T100000Z\r\n"
-        "SUMMARY:<script>alert(1)</script></p><p class=\"x\"> &amp; & &#60; 'q'\r\n"
-        "LOCATION:Caf\xc3\xa9 <b>Nord</b> \"S\xc3\xbc\x64\"\\, 'x'\r\n"
-        "END:VEVENT\r\n"
-        "BEGIN:VEVENT\r\nUID:2\r\nDTSTART:20260303T090000Z\r\nDTEND:20260303T100000Z\r\n"
-        "SUMMARY:{\\\\rtf1 \\\\par \\\\b x}} \\\\u65? \\; }body{color:red} /* x */\r\n"
-        "LOCATION:line\\none\\nline two \xf0\x9f\x98\x80 \\\\'41\r\n"
-        "END:VEVENT\r\n"
-        "BEGIN:VEVENT\r\nUID:3\r\nDTSTART;VALUE=DATE:20260304\r\n"
-        "SUMMARY:]]><!-- -->&#x3c;\\t\ttab\r\n"
-        "END:VEVENT\r\nEND:VCALENDAR\r\n");
+        test::calendarText(
+            test::eventText("1",
+                            "DTSTART:20260302T090000Z\r\nDTEND:20260302T100000Z\r\n"
+                            "LOCATION:Caf\xc3\xa9 <b>Nord</b> \"S\xc3\xbc\x64\"\\, 'x'\r\n",
+                            "<script>alert(1)</script></p><p class=\"x\"> &amp; & &#60; 'q'") +
+            test::eventText("2",
+                            "DTSTART:20260303T090000Z\r\nDTEND:20260303T100000Z\r\n"
+                            "LOCATION:line\\none\\nline two \xf0\x9f\x98\x80 \\\\'41\r\n",
+                            "{\\\\rtf1 \\\\par \\\\b x}} \\\\u65? \\; }body{color:red} /* x */") +
+            test::eventText("3", "DTSTART;VALUE=DATE:20260304\r\n", "]]><!-- -->&#x3c;\\t\ttab")));
     // Bytes a careless exporter may leave: controls and text that is not UTF-8.
-    test::writeFile(
-        folder / "bytes.ics",
-        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n"
-        "BEGIN:VEVENT\r\nUID:4\r\nDTSTART:20260305T090000Z\r\nDTEND:20260305T100000Z\r\n"
-        "SUMMARY:bell\x07 esc\x1b del\x7f c1\xc2\x85 bad\xff\xfe cut\xe2\x82\r\n"
-        "END:VEVENT\r\nEND:VCALENDAR\r\n");
+    test::writeFile(folder / "bytes.ics",
+                    test::calendarText(test::eventText(
+                        "4", "DTSTART:20260305T090000Z\r\nDTEND:20260305T100000Z\r\n",
+                        "bell\x07 esc\x1b del\x7f c1\xc2\x85 bad\xff\xfe cut\xe2\x82")));
     // Colour texts and font names that try to break out of a style; neither names an installed
     // font nor is colour data, so the list is written without them.
     test::writeFile(folder / "settings.json", R"({
