@@ -1,11 +1,17 @@
 // The window with a private desktop calendar store (DesktopStoreEnvironment.h), offscreen: the
-// store's calendars are listed before the files, and ticking one stores its identifier.
+// store's calendars are listed before the files, ticking one stores its identifier, and its
+// events make the list the same calendar makes from a file.
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QTableView>
+#include <QTextEdit>
 #include <QtTest>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <sstream>
 
+#include "app/cli/CommandLine.h"
 #include "app/gui/DorvaneSession.h"
 #include "desktop/DesktopStoreEnvironment.h"
 #include "mainwindow/DRVTableViewController.h"
@@ -47,6 +53,20 @@ private slots:
         session.tables().calendarTableSelected(static_cast<int>(titles.indexOf("Personal")));
         QCOMPARE(settings.stringArrayForKey(keys::CurrentCalendars),
                  TextList({"eds:system-calendar"}));
+
+        // The store's events make the same list as the same calendar read from a file.
+        test::writeFile(folder / "personal.ics", test::kPersonalCalendar);
+        session.window().startDateEdit()->setDate(QDate(2026, 3, 1));
+        session.window().endDateEdit()->setDate(QDate(2026, 4, 30));
+        std::ostringstream fromFile, err;
+        QCOMPARE(cli::runCommand(
+                     {"list", "--no-desktop-store", "--source", (folder / "personal.ics").string(),
+                      "--from", "2026-03-01", "--to", "2026-04-30"},
+                     fromFile, err),
+                 std::optional<int>(0));
+        const QString shown = session.window().outputView()->toPlainText();
+        QVERIFY2(shown.contains(u"Team meeting (moved)"), qPrintable(shown));
+        QCOMPARE(shown, QString::fromStdString(fromFile.str()));
         // For the documentation: the window as it stands now.
         if (const char* file = std::getenv("DORVANE_SCREENSHOT"))
             QVERIFY(session.window().grab().save(QString::fromLocal8Bit(file)));

@@ -555,6 +555,24 @@ private slots:
         QVERIFY(!fine.find<QLabel>("sourceProblemsLabel")->isVisible());
     }
 
+    // These tests have no session bus, so no desktop store: the files are listed as ever and
+    // one quiet line says why the store's calendars are missing; left out by the settings,
+    // nothing is said.
+    void missingDesktopStoreIsOneQuietLine() {
+        Window w;
+        QLabel* notice = w.find<QLabel>("storeNoticeLabel");
+        QVERIFY(notice->isVisible());
+        QVERIFY(!notice->isEnabled());
+        QVERIFY2(notice->text().contains(u"desktop calendar store is not available"),
+                 qPrintable(notice->text()));
+        QCOMPARE(w.calendarTable()->model()->rowCount(), 2);
+        QVERIFY(!w.find<QLabel>("sourceProblemsLabel")->isVisible());
+
+        Window storeLeftOut({{keys::UseDesktopCalendars, std::int64_t{0}}});
+        QVERIFY(!storeLeftOut.find<QLabel>("storeNoticeLabel")->isVisible());
+        QCOMPARE(storeLeftOut.calendarTable()->model()->rowCount(), 2);
+    }
+
     void addedSourcesAreKeptAndListed() {
         Window w({}, {"work.ics"});
         QCOMPARE(w.calendarTable()->model()->rowCount(), 1);
