@@ -46,14 +46,35 @@ gboolean countInstance(ICalComponent*, ICalTime*, ICalTime*, gpointer count, GCa
     return TRUE;
 }
 
+// Answers of asynchronous calls, waited for by iterating the context they were made under.
+struct Answer {
+    GAsyncResult* result = nullptr;
+    static void store(GObject*, GAsyncResult* result, gpointer self) {
+        static_cast<Answer*>(self)->result = G_ASYNC_RESULT(g_object_ref(result));
+    }
+    void wait(GMainContext* context) {
+        while (!result) g_main_context_iteration(context, TRUE);
+    }
+};
+
 void BM_StoreGenerateInstances(benchmark::State& state) {
     const int events = static_cast<int>(state.range(0));
+    // As the backend does: a private context, pushed, and the connections made asynchronously
+    // while it is iterated (a blocking connect here waits for nothing but its time-out).
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
     GError* error = nullptr;
-    ESourceRegistry* registry = e_source_registry_new_sync(nullptr, &error);
+    Answer registryAnswer;
+    e_source_registry_new(nullptr, &Answer::store, &registryAnswer);
+    registryAnswer.wait(context);
+    ESourceRegistry* registry = e_source_registry_new_finish(registryAnswer.result, &error);
     if (!registry) throw std::runtime_error(error->message);
     ESource* source = e_source_registry_ref_source(registry, uidOf(events).c_str());
-    EClient* client =
-        e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, 0, nullptr, &error);
+    Answer clientAnswer;
+    e_cal_client_connect(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, 0, nullptr, &Answer::store,
+                         &clientAnswer);
+    clientAnswer.wait(context);
+    EClient* client = e_cal_client_connect_finish(clientAnswer.result, &error);
     if (!client) throw std::runtime_error(error->message);
     e_cal_client_set_default_timezone(
         E_CAL_CLIENT(client), i_cal_timezone_get_builtin_timezone(userTimeZoneId().c_str()));
@@ -73,6 +94,10 @@ void BM_StoreGenerateInstances(benchmark::State& state) {
     g_object_unref(client);
     g_object_unref(source);
     g_object_unref(registry);
+    g_object_unref(clientAnswer.result);
+    g_object_unref(registryAnswer.result);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
 }
 BENCHMARK(BM_StoreGenerateInstances)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMillisecond);
 
