@@ -16,12 +16,14 @@ build=${DORVANE_BUILD_DIR:-$root/build}
 if [[ "${DORVANE_SKIP_SANITIZERS:-}" == 1 ]]; then exit 0; fi
 echo "== the core tests again, under AddressSanitizer and UndefinedBehaviorSanitizer"
 asan=${DORVANE_ASAN_BUILD_DIR:-$root/build-asan}
-core_tests=(platform_tests calendar_tests output_tests app_tests)
 # Warnings stay warnings here: with the sanitizers GCC's flow analysis reports false
 # -Wmaybe-uninitialized inside the standard library (std::regex); the first stage already
 # holds our own code to warnings as errors.
 cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORVANE_SANITIZE=ON \
   -DDORVANE_BUILD_BENCHMARKS=OFF -DDORVANE_WERROR=OFF >/dev/null
+core_tests=(platform_tests calendar_tests output_tests app_tests)
+# The CalDAV tests are core tests too when the build has them (libcurl and libxml2 found).
+if ninja -C "$asan" -t targets all | grep -q '^caldav_tests:'; then core_tests+=(caldav_tests); fi
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
