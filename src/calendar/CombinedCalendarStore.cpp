@@ -10,6 +10,10 @@
 #if DORVANE_HAVE_EDS
 #include "calendar/desktop/DesktopCalendarStore.h"
 #endif
+#if DORVANE_HAVE_CALDAV
+#include "calendar/caldav/AccountSync.h"
+#include "calendar/caldav/CalDavCalendarStore.h"
+#endif
 
 namespace dorvane {
 namespace {
@@ -27,7 +31,8 @@ void addOnce(std::vector<SourceProblem>& problems, SourceProblem&& problem) {
 }  // namespace
 
 std::unique_ptr<CombinedCalendarStore> CombinedCalendarStore::open(
-    std::vector<CalendarSource> sources, bool useDesktopStore) {
+    std::vector<CalendarSource> sources, bool useDesktopStore,
+    const std::filesystem::path& calDavAccounts) {
     std::vector<std::unique_ptr<CalendarStore>> backends;
     std::vector<std::string> notices;
 #if DORVANE_HAVE_EDS
@@ -43,7 +48,19 @@ std::unique_ptr<CombinedCalendarStore> CombinedCalendarStore::open(
 #else
     (void)useDesktopStore;
 #endif
-    // Further stores of calendars kept elsewhere go here, before the files.
+#if DORVANE_HAVE_CALDAV
+    if (!calDavAccounts.empty()) {
+        std::string problem;
+        auto accounts = caldav::AccountsFile(calDavAccounts).load(problem);
+        if (!problem.empty()) notices.push_back(std::move(problem));
+        if (!accounts.empty()) {
+            backends.push_back(std::make_unique<caldav::CalDavCalendarStore>(std::move(accounts),
+                                                                             caldav::mirrorRoot()));
+        }
+    }
+#else
+    (void)calDavAccounts;
+#endif
     auto files = std::make_unique<IcsCalendarStore>(std::move(sources));
     IcsCalendarStore* filesBackend = files.get();
     backends.push_back(std::move(files));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,11 +22,14 @@ class SettingsStore;
 class CombinedCalendarStore final : public CalendarStore {
 public:
     // Opens the backends in their fixed order: the desktop's calendar store (when built in and
-    // `useDesktopStore`), then the calendar files and folders of `sources`. Waits until the
-    // desktop store answers or is known to be unavailable; when it answers, its own local
-    // calendar files among the standard places are left to it rather than read twice.
-    static std::unique_ptr<CombinedCalendarStore> open(std::vector<CalendarSource> sources,
-                                                       bool useDesktopStore);
+    // `useDesktopStore`), then the local copies of the CalDAV accounts of `calDavAccounts` (an
+    // accounts file; when built in and the file names any), then the calendar files and
+    // folders of `sources`. Waits until the desktop store answers or is known to be
+    // unavailable; when it answers, its own local calendar files among the standard places are
+    // left to it rather than read twice.
+    static std::unique_ptr<CombinedCalendarStore> open(
+        std::vector<CalendarSource> sources, bool useDesktopStore,
+        const std::filesystem::path& calDavAccounts = {});
 
     // Whether the settings take the desktop's calendar store in: yes unless UseDesktopCalendars
     // holds 0, also before the defaults are registered.

@@ -29,7 +29,7 @@ void CalDavSyncRunner::start(std::vector<caldav::Account> accounts, std::filesys
         QStringList failures;
         for (const caldav::Account& account : accounts) {
             const QString name = QString::fromStdString(account.name);
-            const auto result = caldav::syncAccount(
+            caldav::syncAccount(
                 account, root, [&](const std::string& calendar, int index, int count) {
                     const QString text = QCoreApplication::translate("CalDavSyncRunner",
                                                                      "Syncing %1: %2 (%3 of %4)…")
@@ -38,11 +38,9 @@ void CalDavSyncRunner::start(std::vector<caldav::Account> accounts, std::filesys
                                              .arg(count);
                     deliver([text](CalDavSyncRunner& runner) { emit runner.progress(text); });
                 });
-            if (!result.succeeded) {
-                const auto status =
-                    caldav::AccountStatus::readFrom(caldav::accountFolder(root, account.name));
-                failures << QString::fromStdString(status.failureLine(account.name));
-            }
+        }
+        for (const std::string& line : caldav::failedSyncLines(accounts, root)) {
+            failures << QString::fromStdString(line);
         }
         deliver([failures](CalDavSyncRunner& runner) {
             runner.m_running = false;

@@ -35,6 +35,9 @@
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "platform/StyleSettings.h"
+#if DORVANE_HAVE_CALDAV
+#include "calendar/caldav/Account.h"
+#endif
 
 namespace dorvane {
 
@@ -43,6 +46,16 @@ namespace fs = std::filesystem;
 namespace {
 
 const QString kBox = QStringLiteral("box");
+
+// The CalDAV accounts whose local copies are listed beside the other calendars.
+std::filesystem::path calDavAccountsFile(const SettingsStore& settings) {
+#if DORVANE_HAVE_CALDAV
+    return caldav::AccountsFile::besideSettings(settings.file());
+#else
+    (void)settings;
+    return {};
+#endif
+}
 
 bool ticked(const auto& record) { return record.box() == 1; }
 
@@ -159,7 +172,8 @@ void DRVTableViewController::readCalendars() {
     runStoreWork(tr("Reading calendars…"), [this, &sources] {
         calStoreAccess.reset();
         evs.reset();
-        evs = CombinedCalendarStore::open(std::move(sources), m_usesDesktopStore);
+        evs = CombinedCalendarStore::open(std::move(sources), m_usesDesktopStore,
+                                          calDavAccountsFile(m_settings));
         calStoreAccess = std::make_unique<DRVCalendarStoreAccess>(*evs, m_settings);
         m_calendarArray = calStoreAccess->fetchAllCalendars();
         evs->readAllSources();

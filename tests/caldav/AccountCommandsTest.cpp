@@ -8,6 +8,7 @@
 #include "app/cli/AccountCommands.h"
 #include "app/cli/CommandLine.h"
 #include "caldav/RadicaleServer.h"
+#include "calendar/caldav/Account.h"
 
 namespace dorvane::cli {
 namespace {
@@ -71,10 +72,49 @@ TEST_F(AccountCommands, AddListSyncRemove) {
     EXPECT_THAT(synced.str(), HasSubstr("home: "));
     EXPECT_TRUE(fs::exists(folder / "cache" / "dorvane" / "caldav" / "home"));
 
+    // The synced calendars are listed like any other, titled by the server's display name,
+    // with identifiers that stay the same from sync to sync; an account that failed is named
+    // and the others are still listed.
+    std::string problem;
+    auto both = caldav::AccountsFile(accounts()).load(problem);
+    ASSERT_EQ(both.size(), 1u) << problem;
+    caldav::Account gone = both[0];
+    gone.name = "gone";
+    gone.url = "http://127.0.0.1:1/";
+    both.push_back(gone);
+    ASSERT_EQ(caldav::AccountsFile(accounts()).save(both), "");
+    std::ostringstream syncedAll, failed;
+    EXPECT_EQ(runCommand({"sync", "--settings", settings}, syncedAll, failed), kSourceFailed);
+    EXPECT_THAT(syncedAll.str(), HasSubstr("home: "));
+    EXPECT_THAT(failed.str(), HasSubstr("gone: cannot connect to http://127.0.0.1:1/"));
+
+    const std::string calendarLine =
+        "Commands\tcaldav:home:" + sharedRadicale().url("/ada/commands/") + "\tCalDAV\n";
+    for (int round = 0; round < 2; ++round) {
+        std::ostringstream calendars, notes;
+        EXPECT_EQ(runCommand({"calendars", "--no-desktop-store", "--settings", settings}, calendars,
+                             notes),
+                  kSuccess);
+        EXPECT_THAT(calendars.str(), HasSubstr(calendarLine));
+        EXPECT_THAT(notes.str(), HasSubstr("dorvane: gone: cannot connect"));
+        EXPECT_THAT(notes.str(), HasSubstr("never synced"));
+        EXPECT_EQ(runCommand({"sync", "home", "--settings", settings}, synced, err), kSuccess);
+    }
+    std::ostringstream list, notes;
+    EXPECT_EQ(runCommand({"list", "--no-desktop-store", "--settings", settings, "--calendar",
+                          "Commands", "--from", "2027-04-01", "--to", "2027-04-30"},
+                         list, notes),
+              kSuccess)
+        << notes.str();
+    EXPECT_THAT(list.str(), HasSubstr("Retro"));
+    EXPECT_THAT(notes.str(), HasSubstr("gone: cannot connect"));
+
     std::ostringstream removed;
     EXPECT_EQ(runCommand({"accounts", "remove", "home", "--settings", settings}, removed, err),
               kSuccess);
     EXPECT_FALSE(fs::exists(folder / "cache" / "dorvane" / "caldav" / "home"));
+    EXPECT_EQ(runCommand({"accounts", "remove", "gone", "--settings", settings}, removed, err),
+              kSuccess);
     std::ostringstream empty;
     EXPECT_EQ(listAccounts(accounts(), empty, err), kSuccess);
     EXPECT_EQ(empty.str(), "");

@@ -191,7 +191,7 @@ TEST_F(AccountAgainstServer, SyncsThroughAPasswordCommandAndKeepsTheMirrorWhenOf
         CalDavCalendarStore store({good}, folder / "cache");
         const std::string expectedId = "caldav:radicale:" + sharedRadicale().url("/ada/account-a/");
         EXPECT_EQ(store.calendarWithIdentifier(expectedId),
-                  (StoreCalendar{"Account A", expectedId}));
+                  (StoreCalendar{"Account A", expectedId, "CalDAV"}));
         const auto events = planning(store);
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0].title, "Planning");
@@ -206,10 +206,11 @@ TEST_F(AccountAgainstServer, SyncsThroughAPasswordCommandAndKeepsTheMirrorWhenOf
 
     CalDavCalendarStore store({good}, folder / "cache");
     EXPECT_EQ(planning(store).size(), 1u) << "the mirror is read while the server is away";
-    const auto problems = store.problems();
-    ASSERT_EQ(problems.size(), 1u);
-    EXPECT_THAT(problems[0].message, HasSubstr("radicale: cannot connect"));
-    EXPECT_THAT(problems[0].message, HasSubstr("last synced"));
+    EXPECT_TRUE(store.problems().empty()) << "the mirror's calendars themselves are fine";
+    const auto failed = failedSyncLines({good}, folder / "cache");
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_THAT(failed[0], HasSubstr("radicale: cannot connect"));
+    EXPECT_THAT(failed[0], HasSubstr("last synced"));
 }
 
 TEST_F(AccountAgainstServer, AWrongPasswordFailsAndNeverShowsThePassword) {

@@ -69,7 +69,7 @@ std::string lastSync(const Account& account) {
 }  // namespace
 
 fs::path accountsFileFor(const std::optional<fs::path>& settingsFile) {
-    if (settingsFile) return absolutePath(*settingsFile).parent_path() / "accounts.json";
+    if (settingsFile) return AccountsFile::besideSettings(absolutePath(*settingsFile));
     return AccountsFile::defaultPath();
 }
 

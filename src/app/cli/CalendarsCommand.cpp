@@ -14,6 +14,7 @@ int listCalendars(const CommonOptions& options, std::ostream& out, std::ostream&
     const auto store = openCalendarStore(options, *settings);
     store->readAllSources();
     for (const std::string& notice : store->notices()) err << "dorvane: " << notice << '\n';
+    reportFailedSyncs(options, err);
     for (const StoreCalendar& calendar : store->calendarsForEntityType())
         out << calendar.title << '\t' << calendar.calendarIdentifier << '\t' << calendar.kind
             << '\n';

@@ -7,6 +7,10 @@
 #include "platform/IgnoredSettings.h"
 #include "platform/RegisteredDefaults.h"
 #include "platform/SettingsStore.h"
+#if DORVANE_HAVE_CALDAV
+#include "app/cli/AccountCommands.h"
+#include "calendar/caldav/AccountSync.h"
+#endif
 
 namespace dorvane::cli {
 
@@ -26,7 +30,29 @@ std::unique_ptr<CombinedCalendarStore> openCalendarStore(const CommonOptions& op
     const bool useDesktopStore =
         !options.noDesktopStore && CombinedCalendarStore::desktopStoreWanted(settings);
     return CombinedCalendarStore::open(CalendarSources::resolve(settings, options.sources),
-                                       useDesktopStore);
+                                       useDesktopStore, calDavAccountsFile(options));
+}
+
+std::filesystem::path calDavAccountsFile(const CommonOptions& options) {
+#if DORVANE_HAVE_CALDAV
+    return accountsFileFor(options.settingsFile);
+#else
+    (void)options;
+    return {};
+#endif
+}
+
+void reportFailedSyncs(const CommonOptions& options, std::ostream& err) {
+#if DORVANE_HAVE_CALDAV
+    std::string problem;  // an unreadable accounts file is the store's notice
+    const auto accounts = caldav::AccountsFile(calDavAccountsFile(options)).load(problem);
+    for (const std::string& line : caldav::failedSyncLines(accounts, caldav::mirrorRoot())) {
+        err << "dorvane: " << line << " (its calendars are read as last synced)\n";
+    }
+#else
+    (void)options;
+    (void)err;
+#endif
 }
 
 }  // namespace dorvane::cli

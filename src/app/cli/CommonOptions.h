@@ -31,4 +31,11 @@ std::unique_ptr<SettingsStore> openSettings(const CommonOptions& options, std::o
 std::unique_ptr<CombinedCalendarStore> openCalendarStore(const CommonOptions& options,
                                                          const SettingsStore& settings);
 
+// The CalDAV accounts file beside the settings file of the options (empty without CalDAV).
+std::filesystem::path calDavAccountsFile(const CommonOptions& options);
+
+// One line on `err` for each CalDAV account whose last sync failed: which, why and when it last
+// synced. Its calendars are still listed from the local copy.
+void reportFailedSyncs(const CommonOptions& options, std::ostream& err);
+
 }  // namespace dorvane::cli

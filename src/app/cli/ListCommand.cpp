@@ -147,6 +147,7 @@ int printList(const CommonOptions& common, const ListOptions& options, std::ostr
     // feed the same classes the window uses.
     const auto settings = openSettings(common, err);
     const auto store = openCalendarStore(common, *settings);
+    reportFailedSyncs(common, err);
 
     const TimePoint start = options.from ? startOfDay(*options.from) : clock::now();
     TimePoint end;

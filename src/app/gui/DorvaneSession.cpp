@@ -5,6 +5,7 @@
 #include "mainwindow/MainWindow.h"
 #include "platform/SettingsStore.h"
 #ifdef DORVANE_HAVE_CALDAV
+#include "calendar/caldav/Account.h"
 #include "mainwindow/CalDavMenu.h"
 #endif
 
@@ -34,8 +35,9 @@ void DorvaneSession::start() {
     m_delegate->applicationDidFinishLaunching();
 #ifdef DORVANE_HAVE_CALDAV
     // CalDAV accounts sync in the background from the start; the list is re-read when done.
-    auto* calDav = new CalDavMenu(m_window.get(), m_settings.file().parent_path() / "accounts.json",
-                                  [this] { m_tables->refreshCalendars(); });
+    auto* calDav =
+        new CalDavMenu(m_window.get(), caldav::AccountsFile::besideSettings(m_settings.file()),
+                       [this] { m_tables->refreshCalendars(); });
     calDav->syncNow();
 #endif
 }

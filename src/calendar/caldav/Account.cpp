@@ -86,8 +86,10 @@ std::string describePasswordSource(const Account& account) {
 
 AccountsFile::AccountsFile(fs::path file) : m_file(std::move(file)) {}
 
-fs::path AccountsFile::defaultPath() {
-    return SettingsStore::defaultPath().parent_path() / "accounts.json";
+fs::path AccountsFile::defaultPath() { return besideSettings(SettingsStore::defaultPath()); }
+
+fs::path AccountsFile::besideSettings(const fs::path& settingsFile) {
+    return settingsFile.parent_path() / "accounts.json";
 }
 
 std::vector<Account> AccountsFile::load(std::string& problem) const {

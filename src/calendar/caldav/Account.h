@@ -44,6 +44,8 @@ public:
 
     // accounts.json in the folder of the settings file.
     static std::filesystem::path defaultPath();
+    // accounts.json in the folder of `settingsFile`.
+    static std::filesystem::path besideSettings(const std::filesystem::path& settingsFile);
 
     // The accounts, in the order added. A file that cannot be read gives none and `problem`
     // says why; a missing file is no accounts and no problem.

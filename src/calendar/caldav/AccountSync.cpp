@@ -97,6 +97,16 @@ std::string AccountStatus::failureLine(const std::string& accountName) const {
            (lastSuccess ? "last synced " + minuteText(*lastSuccess) : "never synced");
 }
 
+std::vector<std::string> failedSyncLines(const std::vector<Account>& accounts,
+                                         const fs::path& root) {
+    std::vector<std::string> lines;
+    for (const Account& account : accounts) {
+        const AccountStatus status = AccountStatus::readFrom(accountFolder(root, account.name));
+        if (!status.lastFailure.empty()) lines.push_back(status.failureLine(account.name));
+    }
+    return lines;
+}
+
 int checkAccount(const Account& account, const std::string& password) {
     std::string problem;
     const auto address = accountAddress(account, problem);

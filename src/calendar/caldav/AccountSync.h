@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "calendar/caldav/Account.h"
 #include "calendar/caldav/CalendarSync.h"
@@ -28,6 +29,11 @@ struct AccountStatus {
     // "work: cannot connect to https://…; last synced 2026-12-17 09:30" for a failed account.
     std::string failureLine(const std::string& accountName) const;
 };
+
+// A failure line (AccountStatus::failureLine) for each of `accounts` whose last sync under
+// `root` failed, in the order of the accounts.
+std::vector<std::string> failedSyncLines(const std::vector<Account>& accounts,
+                                         const std::filesystem::path& root);
 
 struct AccountSyncResult {
     bool succeeded = false;

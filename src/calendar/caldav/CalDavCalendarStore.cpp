@@ -75,16 +75,6 @@ std::vector<StoreEvent> CalDavCalendarStore::eventsMatchingPredicate(
     return m_files->eventsMatchingPredicate(files);
 }
 
-std::vector<SourceProblem> CalDavCalendarStore::problems() const {
-    std::vector<SourceProblem> result = m_files->problems();
-    for (const Account& account : m_accounts) {
-        const AccountStatus status = AccountStatus::readFrom(accountFolder(m_root, account.name));
-        if (!status.lastFailure.empty()) {
-            result.push_back(
-                {"CalDAV account " + account.name, 0, status.failureLine(account.name)});
-        }
-    }
-    return result;
-}
+std::vector<SourceProblem> CalDavCalendarStore::problems() const { return m_files->problems(); }
 
 }  // namespace dorvane::caldav

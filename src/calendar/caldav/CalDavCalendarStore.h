@@ -26,7 +26,8 @@ public:
     std::vector<StoreCalendar> calendarsForEntityType() override;
     std::optional<StoreCalendar> calendarWithIdentifier(const std::string& identifier) override;
     std::vector<StoreEvent> eventsMatchingPredicate(const EventPredicate& predicate) override;
-    // The mirrors' file problems, and one line for each account whose last sync failed.
+    // The mirrors' file problems. A failed sync is no problem of the calendars, which are read
+    // from the mirror as last synced: failedSyncLines() says which accounts failed.
     std::vector<SourceProblem> problems() const override;
 
     // The identifier prefix of every calendar of this store.
