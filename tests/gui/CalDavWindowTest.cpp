@@ -8,14 +8,24 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
+#include "app/gui/DorvaneAppDelegate.h"
+#include "app/gui/DorvaneSession.h"
 #include "caldav/RadicaleServer.h"
 #include "calendar/caldav/AccountSync.h"
 #include "mainwindow/AddCalDavAccountDialog.h"
 #include "mainwindow/CalDavMenu.h"
 #include "mainwindow/CalDavSyncRunner.h"
+#include "mainwindow/DRVTableViewController.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SettingsKeys.h"
+#include "platform/SettingsStore.h"
 
 using namespace dorvane;
 namespace fs = std::filesystem;
@@ -78,12 +88,7 @@ private slots:
     }
 
     void syncNowRunsInTheBackgroundShowsProgressAndAFailedAccount() {
-        caldav::Account account;
-        account.name = "radicale";
-        account.url = m_server.root();
-        account.user = test::RadicaleServer::user;
-        account.passwordSource = caldav::PasswordSourceKind::Command;
-        account.passwordCommand = "cat '" + (m_folder / "password").string() + "'";
+        const caldav::Account account = serverAccount("radicale");
         const fs::path accounts = m_folder / "settings" / "accounts.json";
         QCOMPARE(QString::fromStdString(caldav::AccountsFile(accounts).save({account})), QString());
         qputenv("XDG_CACHE_HOME", QByteArray::fromStdString((m_folder / "cache").string()));
@@ -158,7 +163,50 @@ private slots:
         qunsetenv("XDG_CACHE_HOME");
     }
 
+    // The window syncs on start in the background; the synced calendar then shows in the
+    // calendar table under its name on the server and lists its events.
+    void theWindowListsTheSyncedCalendarsAfterItsStartSync() {
+        clock::pinNow(test::at("2027-01-01T09:00:00Z"));
+        const fs::path settingsFile = m_folder / "session" / "settings.json";
+        const caldav::Account account = serverAccount("start");
+        const fs::path accounts = caldav::AccountsFile::besideSettings(settingsFile);
+        QCOMPARE(QString::fromStdString(caldav::AccountsFile(accounts).save({account})), QString());
+        qputenv("XDG_CACHE_HOME",
+                QByteArray::fromStdString((m_folder / "session" / "cache").string()));
+
+        SettingsStore settings{settingsFile};
+        settings.setInteger(0, keys::UseDesktopCalendars);
+        NotificationCenter nc;
+        DorvaneSession session(settings, nc, {}, DorvaneAppDelegate::WebAddresses{});
+        session.start();
+        auto* table = session.window().findChild<QTableView*>("calendarTable");
+        auto rowOf = [table](const QString& title) {
+            for (int row = 0; row < table->model()->rowCount(); ++row) {
+                if (table->model()->index(row, 1).data().toString() == title) return row;
+            }
+            return -1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf("Window") >= 0, 30000);
+        session.tables().boxClicked(table, rowOf("Window"));
+        session.window().findChild<QPushButton*>("goButton")->click();
+        auto* view = session.window().findChild<QTextEdit*>("outputTextEdit");
+        QTRY_VERIFY_WITH_TIMEOUT(view->toPlainText().contains("Review"), 10000);
+        qunsetenv("XDG_CACHE_HOME");
+        clock::pinNow(std::nullopt);
+    }
+
 private:
+    // An account of the test server whose password comes from a command.
+    caldav::Account serverAccount(const std::string& name) const {
+        caldav::Account account;
+        account.name = name;
+        account.url = m_server.root();
+        account.user = test::RadicaleServer::user;
+        account.passwordSource = caldav::PasswordSourceKind::Command;
+        account.passwordCommand = "cat '" + (m_folder / "password").string() + "'";
+        return account;
+    }
+
     test::RadicaleServer m_server;
     test::TemporaryFolder m_folder;
 };
