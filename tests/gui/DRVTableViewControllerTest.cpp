@@ -21,6 +21,7 @@
 
 #include "app/gui/DorvaneAppDelegate.h"
 #include "app/gui/DorvaneSession.h"
+#include "gui/support/WindowFixture.h"
 #include "mainwindow/DRVTableViewController.h"
 #include "mainwindow/FileDialog.h"
 #include "mainwindow/MainWindow.h"
@@ -37,16 +38,14 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string calendar(const std::string& name, const std::string& events) {
-    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Dorvane tests//EN\r\nX-WR-CALNAME:" + name +
-           "\r\n" + events + "END:VCALENDAR\r\n";
+    return test::calendarText(events, name);
 }
 
 std::string event(const std::string& uid, const std::string& start, const std::string& end,
                   const std::string& summary, const std::string& location = {}) {
-    std::string text = "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20240101T000000Z\r\n" + start +
-                       "\r\n" + end + "\r\nSUMMARY:" + summary + "\r\n";
-    if (!location.empty()) text += "LOCATION:" + location + "\r\n";
-    return text + "END:VEVENT\r\n";
+    std::string lines = start + "\r\n" + end + "\r\n";
+    if (!location.empty()) lines += "LOCATION:" + location + "\r\n";
+    return test::eventText(uid, lines, summary);
 }
 
 // Work: Monday 5 February at the Office; Tuesday 6 February lunch at the Cafe and a review at
@@ -71,32 +70,19 @@ const QString kWorkList = QStringLiteral(
     "Tuesday, 6 February 2024\nLunch [12:00 - 13:00] (Cafe)\nReview [14:00 - 15:00] (Office)\n\n");
 const QString kLaunchMessage = QStringLiteral("\nSelect Some Calendars To Get Started");
 
-struct Window {
-    test::TemporaryFolder folder;
-    SettingsStore settings{folder / "settings.json"};
-    NotificationCenter nc;
-    std::unique_ptr<DorvaneSession> session;
-
+// The main window shown on the two calendars above (or those of `sourceNames`).
+struct Window : test::WindowFixture {
     explicit Window(const std::map<std::string, SettingValue>& stored = {},
-                    std::vector<std::string> sourceNames = {"work.ics", "home.ics"}) {
+                    const std::vector<std::string>& sourceNames = {"work.ics", "home.ics"}) {
         writeCalendars(folder.path());
-        for (const auto& [key, value] : stored) settings.setObject(value, key);
+        store(stored);
         std::vector<fs::path> sources;
         for (const std::string& name : sourceNames) sources.push_back(folder / name);
-        session = std::make_unique<DorvaneSession>(settings, nc, sources,
-                                                   DorvaneAppDelegate::WebAddresses{});
-        session->start();
+        start(sources);
         session->window().resize(1100, 760);
         session->window().show();
     }
 
-    template <typename T>
-    T* find(const char* name) {
-        T* child = session->window().template findChild<T*>(QString::fromLatin1(name));
-        if (!child) qFatal("no child named %s", name);
-        return child;
-    }
-    DRVTableViewController& tables() { return session->tables(); }
     QTableView* calendarTable() { return find<QTableView>("calendarTable"); }
     QTableView* locationTable() { return find<QTableView>("locationTable"); }
     QString viewText() { return find<QTextEdit>("outputTextEdit")->toPlainText(); }

@@ -27,6 +27,7 @@
 #include "app/gui/QtConversions.h"
 #include "app/gui/QuitOnSignals.h"
 #include "app/gui/SettingsProblemReporter.h"
+#include "gui/support/WindowFixture.h"
 #include "mainwindow/DRVTableViewController.h"
 #include "mainwindow/DateField.h"
 #include "mainwindow/MainWindow.h"
@@ -52,51 +53,37 @@ QString iso(std::optional<TimePoint> moment) {
 // Two calendars, "work" and "home", each with an event in February 2024.
 std::vector<std::filesystem::path> writeCalendars(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> files;
-    for (const char* name : {"work", "home"}) {
-        files.push_back(folder / (std::string(name) + ".ics"));
+    for (const std::string name : {"work", "home"}) {
+        files.push_back(folder / (name + ".ics"));
         test::writeFile(
             files.back(),
-            std::string("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Dorvane tests//EN\r\n"
-                        "X-WR-CALNAME:") +
-                name +
-                "\r\nBEGIN:VEVENT\r\nUID:1\r\nDTSTAMP:20240101T000000Z\r\n"
-                "DTSTART:20240205T080000Z\r\nDTEND:20240205T090000Z\r\nSUMMARY:" +
-                name + " meeting\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+            test::calendarText(
+                test::eventText("1", "DTSTART:20240205T080000Z\r\nDTEND:20240205T090000Z\r\n",
+                                name + " meeting"),
+                name));
     }
     return files;
 }
 
 // A fresh settings file, notification centre and main window reading two small calendars;
 // records the notifications the window's controllers post, with the EndDate each post saw.
-struct Window {
-    test::TemporaryFolder folder;
-    SettingsStore settings{folder / "settings.json"};
-    NotificationCenter nc;
-    std::unique_ptr<DorvaneSession> session;
+struct Window : test::WindowFixture {
     std::vector<std::string> posted;
     std::vector<TimePoint> endDatesSeen;
 
     explicit Window(const std::map<std::string, SettingValue>& stored = {},
                     DorvaneAppDelegate::WebAddresses addresses = {}) {
         const std::vector<std::filesystem::path> sources = writeCalendars(folder.path());
-        for (const auto& [key, value] : stored) settings.setObject(value, key);
+        store(stored);
         for (const char* name : {notifications::ProcessEvents, notifications::OutputToPasteboard}) {
             nc.addObserver(name, [this, name](const auto&) {
                 posted.push_back(name);
                 endDatesSeen.push_back(settings.dateForKey(keys::EndDate).value());
             });
         }
-        session = std::make_unique<DorvaneSession>(settings, nc, sources, addresses);
-        session->start();
+        start(sources, std::move(addresses));
     }
 
-    template <typename T>
-    T* find(const char* name) {
-        T* child = session->window().template findChild<T*>(QString::fromLatin1(name));
-        if (!child) qFatal("no child named %s", name);
-        return child;
-    }
-    DorvaneAppDelegate& delegate() { return session->delegate(); }
     // Ticks the calendars of these titles in the calendar table and unticks the others.
     void chooseCalendars(const TextList& titles) {
         DRVTableViewController& tables = session->tables();
@@ -113,10 +100,6 @@ struct Window {
     QString date(const char* key) { return iso(settings.dateForKey(key)); }
 };
 
-QDateTime local(int year, int month, int day, int hour, int minute) {
-    return qt::toQDateTime(fromLocal({year, month, day, hour, minute}));
-}
-
 }  // namespace
 
 class DorvaneAppDelegateTest : public QObject {
@@ -132,8 +115,9 @@ private slots:
         QCOMPARE(w.date(keys::StartDate), iso(now));
         QCOMPARE(w.find<QDateTimeEdit>("startDateEdit")->dateTime(), qt::toQDateTime(now));
         // 31 January + 3 months is the last day of April, at the same wall-clock time.
-        QCOMPARE(w.find<QDateTimeEdit>("endDateEdit")->dateTime(), local(2024, 4, 30, 10, 0));
-        QCOMPARE(w.date(keys::EndDate), iso(fromLocal({2024, 4, 30, 10, 0})));
+        QCOMPARE(w.find<QDateTimeEdit>("endDateEdit")->dateTime(),
+                 qt::toQDateTime(test::local(2024, 4, 30, 10, 0)));
+        QCOMPARE(w.date(keys::EndDate), iso(test::local(2024, 4, 30, 10, 0)));
         QVERIFY(w.find<QRadioButton>("htmlRadioButton")->isChecked());
         QCOMPARE(w.find<QLabel>("intervalLabel")->text(),
                  QStringLiteral("Default interval is set to 3 months"));
@@ -159,13 +143,17 @@ private slots:
         QTest::addColumn<qint64>("months");
         QTest::addColumn<QDateTime>("end");
         QTest::newRow("31 Jan + 3 gives 30 Apr")
-            << local(2025, 1, 31, 14, 25) << qint64{3} << local(2025, 4, 30, 14, 25);
+            << qt::toQDateTime(test::local(2025, 1, 31, 14, 25)) << qint64{3}
+            << qt::toQDateTime(test::local(2025, 4, 30, 14, 25));
         QTest::newRow("31 Jan + 1 in a leap year gives 29 Feb")
-            << local(2024, 1, 31, 8, 0) << qint64{1} << local(2024, 2, 29, 8, 0);
+            << qt::toQDateTime(test::local(2024, 1, 31, 8, 0)) << qint64{1}
+            << qt::toQDateTime(test::local(2024, 2, 29, 8, 0));
         QTest::newRow("across the change to summer time keeps the hour")
-            << local(2025, 3, 15, 12, 0) << qint64{1} << local(2025, 4, 15, 12, 0);
+            << qt::toQDateTime(test::local(2025, 3, 15, 12, 0)) << qint64{1}
+            << qt::toQDateTime(test::local(2025, 4, 15, 12, 0));
         QTest::newRow("interval 0 ends at the start")
-            << local(2025, 6, 1, 9, 0) << qint64{0} << local(2025, 6, 1, 9, 0);
+            << qt::toQDateTime(test::local(2025, 6, 1, 9, 0)) << qint64{0}
+            << qt::toQDateTime(test::local(2025, 6, 1, 9, 0));
     }
     void startDateMovesTheEndDate() {
         QFETCH(QDateTime, start);
@@ -181,7 +169,7 @@ private slots:
 
     void newEndDateIsStoredBeforeProcessing() {
         Window w;
-        const QDateTime end = local(2024, 3, 3, 18, 0);
+        const QDateTime end = qt::toQDateTime(test::local(2024, 3, 3, 18, 0));
         w.find<QDateTimeEdit>("endDateEdit")->setDateTime(end);
         QCOMPARE(w.posted, std::vector<std::string>{notifications::ProcessEvents});
         QCOMPARE(iso(w.endDatesSeen.front()), iso(qt::toTimePoint(end)));
@@ -193,7 +181,7 @@ private slots:
         w.nc.postNotificationName(notifications::PreferencePaneClosed, &w);
         QCOMPARE(w.find<QLabel>("intervalLabel")->text(),
                  QStringLiteral("Default interval is set to 12 months"));
-        QCOMPARE(w.date(keys::EndDate), iso(fromLocal({2025, 1, 31, 10, 0})));
+        QCOMPARE(w.date(keys::EndDate), iso(test::local(2025, 1, 31, 10, 0)));
         QVERIFY(w.posted.empty());
     }
 
@@ -440,7 +428,7 @@ private slots:
         window->close();
         QCOMPARE(w.find<QLabel>("intervalLabel")->text(),
                  QStringLiteral("Default interval is set to 12 months"));
-        QCOMPARE(w.date(keys::EndDate), iso(fromLocal({2025, 1, 31, 10, 0})));
+        QCOMPARE(w.date(keys::EndDate), iso(test::local(2025, 1, 31, 10, 0)));
         QVERIFY(w.posted.empty());
 
         command->trigger();
@@ -583,7 +571,7 @@ private slots:
         QCOMPARE(w.date(keys::StartDate), iso(test::at("2024-01-31T09:00:00Z")));
         QTest::keyClick(start, Qt::Key_Tab);
         QVERIFY(!start->hasFocus());
-        QCOMPARE(w.date(keys::StartDate), iso(fromLocal({2024, 2, 5, 10, 0})));
+        QCOMPARE(w.date(keys::StartDate), iso(test::local(2024, 2, 5, 10, 0)));
         QCOMPARE(w.find<QDateTimeEdit>("endDateEdit")->date(), QDate(2024, 5, 5));
     }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/support/WindowFixture.h"
 #include "platform/FontBook.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RegisteredDefaults.h"
@@ -59,9 +60,7 @@ struct Fixture {
 
     template <typename T>
     T* child(const char* name) {
-        T* found = controller.window()->findChild<T*>(QString::fromLatin1(name));
-        if (!found) qFatal("the preferences window has no %s", name);
-        return found;
+        return test::child<T>(*controller.window(), name);
     }
 
     QString text(const char* labelName) { return child<QLabel>(labelName)->text(); }

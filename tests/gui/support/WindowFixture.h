@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/gui/DorvaneAppDelegate.h"
+#include "app/gui/DorvaneSession.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SettingsStore.h"
+#include "support/TestSupport.h"
+
+namespace dorvane::test {
+
+// The child of `parent` named `name`. Ends the test program when there is none, so that a
+// renamed control fails with its name rather than with a null pointer.
+template <typename T>
+T* child(const QObject& parent, const char* name) {
+    T* found = parent.findChild<T*>(QString::fromLatin1(name));
+    if (!found) qFatal("%s has no child named %s", qPrintable(parent.objectName()), name);
+    return found;
+}
+
+// A settings file in a fresh folder, a notification centre, and the window's session over them.
+// A test writes its calendars into `folder`, stores the settings it needs, observes what it
+// wants to record, then starts the session on its calendar files.
+struct WindowFixture {
+    TemporaryFolder folder;
+    SettingsStore settings{folder / "settings.json"};
+    NotificationCenter nc;
+    std::unique_ptr<DorvaneSession> session;
+
+    void store(const std::map<std::string, SettingValue>& values);
+    void start(std::vector<std::filesystem::path> sources,
+               DorvaneAppDelegate::WebAddresses addresses = {});
+
+    template <typename T>
+    T* find(const char* name) {
+        return child<T>(session->window(), name);
+    }
+    DRVTableViewController& tables() { return session->tables(); }
+    DorvaneAppDelegate& delegate() { return session->delegate(); }
+};
+
+}  // namespace dorvane::test
