@@ -9,13 +9,18 @@
 namespace dorvane::ics {
 namespace {
 
-// The line of the first property within the component that begins at `beginLine` of `text`
-// (whose first line is `firstNumber`) whose upper-case name `matches`; the component's first
-// line when none does.
+// Text of a calendar file with the number of its first line in the file.
+struct NumberedText {
+    std::string_view text;
+    int firstNumber;
+};
+
+// The line of the first property within the component that begins at line `beginLine` of
+// `numbered` whose upper-case name `matches`; the component's first line when none does.
 template <typename Matches>
-int lineOfProperty(std::string_view text, int firstNumber, int beginLine, Matches matches) {
+int lineOfProperty(NumberedText numbered, int beginLine, Matches matches) {
     int found = beginLine;
-    forEachContentLine(text, firstNumber, [&](int number, std::string_view line) {
+    forEachContentLine(numbered.text, numbered.firstNumber, [&](int number, std::string_view line) {
         if (number <= beginLine) return true;
         const std::string name = upperAscii(propertyName(line));
         if (name == "BEGIN" || name == "END") return false;
@@ -29,7 +34,7 @@ int lineOfProperty(std::string_view text, int firstNumber, int beginLine, Matche
 }
 
 // The line of the property that a libical error message names (by its upper-case words).
-int lineOfError(std::string_view text, int firstNumber, int beginLine, const std::string& message) {
+int lineOfError(NumberedText numbered, int beginLine, const std::string& message) {
     std::set<std::string, std::less<>> words;
     for (std::size_t i = 0; i < message.size();) {
         if (std::isupper(static_cast<unsigned char>(message[i]))) {
@@ -44,7 +49,7 @@ int lineOfError(std::string_view text, int firstNumber, int beginLine, const std
             ++i;
         }
     }
-    return lineOfProperty(text, firstNumber, beginLine,
+    return lineOfProperty(numbered, beginLine,
                           [&](const std::string& name) { return words.count(name) > 0; });
 }
 
@@ -280,16 +285,16 @@ std::vector<IcsEvent> readEvents(std::string_view text, int firstLine, const Zon
             const ErrorMeaning meaning = meaningOf(p, message);
             emptyLocation = emptyLocation || meaning == ErrorMeaning::EmptyLocation;
             if (meaning != ErrorMeaning::Problem) continue;
-            problems.push_back({{}, lineOfError(text, firstLine, line, message), message});
+            problems.push_back({{}, lineOfError({text, firstLine}, line, message), message});
             hadErrors = true;
         }
         if (isEvent) {
             TimeReader resolved{zones, {}, false};
             auto series = readEvent(c, resolved);
             for (const EventProblem& problem : resolved.problems) {
-                const int at = lineOfProperty(text, firstLine, line, [&](const std::string& name) {
-                    return name == problem.property;
-                });
+                const int at = lineOfProperty(
+                    {text, firstLine}, line,
+                    [&](const std::string& name) { return name == problem.property; });
                 problems.push_back({{}, at, problem.message});
             }
             hadErrors = hadErrors || !resolved.problems.empty();
@@ -355,7 +360,7 @@ void readCalendarProperties(std::string_view fileText, const IcsScanner::Calenda
         const char* text = icalproperty_get_xlicerror(p);
         const std::string message = text ? text : "unreadable line";
         if (meaningOf(p, message) != ErrorMeaning::Problem) continue;
-        problems.push_back({{}, lineOfError(fileText, 1, calendar.line, message), message});
+        problems.push_back({{}, lineOfError({fileText, 1}, calendar.line, message), message});
     }
     for (icalproperty* p = icalcomponent_get_first_property(header, ICAL_X_PROPERTY); p;
          p = icalcomponent_get_next_property(header, ICAL_X_PROPERTY)) {
