@@ -13,18 +13,21 @@ using ics::equalsUpper;
 using ics::propertyName;
 using ics::trimRight;
 
-// A content line split into its name, its TZID and RANGE parameters and its value; false when it
-// has no value part at all.
-bool splitProperty(std::string_view line, std::string_view& name, std::string_view& tzid,
-                   std::string_view& range, std::string_view& value) {
+// What the scanner keeps of a content line besides its name: its TZID and RANGE parameters
+// (empty when absent) and its value.
+struct PropertyParts {
+    std::string_view tzid, range, value;
+};
+
+// The parts of a content line; nothing when it has no value part at all.
+std::optional<PropertyParts> splitProperty(std::string_view line) {
     std::size_t pos = line.find_first_of(":;");
-    if (pos == std::string_view::npos) return false;
-    name = line.substr(0, pos);
-    tzid = range = {};
+    if (pos == std::string_view::npos) return std::nullopt;
+    PropertyParts parts;
     while (pos < line.size() && line[pos] == ';') {
         const std::size_t nameStart = pos + 1;
         const std::size_t equals = line.find('=', nameStart);
-        if (equals == std::string_view::npos) return false;
+        if (equals == std::string_view::npos) return std::nullopt;
         const std::string_view parameter = line.substr(nameStart, equals - nameStart);
         std::size_t valueStart = equals + 1;
         std::string_view parameterValue;
@@ -33,7 +36,7 @@ bool splitProperty(std::string_view line, std::string_view& name, std::string_vi
         while (pos < line.size() && line[pos] != ';' && line[pos] != ':') {
             if (line[pos] == '"') {
                 const std::size_t close = line.find('"', pos + 1);
-                if (close == std::string_view::npos) return false;
+                if (close == std::string_view::npos) return std::nullopt;
                 pos = close + 1;
             } else {
                 ++pos;
@@ -43,12 +46,12 @@ bool splitProperty(std::string_view line, std::string_view& name, std::string_vi
         if (parameterValue.size() >= 2 && parameterValue.front() == '"' &&
             parameterValue.back() == '"')
             parameterValue = parameterValue.substr(1, parameterValue.size() - 2);
-        if (equalsUpper(parameter, "TZID")) tzid = parameterValue;
-        if (equalsUpper(parameter, "RANGE")) range = parameterValue;
+        if (equalsUpper(parameter, "TZID")) parts.tzid = parameterValue;
+        if (equalsUpper(parameter, "RANGE")) parts.range = parameterValue;
     }
-    if (pos >= line.size() || line[pos] != ':') return false;
-    value = line.substr(pos + 1);
-    return true;
+    if (pos >= line.size() || line[pos] != ':') return std::nullopt;
+    parts.value = line.substr(pos + 1);
+    return parts;
 }
 
 }  // namespace
@@ -281,7 +284,7 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
         }
         if (depth != 2 || (initial != 'D' && initial != 'R' && initial != 'U')) continue;
 
-        std::string_view name = first.substr(0, nameEnd), tzid, range, value;
+        const std::string_view name = first.substr(0, nameEnd);
         const bool isStart = equalsUpper(name, "DTSTART");
         const bool isEnd = !isStart && equalsUpper(name, "DTEND");
         const bool isRecurrenceId = equalsUpper(name, "RECURRENCE-ID");
@@ -290,15 +293,17 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
         const bool isRule = equalsUpper(name, "RRULE");
         if (equalsUpper(name, "RDATE")) component.hasExtraDates = true;
         if (!(isStart || isEnd || isRecurrenceId || isDuration || isUid || isRule)) continue;
-        if (!splitProperty(wholeLine(), name, tzid, range, value)) {
+        const std::optional<PropertyParts> parts = splitProperty(wholeLine());
+        if (!parts) {
             component.needsFullRead = true;
             continue;
         }
+        const std::string_view value = parts->value;
         auto keep = [&](Time& time) {
             if (time.present) return;
             time.present = true;
             time.value = value;
-            time.tzid = tzid;
+            time.tzid = parts->tzid;
         };
         if (isStart) {
             keep(component.start);
@@ -307,7 +312,7 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
         } else if (isRecurrenceId) {
             keep(component.recurrenceId);
             // An override of this and every later occurrence changes its series: read it now.
-            if (!range.empty()) component.needsFullRead = true;
+            if (!parts->range.empty()) component.needsFullRead = true;
         } else if (isDuration) {
             if (!component.duration) component.duration = value;
         } else if (isUid) {

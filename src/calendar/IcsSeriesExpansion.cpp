@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -47,7 +49,11 @@ TimePoint endOfOccurrence(const IcsEvent& series, const icaltimetype& wall, Time
         if (series.end) {
             days = daysBetween(series.start, *series.end);
         } else if (series.duration && !series.duration->is_neg) {
-            days = nominalDays(*series.duration) + (exactSeconds(*series.duration) + 86399) / 86400;
+            // Whole days, each part of a day counting as one; held to what an int counts rather
+            // than wrapped round to a short event.
+            const long long total =
+                nominalDays(*series.duration) + (exactSeconds(*series.duration) + 86399) / 86400;
+            days = static_cast<int>(std::min<long long>(total, std::numeric_limits<int>::max()));
         }
         return momentOf(addDays(wall, std::max(days, 1)));
     }
@@ -62,17 +68,26 @@ TimePoint endOfOccurrence(const IcsEvent& series, const icaltimetype& wall, Time
     return begin;
 }
 
-// An iterator over `rule` from `start` that, with `skipAhead`, begins close before `targetDay`
-// (days since 1970), or for rules of hours, minutes and seconds close before the wall-clock
-// reading `closeWall`, rather than at `start`, so that following the rule does not walk through
-// the years before; null when libical cannot follow the rule.
-icalrecur_iterator* iteratorFrom(const icalrecurrencetype& rule, icaltimetype start, bool skipAhead,
-                                 long targetDay, Seconds closeWall) {
+// Where following a rule may begin rather than at its start: close before `day` (days since
+// 1970), or for rules of hours, minutes and seconds close before the wall-clock reading
+// `closeWall`.
+struct SkipTarget {
+    long day;
+    Seconds closeWall;
+};
+
+// An iterator over `rule` from `start` that, given `skipTo`, begins close before it rather than
+// at `start`, so that following the rule does not walk through the years before; null when
+// libical cannot follow the rule.
+icalrecur_iterator* iteratorFrom(const icalrecurrencetype& rule, icaltimetype start,
+                                 const std::optional<SkipTarget>& skipTo) {
+    if (!skipTo) return icalrecur_iterator_new(rule, start);
+    const long targetDay = skipTo->day;
     const Seconds startWall = wallSeconds(start);
     const Seconds targetWall = Seconds{targetDay} * 86400;
     // A rule that COUNT alone ends, with one occurrence in each period, starts a whole number of
     // periods later with its COUNT lowered by them; none is left when it ended before.
-    if (skipAhead && targetWall > startWall && countIsAnEndDate(rule, start)) {
+    if (targetWall > startWall && countIsAnEndDate(rule, start)) {
         const icaltimetype from = movedOnBefore(rule, start, targetDay);
         const long long passed = periodsBetween(rule, start, from);
         if (passed >= rule.count) return nullptr;
@@ -82,7 +97,7 @@ icalrecur_iterator* iteratorFrom(const icalrecurrencetype& rule, icaltimetype st
     }
     // libical cannot skip other rules that count their occurrences: they are followed from their
     // start.
-    if (!skipAhead || targetWall <= startWall || rule.count > 0 || (rule.rscale && *rule.rscale))
+    if (targetWall <= startWall || rule.count > 0 || (rule.rscale && *rule.rscale))
         return icalrecur_iterator_new(rule, start);
     Seconds step = 0;
     switch (rule.freq) {
@@ -117,7 +132,7 @@ icalrecur_iterator* iteratorFrom(const icalrecurrencetype& rule, icaltimetype st
     if (start.zone != nullptr && !icaltime_is_utc(start))
         return icalrecur_iterator_new(rule, start);
     step *= std::max(rule.interval, short{1});
-    const Seconds moved = std::max<Seconds>(closeWall - startWall, 0) / step * step;
+    const Seconds moved = std::max<Seconds>(skipTo->closeWall - startWall, 0) / step * step;
     icaltime_adjust(&start, static_cast<int>(moved / 86400), 0, 0, static_cast<int>(moved % 86400));
     return icalrecur_iterator_new(rule, start);
 }
@@ -203,6 +218,8 @@ SeriesExpansion expandSeries(const IcsEvent& series, TimePoint start, TimePoint 
             .time_since_epoch()
             .count() -
         (series.start.zone ? 0 : 86400);
+    const std::optional<SkipTarget> skipTo =
+        skipAhead ? std::optional<SkipTarget>(SkipTarget{targetDay, closeWall}) : std::nullopt;
 
     int followed = 0;
     SeriesExpansion result;
@@ -224,8 +241,7 @@ SeriesExpansion expandSeries(const IcsEvent& series, TimePoint start, TimePoint 
                 rule.until.zone = nullptr;
             }
         }
-        icalrecur_iterator* iterator =
-            iteratorFrom(rule, ruleStart, skipAhead, targetDay, closeWall);
+        icalrecur_iterator* iterator = iteratorFrom(rule, ruleStart, skipTo);
         if (!iterator) continue;
         icaltimetype previous = series.start;
         bool first = true;

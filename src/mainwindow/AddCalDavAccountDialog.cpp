@@ -40,7 +40,7 @@ std::string addAccount(const caldav::Account& account, std::string password,
         caldav::wipe(password);
         return failure.what();
     }
-    const std::string stored = caldav::storeInSecretService(account.name, password);
+    std::string stored = caldav::storeInSecretService(account.name, password);
     caldav::wipe(password);
     if (!stored.empty()) return stored;
     accounts.push_back(account);

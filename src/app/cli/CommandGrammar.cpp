@@ -68,16 +68,16 @@ void addHelpAndVersion(CLI::App& app) {
 
 CLI::Option* addValueOption(CLI::App& app, const std::string& name, const std::string& valueName,
                             const std::string& description,
-                            std::function<void(const std::string&)> take) {
-    return app.add_option_function<std::string>(name, std::move(take), description)
+                            const std::function<void(const std::string&)>& take) {
+    return app.add_option_function<std::string>(name, take, description)
         ->type_name(valueName)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
 CLI::Option* addRepeatableOption(CLI::App& app, const std::string& name,
                                  const std::string& valueName, const std::string& description,
-                                 std::function<void(const std::vector<std::string>&)> take) {
-    return app.add_option_function<std::vector<std::string>>(name, std::move(take), description)
+                                 const std::function<void(const std::vector<std::string>&)>& take) {
+    return app.add_option_function<std::vector<std::string>>(name, take, description)
         ->type_name(valueName)
         ->allow_extra_args(false);
 }

@@ -47,13 +47,13 @@ void whenChosen(CLI::App& command, Invocation& invocation, CommandAction action)
 // `take` receives the value and may throw a UsageError for a bad one.
 CLI::Option* addValueOption(CLI::App& app, const std::string& name, const std::string& valueName,
                             const std::string& description,
-                            std::function<void(const std::string&)> take);
+                            const std::function<void(const std::string&)>& take);
 
 // Adds an option given any number of times, one value each time (`--name VALUE`); `take`
 // receives the values in the order given.
 CLI::Option* addRepeatableOption(CLI::App& app, const std::string& name,
                                  const std::string& valueName, const std::string& description,
-                                 std::function<void(const std::vector<std::string>&)> take);
+                                 const std::function<void(const std::vector<std::string>&)>& take);
 
 // Adds `--help` and `--version` to `app` and sets how its help is laid out.
 void addHelpAndVersion(CLI::App& app);

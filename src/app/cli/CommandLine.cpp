@@ -71,7 +71,7 @@ std::string commandPath(const CLI::App& root) {
 
 // The one-line message for a parse error, in the words of the rest of the program.
 std::string describe(const CLI::Error& error) {
-    const std::string what = error.what();
+    std::string what = error.what();
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) {
         return "option " + what.substr(0, what.find(':')) + " needs a value";
     }

@@ -128,7 +128,7 @@ void CalendarMirror::save() {
 }
 
 std::string CalendarMirror::fileNameFor(const std::string& path) {
-    const std::string name = lastSegment(path);
+    std::string name = lastSegment(path);
     if (isPlainName(name) && name.size() > 4 && name.ends_with(".ics")) return name;
     return sanitized(name) + "-" + hashText(path) + ".ics";
 }

@@ -32,7 +32,7 @@ SyncFailure failureOf(const TransferError& error, const WebAddress& address) {
     return SyncFailure(FailureKind::Other, error.what());
 }
 
-HttpResponse DavSession::send(HttpRequest request) {
+HttpResponse DavSession::send(const HttpRequest& request) {
     try {
         return m_client.send(request);
     } catch (const TransferError& error) {

@@ -31,7 +31,7 @@ public:
     HttpClient& client() { return m_client; }
 
 private:
-    HttpResponse send(HttpRequest request);
+    HttpResponse send(const HttpRequest& request);
     DavAnswer parsed(const HttpResponse& response);
 
     HttpClient& m_client;
