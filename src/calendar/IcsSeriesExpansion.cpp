@@ -80,7 +80,7 @@ struct SkipTarget {
 // at `start`, so that following the rule does not walk through the years before; null when
 // libical cannot follow the rule.
 icalrecur_iterator* iteratorFrom(const icalrecurrencetype& rule, icaltimetype start,
-                                 const std::optional<SkipTarget>& skipTo) {
+                                 const SkipTarget* skipTo) {
     if (!skipTo) return icalrecur_iterator_new(rule, start);
     const long targetDay = skipTo->day;
     const Seconds startWall = wallSeconds(start);
@@ -218,8 +218,8 @@ SeriesExpansion expandSeries(const IcsEvent& series, TimePoint start, TimePoint 
             .time_since_epoch()
             .count() -
         (series.start.zone ? 0 : 86400);
-    const std::optional<SkipTarget> skipTo =
-        skipAhead ? std::optional<SkipTarget>(SkipTarget{targetDay, closeWall}) : std::nullopt;
+    const SkipTarget target{targetDay, closeWall};
+    const SkipTarget* skipTo = skipAhead ? &target : nullptr;
 
     int followed = 0;
     SeriesExpansion result;
