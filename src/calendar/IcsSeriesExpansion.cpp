@@ -76,7 +76,7 @@ struct SkipTarget {
     Seconds closeWall;
 };
 
-// An iterator over `rule` from `start` that, given `skipTo`, begins close before it rather than
+// An iterator over `rule` from `start` that, given a `skipTo`, begins close before it rather than
 // at `start`, so that following the rule does not walk through the years before; null when
 // libical cannot follow the rule.
 icalrecur_iterator* iteratorFrom(const icalrecurrencetype& rule, icaltimetype start,
