@@ -23,7 +23,9 @@ cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORVANE
   -DDORVANE_BUILD_BENCHMARKS=OFF -DDORVANE_WERROR=OFF >/dev/null
 core_tests=(platform_tests calendar_tests output_tests app_tests)
 # The CalDAV tests are core tests too when the build has them (libcurl and libxml2 found).
-if ninja -C "$asan" -t targets all | grep -q '^caldav_tests:'; then core_tests+=(caldav_tests); fi
+# (The target list is read whole first: grep -q closing the pipe early would fail it under pipefail.)
+asan_targets=$(ninja -C "$asan" -t targets all)
+if grep -q '^caldav_tests:' <<<"$asan_targets"; then core_tests+=(caldav_tests); fi
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
