@@ -2,6 +2,8 @@
 
 #include <libical/ical.h>
 
+#include <optional>
+
 namespace dorvane {
 
 // True when COUNT alone ends `rule` followed from `start` and every period of the rule holds
@@ -21,5 +23,24 @@ long long periodsBetween(const icalrecurrencetype& rule, icaltimetype start, ica
 // (days since 1970, read on the wall clock); `start` itself when it is not before that day. For
 // a rule of which countIsAnEndDate holds.
 icaltimetype movedOnBefore(const icalrecurrencetype& rule, icaltimetype start, long long targetDay);
+
+// Following a counted rule from close before a day instead of from its start: `iterator` (owned
+// by the caller) gives the rule's occurrences, COUNT left aside, from the start of a cycle before
+// that day, and `remaining` is how many of them COUNT still allows; a null `iterator` when COUNT
+// ended the rule before that day.
+struct CountedWalk {
+    icalrecur_iterator* iterator = nullptr;
+    long long remaining = 0;
+};
+
+// A counted walk of `rule` from `start` that begins close before day `targetDay` (days since
+// 1970, on the wall clock), for rules of days and longer whose occurrences repeat in the same
+// pattern every cycle (weeks for daily and weekly rules, months or years for monthly and yearly
+// ones): weekdays without a position, days of the month every month has, the first to fourth
+// or last to fourth weekday of a month, hours, minutes and seconds. The occurrences of the first
+// two cycles are counted with libical; each later cycle holds as many as the second. None for
+// other rules, and when the day is too close to the start for skipping to pay.
+std::optional<CountedWalk> countedWalkFrom(const icalrecurrencetype& rule, icaltimetype start,
+                                           long long targetDay);
 
 }  // namespace dorvane

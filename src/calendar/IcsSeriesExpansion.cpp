@@ -76,12 +76,19 @@ struct SkipTarget {
     Seconds closeWall;
 };
 
-// An iterator over `rule` from `start` that, given a `skipTo`, begins close before it rather than
-// at `start`, so that following the rule does not walk through the years before; null when
-// libical cannot follow the rule.
-icalrecur_iterator* iteratorFrom(const icalrecurrencetype& rule, icaltimetype start,
-                                 const SkipTarget* skipTo) {
-    if (!skipTo) return icalrecur_iterator_new(rule, start);
+// An iterator over a rule's occurrences, and how many of them to take at most (no limit when
+// negative).
+struct RuleWalk {
+    icalrecur_iterator* iterator = nullptr;
+    long long limit = -1;
+};
+
+// A walk over `rule` from `start` that, given a `skipTo`, begins close before it rather than at
+// `start`, so that following the rule does not walk through the years before; a null iterator
+// when libical cannot follow the rule or COUNT ended it before.
+RuleWalk iteratorFrom(const icalrecurrencetype& rule, icaltimetype start,
+                      const SkipTarget* skipTo) {
+    if (!skipTo) return {icalrecur_iterator_new(rule, start)};
     const long targetDay = skipTo->day;
     const Seconds startWall = wallSeconds(start);
     const Seconds targetWall = Seconds{targetDay} * 86400;
@@ -90,15 +97,21 @@ icalrecur_iterator* iteratorFrom(const icalrecurrencetype& rule, icaltimetype st
     if (targetWall > startWall && countIsAnEndDate(rule, start)) {
         const icaltimetype from = movedOnBefore(rule, start, targetDay);
         const long long passed = periodsBetween(rule, start, from);
-        if (passed >= rule.count) return nullptr;
+        if (passed >= rule.count) return {};
         icalrecurrencetype rest = rule;
         rest.count -= static_cast<int>(passed);
-        return icalrecur_iterator_new(rest, from);
+        return {icalrecur_iterator_new(rest, from)};
+    }
+    // A counted rule whose occurrences repeat alike every cycle resumes at a cycle close before,
+    // taking as many occurrences as COUNT leaves after the cycles passed.
+    if (targetWall > startWall && rule.count > 0) {
+        if (std::optional<CountedWalk> counted = countedWalkFrom(rule, start, targetDay))
+            return {counted->iterator, counted->remaining};
     }
     // libical cannot skip other rules that count their occurrences: they are followed from their
     // start.
     if (targetWall <= startWall || rule.count > 0 || (rule.rscale && *rule.rscale))
-        return icalrecur_iterator_new(rule, start);
+        return {icalrecur_iterator_new(rule, start)};
     Seconds step = 0;
     switch (rule.freq) {
         case ICAL_SECONDLY_RECURRENCE:
@@ -115,7 +128,7 @@ icalrecur_iterator* iteratorFrom(const icalrecurrencetype& rule, icaltimetype st
     }
     if (step == 0) {
         icalrecur_iterator* iterator = icalrecur_iterator_new(rule, start);
-        if (!iterator) return nullptr;
+        if (!iterator) return {};
         const std::chrono::year_month_day day{std::chrono::sys_days{std::chrono::days{targetDay}}};
         icaltimetype from = start;  // same zone and kind, so libical converts nothing
         from.year = static_cast<int>(day.year());
@@ -123,18 +136,18 @@ icalrecur_iterator* iteratorFrom(const icalrecurrencetype& rule, icaltimetype st
         from.day = static_cast<int>(static_cast<unsigned>(day.day()));
         from.hour = from.minute = from.second = 0;
         icalrecur_iterator_set_start(iterator, from);
-        return iterator;
+        return {iterator};
     }
     // Steps of hours, minutes or seconds: libical's set_start counts them afresh from the time it
     // is given and walks the BYDAY days its own way, so the rule starts over instead from its
     // start moved by whole steps. That keeps the wall clock only where it counts real time: in
     // UTC and floating; a zoned rule is followed from its start.
     if (start.zone != nullptr && !icaltime_is_utc(start))
-        return icalrecur_iterator_new(rule, start);
+        return {icalrecur_iterator_new(rule, start)};
     step *= std::max(rule.interval, short{1});
     const Seconds moved = std::max<Seconds>(skipTo->closeWall - startWall, 0) / step * step;
     icaltime_adjust(&start, static_cast<int>(moved / 86400), 0, 0, static_cast<int>(moved % 86400));
-    return icalrecur_iterator_new(rule, start);
+    return {icalrecur_iterator_new(rule, start)};
 }
 
 }  // namespace
@@ -241,12 +254,15 @@ SeriesExpansion expandSeries(const IcsEvent& series, TimePoint start, TimePoint 
                 rule.until.zone = nullptr;
             }
         }
-        icalrecur_iterator* iterator = iteratorFrom(rule, ruleStart, skipTo);
+        const RuleWalk walk = iteratorFrom(rule, ruleStart, skipTo);
+        icalrecur_iterator* iterator = walk.iterator;
         if (!iterator) continue;
         icaltimetype previous = series.start;
         bool first = true;
+        long long taken = 0;
         for (icaltimetype t = icalrecur_iterator_next(iterator); !icaltime_is_null_time(t);
              t = icalrecur_iterator_next(iterator)) {
+            if (walk.limit >= 0 && taken++ == walk.limit) break;
             // A rule that stands still or runs backwards would never reach the range end.
             if (wallBefore(t, previous) || (!first && !wallBefore(previous, t))) break;
             if (++followed > maxOccurrences) {
