@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Lists three months of generated calendars with dorvane, khal and calcurse, side by side, in one
-# run on this machine: whole processes, cold (no cache of ours is kept between runs), median of
+# run on this machine: whole processes, cold (dorvane's index cache is removed before each run; see
+# bench/warm-runs.sh for runs from it), median of
 # hyperfine runs, and peak memory from /usr/bin/time -v.
 #
 #   bench/compare-peers.sh [BUILD_DIR] [SIZES...]      e.g. bench/compare-peers.sh build 20000
@@ -39,7 +40,8 @@ done
 
 work="$(mktemp -d /tmp/dorvane-peers.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
-export TZ=Europe/Berlin LC_ALL=C.UTF-8 XDG_CONFIG_HOME="$work/config" HOME="$work/home"
+export TZ=Europe/Berlin LC_ALL=C.UTF-8 XDG_CONFIG_HOME="$work/config" HOME="$work/home" \
+  XDG_CACHE_HOME="$work/cache"
 mkdir -p "$XDG_CONFIG_HOME" "$HOME"
 from=2026-01-01
 to=2026-03-31  # three months, both ends included
@@ -76,7 +78,9 @@ for size in "${sizes[@]}"; do
   mb=$(awk -v b="$(stat -c %s "$ics")" 'BEGIN{printf "%.1f MB", b/1048576}')
 
   cmd="$dorvane list --source $ics --from $from --to $to --weekdays $alldays"
-  hyperfine -N -w 1 -r "$runs" --export-json "$work/d.json" "$cmd" >/dev/null
+  hyperfine -N -w 1 -r "$runs" --prepare "rm -rf $XDG_CACHE_HOME" --export-json "$work/d.json" \
+    "$cmd" >/dev/null
+  rm -rf "$XDG_CACHE_HOME"
   printf '| dorvane list | %s | %s | %s | %s | %s |\n' "$size" "$mb" "$(median "$work/d.json")" \
     "$(peak $cmd)" "$($cmd | grep -c '\[' || true)"
 
@@ -134,7 +138,9 @@ for size in "${sizes[@]}"; do
   ics="$work/cal-$size.ics"
   for months in 1 12 120; do
     cmd="$dorvane list --source $ics --from 2017-01-01 --months $months --weekdays $alldays"
-    hyperfine -N -w 1 -r "$runs" --export-json "$work/r.json" "$cmd" >/dev/null
+    hyperfine -N -w 1 -r "$runs" --prepare "rm -rf $XDG_CACHE_HOME" --export-json "$work/r.json" \
+      "$cmd" >/dev/null
+    rm -rf "$XDG_CACHE_HOME"
     printf '| %s | %s months | %s | %s | %s |\n' "$size" "$months" "$(median "$work/r.json")" \
       "$(peak $cmd)" "$($cmd | grep -c '\[' || true)"
   done

@@ -44,6 +44,7 @@ for size in "${sizes[@]}"; do
   "$generate" "$size" >"$ics"
   for months in 3 120; do
     to=$(date -d "2017-01-01 + $months months" +%F)
+    rm -rf "$XDG_CACHE_HOME"  # cold: bench/warm-runs.sh measures runs from the cache
     row=$(measure "$dorvane" list --source "$ics" --from 2017-01-01 --months "$months" \
       --weekdays "$alldays")
     printf '| dorvane list | %s | %s months | %s | %s |\n' "$size" "$months" "$row" \

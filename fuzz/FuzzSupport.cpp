@@ -49,6 +49,7 @@ void isolateEnvironment() {
     ::setenv("HOME", home.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
     ::setenv("DORVANE_SETTINGS", (home / "settings.json").c_str(), 1);
     pinLocaleAndZone("en_GB.UTF-8", "Europe/Berlin");
     // Fontconfig keeps what it loads at first use for the life of the process; loading it here

@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Builds the fuzzers (clang, libFuzzer, ASan, UBSan) in build-fuzz/ and runs one for a while.
 #
-#   scripts/fuzz.sh ics|settings|cli SECONDS [libFuzzer options...]
+#   scripts/fuzz.sh ics|settings|cli|index_cache SECONDS [libFuzzer options...]
 #
 # The corpus grows in build-fuzz/corpus/<target>/ (seeded from tests/data and fuzz/seeds), and
 # crashes, hangs and leaks land in build-fuzz/findings/<target>/. A finding becomes a regression
 # case by copying it into tests/data/fuzz-regressions/<target>/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-target=${1:?usage: scripts/fuzz.sh ics|settings|cli SECONDS [libFuzzer options...]}
-seconds=${2:?usage: scripts/fuzz.sh ics|settings|cli SECONDS [libFuzzer options...]}
+target=${1:?usage: scripts/fuzz.sh ics|settings|cli|index_cache SECONDS [libFuzzer options...]}
+seconds=${2:?usage: scripts/fuzz.sh ics|settings|cli|index_cache SECONDS [libFuzzer options...]}
 shift 2
-case $target in ics | settings | cli) ;; *) echo "fuzz.sh: unknown target '$target'" >&2; exit 2 ;; esac
+case $target in ics | settings | cli | index_cache) ;; *) echo "fuzz.sh: unknown target '$target'" >&2; exit 2 ;; esac
 
 "$root/scripts/setup.sh" fuzz
 build=${DORVANE_FUZZ_BUILD_DIR:-$root/build-fuzz}

@@ -70,6 +70,10 @@ std::optional<FileBuffer> FileBuffer::read(
     if (static_cast<std::uintmax_t>(status.st_size) > limit) return fail(tooLarge(status.st_size));
 
     FileBuffer buffer;
+    buffer.m_identity = {
+        static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+        static_cast<std::uint64_t>(status.st_size),
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
     // One byte more than the size, so that a file that grew since is noticed.
     buffer.m_capacity = std::max(static_cast<std::size_t>(status.st_size), start.size()) + 1;
     buffer.m_data = mapMemory(buffer.m_capacity);
@@ -112,7 +116,8 @@ std::optional<FileBuffer> FileBuffer::read(
 FileBuffer::FileBuffer(FileBuffer&& other) noexcept
     : m_data(std::exchange(other.m_data, nullptr)),
       m_size(std::exchange(other.m_size, 0)),
-      m_capacity(std::exchange(other.m_capacity, 0)) {}
+      m_capacity(std::exchange(other.m_capacity, 0)),
+      m_identity(other.m_identity) {}
 
 FileBuffer& FileBuffer::operator=(FileBuffer&& other) noexcept {
     if (this != &other) {
@@ -120,6 +125,7 @@ FileBuffer& FileBuffer::operator=(FileBuffer&& other) noexcept {
         m_data = std::exchange(other.m_data, nullptr);
         m_size = std::exchange(other.m_size, 0);
         m_capacity = std::exchange(other.m_capacity, 0);
+        m_identity = other.m_identity;
     }
     return *this;
 }

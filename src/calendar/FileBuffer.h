@@ -13,6 +13,16 @@ namespace dorvane {
 // A size for a message: "512 MB" for a whole number of mebibytes, else "1500 bytes".
 std::string sizeText(std::uintmax_t bytes);
 
+// What the file system tells of a file's content when it is opened: what was learnt from the
+// content may be trusted only while all of it stays the same.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 // The whole content of a file, read once into memory that is set up in one go: reading a
 // calendar of tens of megabytes costs little more than copying it.
 class FileBuffer {
@@ -38,6 +48,9 @@ public:
     // The content read.
     std::string_view text() const { return {m_data, m_size}; }
 
+    // The file as it was when opened, before its content was read.
+    const FileIdentity& identity() const { return m_identity; }
+
     // Gives the memory back; text() is empty after.
     void release();
 
@@ -45,6 +58,7 @@ private:
     char* m_data = nullptr;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;  // of the mapping, 0 when none
+    FileIdentity m_identity;
 };
 
 }  // namespace dorvane

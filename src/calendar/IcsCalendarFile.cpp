@@ -14,6 +14,7 @@
 #include "calendar/IcsEventIndex.h"
 #include "calendar/IcsEventReader.h"
 #include "calendar/IcsEventSpan.h"
+#include "calendar/IcsIndexCache.h"
 #include "calendar/IcsScanner.h"
 #include "calendar/IcsSeriesExpansion.h"
 #include "calendar/IcsWallClock.h"
@@ -38,31 +39,64 @@ struct EventText {
     std::int32_t overrides = -1;
 };
 
-// Where the text of a VTIMEZONE lies in the file.
-struct ZoneText {
-    std::size_t begin, end;
-    int line;  // of its BEGIN
-    std::uint32_t calendar;
-};
-
 // The overrides of one UID, which its first event (the series) takes.
 struct SeriesOverrides {
     std::vector<icaltimetype> replacedDates;  // their RECURRENCE-IDs
     std::vector<IcsEvent> laterChanges;       // those that change the later occurrences too
 };
 
-// An override as the scan saw it, kept until the file's zones are known.
-struct ScannedOverride {
-    std::string uid;
-    std::string recurrenceId;
-    std::string tzid;
-    std::uint32_t calendar;
-};
-
 // Gives `series` the overrides of its UID.
 void takeOverrides(IcsEvent& series, const SeriesOverrides& overrides) {
     series.replacedDates = overrides.replacedDates;
     series.laterChanges = overrides.laterChanges;
+}
+
+// Scans `text` into `record`: its calendars, zones and events, where each event lies in time
+// (with `loading` Indexed), the overrides and the problems met. The problem that makes the whole
+// text untrustworthy, when there is one.
+std::optional<SourceProblem> scanText(std::string_view text, IcsCalendarFile::Loading loading,
+                                      IcsScanRecord& record) {
+    // Room for as many events as a file of this size usually holds.
+    const std::size_t expected = text.size() / 256 + 16;
+    record.events.reserve(expected);
+    // The UID of each event that is no override, as scanned: in the text, or kept aside when it
+    // was folded.
+    std::vector<std::string_view> uids;
+    std::deque<std::string> foldedUids;
+    uids.reserve(expected);
+    bool readInFull = false;
+    IcsScanner scanner;
+    IcsScanner::Result scan = scanner.scan(text, [&](const IcsScanner::Component& c) {
+        if (c.rejected) return;
+        const auto calendar = static_cast<std::uint32_t>(c.calendar);
+        if (c.kind == "VTIMEZONE") {
+            record.zones.push_back({c.textBegin, c.textEnd, c.line, calendar});
+            return;
+        }
+        if (c.kind != "VEVENT") return;
+        std::optional<IcsEventSpan> span;
+        if (loading == IcsCalendarFile::Loading::Indexed) span = IcsEventSpan::of(c);
+        record.events.push_back({c.textBegin, c.textEnd, c.line, calendar, span.has_value(),
+                                 span ? span->first : 0, span ? span->last : 0});
+        uids.emplace_back();
+        if (!span) {
+            readInFull = true;
+        } else if (c.recurrenceId.present) {
+            if (c.uid && !c.uid->empty())
+                record.overrides.push_back({std::string(*c.uid), std::string(c.recurrenceId.value),
+                                            std::string(c.recurrenceId.tzid), calendar});
+        } else if (c.uid) {
+            const std::string_view uid = *c.uid;
+            const bool inText =
+                uid.data() >= text.data() && uid.data() + uid.size() <= text.data() + text.size();
+            uids.back() = inText ? uid : std::string_view(foldedUids.emplace_back(uid));
+        }
+    });
+    if (scan.broken) return scan.broken;
+    record.calendars = std::move(scan.calendars);
+    record.problems = std::move(scan.problems);
+    if (!record.overrides.empty() || readInFull) record.uids.assign(uids.begin(), uids.end());
+    return std::nullopt;
 }
 
 }  // namespace
@@ -180,63 +214,48 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromContent(std::unique_
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     impl->text = text;
 
-    // The scan: where each event lies, or that it must be read now.
-    std::vector<ZoneText> zoneTexts;
-    std::vector<std::uint32_t> readNow;
-    std::vector<std::optional<IcsEventSpan>> spans;
-    // The UID of each event text that is no override, as scanned: in the text, or kept aside when
-    // it was folded.
-    std::vector<std::string_view> uids;
-    std::deque<std::string> foldedUids;
-    const std::string_view whole = text;
-    // Room for as many events as a file of this size usually holds.
-    const std::size_t expected = text.size() / 256 + 16;
-    impl->eventTexts.reserve(expected);
-    spans.reserve(expected);
-    uids.reserve(expected);
-    std::vector<ScannedOverride> scannedOverrides;
-    IcsScanner scanner;
-    IcsScanner::Result scan = scanner.scan(text, [&](const IcsScanner::Component& c) {
-        if (c.rejected) return;
-        const auto calendar = static_cast<std::uint32_t>(c.calendar);
-        if (c.kind == "VTIMEZONE") {
-            zoneTexts.push_back({c.textBegin, c.textEnd, c.line, calendar});
-            return;
+    // The scan: where each event lies, or that it must be read now; kept from an earlier run
+    // while the file stays the same.
+    std::optional<FileIdentity> identity;
+    if (loading == Loading::Indexed && impl->ownText.empty() &&
+        impl->file.identity().size == impl->file.text().size())
+        identity = impl->file.identity();
+    std::optional<IcsScanRecord> cached;
+    if (identity) cached = ics_index_cache::read(*identity, text.size());
+    IcsScanRecord record;
+    if (cached) {
+        record = std::move(*cached);
+    } else {
+        std::optional<SourceProblem> broken = scanText(text, loading, record);
+        if (broken) {
+            impl->addProblems({*broken});
+            impl->file.release();
+            std::string().swap(impl->ownText);
+            impl->text = {};
+            return finish();
         }
-        if (c.kind != "VEVENT") return;
-        const auto eventIndex = static_cast<std::uint32_t>(impl->eventTexts.size());
-        impl->eventTexts.push_back(EventText{c.textBegin, c.textEnd, c.line, calendar, -1});
-        std::optional<IcsEventSpan> span;
-        if (loading == Loading::Indexed) span = IcsEventSpan::of(c);
-        spans.push_back(span);
-        uids.emplace_back();
-        if (!span) {
-            readNow.push_back(eventIndex);
-        } else if (c.recurrenceId.present) {
-            if (c.uid && !c.uid->empty())
-                scannedOverrides.push_back({std::string(*c.uid), std::string(c.recurrenceId.value),
-                                            std::string(c.recurrenceId.tzid), calendar});
-        } else if (c.uid) {
-            const std::string_view uid = *c.uid;
-            const bool inText = uid.data() >= whole.data() &&
-                                uid.data() + uid.size() <= whole.data() + whole.size();
-            uids.back() = inText ? uid : std::string_view(foldedUids.emplace_back(uid));
-        }
-    });
-    std::vector<SourceProblem> problems = std::move(scan.problems);
-    if (scan.broken) {
-        impl->eventTexts.clear();
-        impl->addProblems({*scan.broken});
-        impl->file.release();
-        std::string().swap(impl->ownText);
-        impl->text = {};
-        return finish();
+        if (identity) ics_index_cache::write(*identity, text.size(), record);
     }
+
+    std::vector<std::uint32_t> readNow;
+    std::vector<std::optional<IcsEventSpan>> spans(record.events.size());
+    impl->eventTexts.reserve(record.events.size());
+    for (const IcsScanRecord::Event& e : record.events) {
+        const auto eventIndex = static_cast<std::uint32_t>(impl->eventTexts.size());
+        impl->eventTexts.push_back(EventText{static_cast<std::size_t>(e.begin),
+                                             static_cast<std::size_t>(e.end), e.line, e.calendar,
+                                             -1});
+        if (e.placed)
+            spans[eventIndex] = IcsEventSpan{e.first, e.last};
+        else
+            readNow.push_back(eventIndex);
+    }
+    std::vector<SourceProblem> problems = std::move(record.problems);
 
     icalerror_set_errors_are_fatal(0);
     impl->readable = true;
-    impl->calendars.resize(scan.calendars.size());
-    for (const ZoneText& zone : zoneTexts) {
+    impl->calendars.resize(record.calendars.size());
+    for (const IcsScanRecord::Zone& zone : record.zones) {
         std::string tzid;
         std::optional<std::string> zoneProblem;
         icaltimezone* defined =
@@ -246,7 +265,7 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromContent(std::unique_
         impl->zones.push_back(defined);
         impl->calendars[zone.calendar][tzid] = defined;
     }
-    for (const IcsScanner::Calendar& calendar : scan.calendars)
+    for (const IcsScanner::Calendar& calendar : record.calendars)
         ics::readCalendarProperties(text, calendar, impl->calendarName, problems);
 
     // Events the scan cannot place are read now, so their problems are known at once.
@@ -269,7 +288,7 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromContent(std::unique_
         if (added) impl->overrides.emplace_back();
         return impl->overrides[it->second];
     };
-    for (const ScannedOverride& o : scannedOverrides) {
+    for (const IcsScanRecord::Override& o : record.overrides) {
         const icaltimetype value =
             ics::readTime(o.recurrenceId, o.tzid, impl->calendars[o.calendar]);
         if (!icaltime_is_null_time(value)) overridesOf(o.uid).replacedDates.push_back(value);
@@ -297,8 +316,8 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromContent(std::unique_
                     if (const std::int32_t list = serve(series.uid); list >= 0)
                         takeOverrides(series, impl->overrides[static_cast<std::size_t>(list)]);
                 }
-            } else if (!uids[p].empty()) {
-                const std::int32_t list = serve(uids[p]);
+            } else if (p < record.uids.size() && !record.uids[p].empty()) {
+                const std::int32_t list = serve(record.uids[p]);
                 impl->eventTexts[p].overrides = list;
                 // Occurrences that later changes move may lie anywhere.
                 if (list >= 0 &&

@@ -1,0 +1,323 @@
+#include "calendar/IcsIndexCache.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+#include <type_traits>
+
+#include "platform/AtomicFile.h"
+#include "platform/Environment.h"
+#include "platform/SmallFile.h"
+
+// A cache file: the header (magic, format version, length of the body, checksum of the body),
+// then the body: the identity of the calendar file and the size of its text, the counts of each
+// part, then the parts. Numbers are little-endian, texts a 32-bit length and their bytes.
+namespace dorvane::ics_index_cache {
+namespace {
+
+constexpr char kMagic[8] = {'D', 'R', 'V', 'S', 'C', 'A', 'N', '\n'};
+// Raise on any change of what a body holds or of what the scan finds.
+constexpr std::uint32_t kVersion = 1;
+constexpr std::size_t kHeaderSize = sizeof kMagic + 4 + 8 + 8;
+constexpr std::size_t kMaxCacheFileSize = std::size_t{256} << 20;
+
+// A 64-bit checksum of `bytes`, eight at a time: it catches a torn or damaged file, not a forger.
+std::uint64_t checksum(std::string_view bytes) {
+    std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ bytes.size();
+    std::size_t at = 0;
+    auto mix = [&hash](std::uint64_t word) {
+        hash = (hash ^ word) * 0xff51afd7ed558ccdULL;
+        hash ^= hash >> 32;
+    };
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + at, 8);
+        mix(word);
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, bytes.data() + at, bytes.size() - at);
+    mix(tail);
+    return hash;
+}
+
+class Writer {
+public:
+    template <typename Number>
+    void number(Number value) {
+        static_assert(std::is_integral_v<Number>);
+        char bytes[sizeof(Number)];
+        auto raw = static_cast<std::make_unsigned_t<Number>>(value);
+        for (std::size_t i = 0; i < sizeof(Number); ++i) {
+            bytes[i] = static_cast<char>(raw & 0xff);
+            raw = static_cast<decltype(raw)>(raw >> 8);
+        }
+        out.append(bytes, sizeof(Number));
+    }
+    void text(std::string_view value) {
+        number(static_cast<std::uint32_t>(value.size()));
+        out.append(value);
+    }
+    std::string out;
+};
+
+// Reads a body front to back; any read past its end or of a value out of bounds makes it fail,
+// after which every read gives zero.
+class Reader {
+public:
+    explicit Reader(std::string_view bytes) : m_bytes(bytes) {}
+
+    template <typename Number>
+    Number number() {
+        if (m_failed || m_bytes.size() < sizeof(Number)) return fail<Number>();
+        std::make_unsigned_t<Number> raw = 0;
+        for (std::size_t i = sizeof(Number); i-- > 0;)
+            raw = static_cast<decltype(raw)>(raw << 8 | static_cast<unsigned char>(m_bytes[i]));
+        m_bytes.remove_prefix(sizeof(Number));
+        return static_cast<Number>(raw);
+    }
+    std::string text() {
+        const auto size = number<std::uint32_t>();
+        if (m_failed || size > m_bytes.size()) return fail<std::string>();
+        std::string value(m_bytes.substr(0, size));
+        m_bytes.remove_prefix(size);
+        return value;
+    }
+    // A count of items of at least `itemBytes` bytes each, failing unless that many can follow.
+    std::size_t count(std::size_t itemBytes) {
+        const auto value = number<std::uint32_t>();
+        if (value > m_bytes.size() / itemBytes) return fail<std::size_t>();
+        return value;
+    }
+    // Fails unless `ok`.
+    void require(bool ok) {
+        if (!ok) fail<int>();
+    }
+    bool failed() const { return m_failed; }
+    bool atEnd() const { return m_bytes.empty(); }
+
+private:
+    template <typename T>
+    T fail() {
+        m_failed = true;
+        m_bytes = {};
+        return T{};
+    }
+    std::string_view m_bytes;
+    bool m_failed = false;
+};
+
+void writeIdentity(Writer& w, const FileIdentity& identity, std::size_t textSize) {
+    w.number(identity.device);
+    w.number(identity.inode);
+    w.number(identity.size);
+    w.number(identity.modifiedNanoseconds);
+    w.number(static_cast<std::uint64_t>(textSize));
+}
+
+std::string fileName(const FileIdentity& identity) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%llx-%llx.idx",
+                  static_cast<unsigned long long>(identity.device),
+                  static_cast<unsigned long long>(identity.inode));
+    return name;
+}
+
+// Removes cache files unused for kUnusedDays, then the oldest while all together are larger than
+// kMaxTotalBytes; also temporary files a crashed writer left.
+void prune(const std::filesystem::path& where) {
+    namespace fs = std::filesystem;
+    struct Entry {
+        fs::path path;
+        fs::file_time_type written;
+        std::uintmax_t size;
+    };
+    std::vector<Entry> entries;
+    std::error_code error;
+    const auto now = fs::file_time_type::clock::now();
+    const auto unused = std::chrono::hours(24 * kUnusedDays);
+    for (fs::directory_iterator it(where, error), end; !error && it != end; it.increment(error)) {
+        std::error_code entryError;
+        if (!it->is_regular_file(entryError)) continue;
+        const fs::file_time_type written = it->last_write_time(entryError);
+        const std::uintmax_t size = it->file_size(entryError);
+        if (entryError) continue;
+        const bool temporary = it->path().filename().string().find(".tmp-") != std::string::npos;
+        if (now - written > (temporary ? std::chrono::hours(1) : unused)) {
+            fs::remove(it->path(), entryError);
+            continue;
+        }
+        entries.push_back({it->path(), written, size});
+    }
+    std::uintmax_t total = 0;
+    for (const Entry& e : entries) total += e.size;
+    if (total <= kMaxTotalBytes) return;
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.written < b.written; });
+    for (const Entry& e : entries) {
+        if (total <= kMaxTotalBytes) break;
+        std::error_code entryError;
+        if (fs::remove(e.path, entryError)) total -= e.size;
+    }
+}
+
+}  // namespace
+
+std::filesystem::path folder() {
+    return xdgBaseFolder("XDG_CACHE_HOME", ".cache") / "dorvane" / "index";
+}
+
+std::filesystem::path fileFor(const FileIdentity& identity) {
+    return folder() / fileName(identity);
+}
+
+std::string sealed(const FileIdentity& identity, std::size_t textSize, std::string_view parts) {
+    Writer body;
+    body.out.reserve(48 + parts.size());
+    writeIdentity(body, identity, textSize);
+    body.out.append(parts);
+    Writer file;
+    file.out.reserve(kHeaderSize + body.out.size());
+    file.out.append(kMagic, sizeof kMagic);
+    file.number(kVersion);
+    file.number(static_cast<std::uint64_t>(body.out.size()));
+    file.number(checksum(body.out));
+    file.out.append(body.out);
+    return std::move(file.out);
+}
+
+std::string encode(const FileIdentity& identity, std::size_t textSize,
+                   const IcsScanRecord& record) {
+    Writer w;
+    w.out.reserve(64 + record.events.size() * 41);
+    w.number(static_cast<std::uint32_t>(record.calendars.size()));
+    for (const IcsScanner::Calendar& c : record.calendars) {
+        w.number(static_cast<std::int32_t>(c.line));
+        w.text(c.header);
+    }
+    w.number(static_cast<std::uint32_t>(record.problems.size()));
+    for (const SourceProblem& p : record.problems) {
+        w.number(static_cast<std::int32_t>(p.line));
+        w.text(p.message);
+    }
+    w.number(static_cast<std::uint32_t>(record.zones.size()));
+    for (const IcsScanRecord::Zone& z : record.zones) {
+        w.number(z.begin);
+        w.number(z.end);
+        w.number(z.line);
+        w.number(z.calendar);
+    }
+    w.number(static_cast<std::uint32_t>(record.events.size()));
+    for (const IcsScanRecord::Event& e : record.events) {
+        w.number(e.begin);
+        w.number(e.end);
+        w.number(e.line);
+        w.number(e.calendar);
+        w.number(static_cast<std::uint8_t>(e.placed));
+        w.number(e.first);
+        w.number(e.last);
+    }
+    w.number(static_cast<std::uint32_t>(record.overrides.size()));
+    for (const IcsScanRecord::Override& o : record.overrides) {
+        w.text(o.uid);
+        w.text(o.recurrenceId);
+        w.text(o.tzid);
+        w.number(o.calendar);
+    }
+    w.number(static_cast<std::uint32_t>(record.uids.size()));
+    for (const std::string& uid : record.uids) w.text(uid);
+    return sealed(identity, textSize, w.out);
+}
+
+std::optional<IcsScanRecord> decode(std::string_view bytes, const FileIdentity& identity,
+                                    std::size_t textSize) {
+    if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+        return std::nullopt;
+    Reader header(bytes.substr(sizeof kMagic, kHeaderSize - sizeof kMagic));
+    const auto version = header.number<std::uint32_t>();
+    const auto bodySize = header.number<std::uint64_t>();
+    const auto sum = header.number<std::uint64_t>();
+    const std::string_view body = bytes.substr(kHeaderSize);
+    if (version != kVersion || bodySize != body.size() || sum != checksum(body))
+        return std::nullopt;
+
+    Reader r(body);
+    FileIdentity stored;
+    stored.device = r.number<std::uint64_t>();
+    stored.inode = r.number<std::uint64_t>();
+    stored.size = r.number<std::uint64_t>();
+    stored.modifiedNanoseconds = r.number<std::int64_t>();
+    const auto storedTextSize = r.number<std::uint64_t>();
+    if (r.failed() || !(stored == identity) || storedTextSize != textSize) return std::nullopt;
+
+    IcsScanRecord record;
+    auto within = [textSize](std::uint64_t begin, std::uint64_t end) {
+        return begin <= end && end <= textSize;
+    };
+    record.calendars.resize(r.count(8));
+    for (IcsScanner::Calendar& c : record.calendars) {
+        c.line = r.number<std::int32_t>();
+        c.header = r.text();
+    }
+    const std::size_t calendars = record.calendars.size();
+    record.problems.resize(r.count(8));
+    for (SourceProblem& p : record.problems) {
+        p.line = r.number<std::int32_t>();
+        p.message = r.text();
+    }
+    record.zones.resize(r.count(24));
+    for (IcsScanRecord::Zone& z : record.zones) {
+        z.begin = r.number<std::uint64_t>();
+        z.end = r.number<std::uint64_t>();
+        z.line = r.number<std::int32_t>();
+        z.calendar = r.number<std::uint32_t>();
+        r.require(within(z.begin, z.end) && z.calendar < calendars);
+    }
+    record.events.resize(r.count(41));
+    for (IcsScanRecord::Event& e : record.events) {
+        e.begin = r.number<std::uint64_t>();
+        e.end = r.number<std::uint64_t>();
+        e.line = r.number<std::int32_t>();
+        e.calendar = r.number<std::uint32_t>();
+        const auto placed = r.number<std::uint8_t>();
+        e.placed = placed == 1;
+        e.first = r.number<std::int64_t>();
+        e.last = r.number<std::int64_t>();
+        r.require(within(e.begin, e.end) && e.calendar < calendars && placed <= 1);
+    }
+    record.overrides.resize(r.count(16));
+    for (IcsScanRecord::Override& o : record.overrides) {
+        o.uid = r.text();
+        o.recurrenceId = r.text();
+        o.tzid = r.text();
+        o.calendar = r.number<std::uint32_t>();
+        r.require(o.calendar < calendars);
+    }
+    record.uids.resize(r.count(4));
+    for (std::string& uid : record.uids) uid = r.text();
+    r.require(record.uids.empty() || record.uids.size() == record.events.size());
+    if (r.failed() || !r.atEnd()) return std::nullopt;
+    return record;
+}
+
+std::optional<IcsScanRecord> read(const FileIdentity& identity, std::size_t textSize) {
+    if (identity.size < kMinCachedSize) return std::nullopt;
+    const SmallFile file = readSmallFile(fileFor(identity), kMaxCacheFileSize);
+    if (file.outcome != SmallFile::Outcome::Read) return std::nullopt;
+    return decode(file.text, identity, textSize);
+}
+
+void write(const FileIdentity& identity, std::size_t textSize, const IcsScanRecord& record) {
+    if (identity.size < kMinCachedSize) return;
+    const std::filesystem::path where = folder();
+    std::error_code error;
+    std::filesystem::create_directories(where, error);
+    if (error) return;
+    const std::string content = encode(identity, textSize, record);
+    if (content.size() > kMaxCacheFileSize) return;
+    if (!writeFileAtomically(fileFor(identity), content).empty()) return;
+    prune(where);
+}
+
+}  // namespace dorvane::ics_index_cache

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calendar/CalendarStore.h"
+#include "calendar/FileBuffer.h"
+#include "calendar/IcsScanner.h"
+
+namespace dorvane {
+
+// What the quick scan of one calendar file found, everything reading it needs before a range asks
+// for events: kept on disk between runs so that a file that did not change is not scanned again.
+struct IcsScanRecord {
+    struct Zone {
+        std::uint64_t begin = 0, end = 0;  // where its text lies
+        std::int32_t line = 0;             // of its BEGIN
+        std::uint32_t calendar = 0;        // its VCALENDAR
+    };
+    struct Event {
+        std::uint64_t begin = 0, end = 0;
+        std::int32_t line = 0;
+        std::uint32_t calendar = 0;
+        // Whether the scan placed it in time, within [first, last]; else it is read in full.
+        bool placed = false;
+        std::int64_t first = 0, last = 0;
+    };
+    // An override the scan saw: the occurrence of a UID that it replaces.
+    struct Override {
+        std::string uid, recurrenceId, tzid;
+        std::uint32_t calendar = 0;
+    };
+    std::vector<IcsScanner::Calendar> calendars;
+    std::vector<SourceProblem> problems;  // without a path
+    std::vector<Zone> zones;
+    std::vector<Event> events;
+    std::vector<Override> overrides;
+    // The UID of each event that is no override; left empty when the file has no overrides and
+    // no event that must be read in full, since only overrides look for UIDs.
+    std::vector<std::string> uids;
+};
+
+// The cache of scanned calendar files under $XDG_CACHE_HOME/dorvane/index, one file for each
+// calendar file (named by its device and inode), holding its FileIdentity and the size of its
+// text. A cache file is checked by a header (magic, format version, length and checksum of what
+// follows) and by every offset and count in it; anything that does not fit is ignored and the
+// calendar is scanned again. Only files of kMinCachedSize or more are cached: smaller ones scan
+// faster than a cache file is read.
+namespace ics_index_cache {
+
+constexpr std::uint64_t kMinCachedSize = 256 * 1024;
+// Cache files not written for this long are removed when another is written...
+constexpr std::int64_t kUnusedDays = 30;
+// ...and the oldest ones too while they take more than this together.
+constexpr std::uint64_t kMaxTotalBytes = std::uint64_t{256} << 20;
+
+// The folder of the cache files, and the cache file of the file `identity`.
+std::filesystem::path folder();
+std::filesystem::path fileFor(const FileIdentity& identity);
+
+// The record kept for the file `identity` with `textSize` bytes of text, when a sound one is.
+std::optional<IcsScanRecord> read(const FileIdentity& identity, std::size_t textSize);
+
+// Keeps `record` for the file `identity`, written atomically, then removes cache files unused for
+// long or beyond the size limit. Failing to write is harmless: the next run scans again.
+void write(const FileIdentity& identity, std::size_t textSize, const IcsScanRecord& record);
+
+// The content of a cache file for `record`, and its reading back: none unless the header, the
+// identity and the text size match and every part is sound.
+std::string encode(const FileIdentity& identity, std::size_t textSize, const IcsScanRecord& record);
+std::optional<IcsScanRecord> decode(std::string_view bytes, const FileIdentity& identity,
+                                    std::size_t textSize);
+
+// The content of a cache file for the file `identity` with `textSize` bytes of text that holds
+// `parts` (what encode() writes after the identity) under a sound header: lets a fuzzer reach
+// past the checksum and the identity.
+std::string sealed(const FileIdentity& identity, std::size_t textSize, std::string_view parts);
+
+}  // namespace ics_index_cache
+}  // namespace dorvane

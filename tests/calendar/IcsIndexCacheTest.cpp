@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "calendar/IcsCalendarFile.h"
+#include "calendar/IcsIndexCache.h"
+#include "support/TestSupport.h"
+
+namespace dorvane {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TemporaryFolder;
+
+// A calendar large enough to be cached, with what the scan must keep: a zone of its own, a name,
+// weekly series (some counted, some with BY parts), an override, an event the scan cannot place
+// and a problem. `firstMonth` moves every series (same text length for 1 to 9).
+std::string bigCalendar(int firstMonth = 1, int extraEvents = 0) {
+    std::string body =
+        "BEGIN:VTIMEZONE\r\nTZID:Fixed/Three\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+        "TZOFFSETFROM:+0300\r\nTZOFFSETTO:+0300\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    const std::string month = "2026" + std::string(1, '0') + std::to_string(firstMonth);
+    // Most events lie years before the range, so that reading the range stays quick.
+    const std::string pastMonth = "2000" + std::string(1, '0') + std::to_string(firstMonth);
+    for (int i = 0; i < 1800 + extraEvents; ++i) {
+        const std::string day = std::to_string(10 + i % 18);
+        const std::string hour = std::to_string(10 + i % 10);
+        const char* rule = i % 3 == 0   ? "RRULE:FREQ=WEEKLY;COUNT=20\r\n"
+                           : i % 3 == 1 ? "RRULE:FREQ=WEEKLY;BYDAY=MO,TH;COUNT=30\r\n"
+                                        : "";
+        body += test::eventText("series-" + std::to_string(i),
+                                "DTSTART;TZID=Fixed/Three:" + (i < 150 ? month : pastMonth) + day +
+                                    "T" + hour + "0000\r\nDURATION:PT1H\r\n" + rule,
+                                "Event " + std::to_string(i));
+    }
+    body += test::eventText("series-0",
+                            "RECURRENCE-ID;TZID=Fixed/Three:" + month +
+                                "10T100000\r\n"
+                                "DTSTART;TZID=Fixed/Three:" +
+                                month + "11T150000\r\nDURATION:PT2H\r\n",
+                            "Moved");
+    body += test::eventText("unplaced", "DTSTART:20260301T080000Z\r\nA LINE WITHOUT A COLON\r\n");
+    return test::calendarText(body, "Cached");
+}
+
+// Everything reading `file` gives: its name, its occurrences from January to the end of June
+// 2026 and its problems.
+std::vector<std::string> listing(const fs::path& file) {
+    const auto calendar = IcsCalendarFile::read(file);
+    std::vector<std::string> lines{calendar->calendarName().value_or("(no name)")};
+    std::vector<SourceProblem> problems;
+    calendar->expandOccurrences(
+        test::local(2026, 1, 1), test::local(2026, 7, 1),
+        [&](StoreEvent&& e) {
+            lines.push_back(e.title + " " + std::to_string(e.startDate.time_since_epoch().count()) +
+                            " " + std::to_string(e.endDate.time_since_epoch().count()));
+        },
+        problems);
+    for (const SourceProblem& p : calendar->problems()) lines.push_back(p.describe());
+    for (const SourceProblem& p : problems) lines.push_back(p.describe());
+    return lines;
+}
+
+// The listing of `file` read with no cache at all.
+std::vector<std::string> coldListing(const fs::path& file) {
+    TemporaryFolder empty;
+    test::ScopedEnvironment cache("XDG_CACHE_HOME", (empty / "cache").string());
+    return listing(file);
+}
+
+std::vector<fs::path> cacheFiles() {
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(ics_index_cache::folder(), error))
+        files.push_back(entry.path());
+    return files;
+}
+
+class IcsIndexCacheTest : public ::testing::Test {
+protected:
+    TemporaryFolder folder;
+    test::ScopedEnvironment cacheHome{"XDG_CACHE_HOME", (folder / "cache").string()};
+    fs::path file = folder / "big.ics";
+};
+
+TEST_F(IcsIndexCacheTest, AWarmRunListsExactlyWhatAColdRunLists) {
+    test::writeFile(file, bigCalendar());
+    ASSERT_GE(fs::file_size(file), ics_index_cache::kMinCachedSize);
+    const std::vector<std::string> cold = listing(file);
+    ASSERT_GT(cold.size(), 1000u);
+    ASSERT_EQ(cacheFiles().size(), 1u);
+    const fs::path cached = cacheFiles().front();
+    const std::string written = test::readFile(cached);
+    const auto writtenAt = fs::last_write_time(cached);
+
+    EXPECT_EQ(listing(file), cold);
+    // The cache file was taken as it was, not found wanting and written again.
+    EXPECT_EQ(fs::last_write_time(cached), writtenAt);
+    EXPECT_EQ(test::readFile(cached), written);
+}
+
+TEST_F(IcsIndexCacheTest, AFileThatChangedIsScannedAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> change;
+    };
+    const Case cases[] = {
+        {"same size, later modification time",
+         [](const fs::path& f) {
+             const auto before = fs::last_write_time(f);
+             test::writeFile(f, bigCalendar(3));
+             fs::last_write_time(f, before + std::chrono::seconds(1));
+         }},
+        {"other size, same modification time",
+         [](const fs::path& f) {
+             const auto before = fs::last_write_time(f);
+             test::writeFile(f, bigCalendar(1, 5));
+             fs::last_write_time(f, before);
+         }},
+        {"same size and time to the second, later nanoseconds",
+         [](const fs::path& f) {
+             const auto before = fs::last_write_time(f);
+             test::writeFile(f, bigCalendar(2));
+             fs::last_write_time(f, before + std::chrono::nanoseconds(1));
+         }},
+    };
+    for (const Case& c : cases) {
+        test::writeFile(file, bigCalendar());
+        const std::vector<std::string> before = listing(file);
+        c.change(file);
+        ASSERT_EQ(fs::file_size(file) == bigCalendar().size(), c.name[0] == 's');
+        const std::vector<std::string> expected = coldListing(file);
+        ASSERT_NE(expected, before) << c.name;
+        EXPECT_EQ(listing(file), expected) << c.name;
+        EXPECT_EQ(listing(file), expected) << c.name << ", read again";
+    }
+}
+
+TEST_F(IcsIndexCacheTest, ACacheFileThatIsDamagedOrForeignIsRebuilt) {
+    struct Case {
+        const char* name;
+        std::function<std::string(std::string)> damage;
+    };
+    const Case cases[] = {
+        {"empty", [](std::string) { return std::string(); }},
+        {"cut short in its header", [](std::string s) { return s.substr(0, 20); }},
+        {"cut short in its body", [](std::string s) { return s.substr(0, s.size() / 2); }},
+        {"one byte of the body changed",
+         [](std::string s) {
+             s[s.size() / 3] ^= 0x10;
+             return s;
+         }},
+        {"written by another version",
+         [](std::string s) {
+             s[8] = static_cast<char>(s[8] + 1);
+             return s;
+         }},
+        {"longer than its header says", [](std::string s) { return s + "more"; }},
+        {"not a cache file", [](std::string) { return std::string("BEGIN:VCALENDAR\r\n"); }},
+    };
+    test::writeFile(file, bigCalendar());
+    const std::vector<std::string> cold = listing(file);
+    ASSERT_EQ(cacheFiles().size(), 1u);
+    const fs::path cached = cacheFiles().front();
+    const std::string sound = test::readFile(cached);
+    for (const Case& c : cases) {
+        test::writeFile(cached, c.damage(sound));
+        EXPECT_EQ(listing(file), cold) << c.name;
+        EXPECT_EQ(test::readFile(cached), sound) << c.name << ": not written again";
+    }
+}
+
+TEST_F(IcsIndexCacheTest, ACacheFolderThatCannotBeWrittenStillLists) {
+    test::writeFile(file, bigCalendar());
+    const std::vector<std::string> expected = listing(file);
+    test::writeFile(folder / "not-a-folder", "x");
+    test::ScopedEnvironment blocked("XDG_CACHE_HOME", (folder / "not-a-folder").string());
+    EXPECT_EQ(listing(file), expected);
+    EXPECT_EQ(listing(file), expected);
+}
+
+TEST_F(IcsIndexCacheTest, CacheFilesUnusedForLongAreRemovedWhenAnotherIsWritten) {
+    const fs::path old = ics_index_cache::folder() / "1-2.idx";
+    const fs::path recent = ics_index_cache::folder() / "1-3.idx";
+    test::writeFile(old, "old");
+    test::writeFile(recent, "recent");
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(old, now - std::chrono::hours(24 * (ics_index_cache::kUnusedDays + 1)));
+    fs::last_write_time(recent, now - std::chrono::hours(24 * (ics_index_cache::kUnusedDays - 1)));
+
+    test::writeFile(file, bigCalendar());
+    listing(file);
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(recent));
+    EXPECT_EQ(cacheFiles().size(), 2u);
+}
+
+}  // namespace
+}  // namespace dorvane
