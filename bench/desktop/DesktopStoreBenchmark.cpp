@@ -2,7 +2,9 @@
 // events, bench/CalendarGenerator.h) in a private store of its own: the occurrences of a
 // 3-month range as this program's backend answers them, beside the store's own expansion of
 // the same range (e_cal_client_generate_instances_sync) on the same calendar. Both are warm:
-// the calendar is open and has answered once before the timing starts.
+// the calendar is open and has answered once before the timing starts. The store's own count
+// takes in occurrences moved and cancelled (STATUS:CANCELLED), which this program leaves out: one
+// such in the range at 10,000 events.
 #include <benchmark/benchmark.h>
 #include <libecal/libecal.h>
 #include <libedataserver/libedataserver.h>

@@ -107,7 +107,6 @@ TEST(DesktopCalendarStore, GivesTheOccurrencesTheFileReaderGivesForTheSameCalend
             "2026-03-24T13:00:00.000Z 2026-03-24T14:00:00.000Z Team meeting (moved) @Room 2",
             "2026-03-27T23:00:00.000Z 2026-03-30T22:00:00.000Z all-day Spring trip",
             "2026-03-30T08:00:00.000Z 2026-03-30T09:00:00.000Z Team meeting @Room 1",
-            "2026-04-13T08:00:00.000Z 2026-04-13T09:00:00.000Z Team meeting @Room 1",
             "2026-04-20T08:00:00.000Z 2026-04-20T09:00:00.000Z Team meeting @Room 1"));
     EXPECT_THAT(store.problems(), IsEmpty());
 }

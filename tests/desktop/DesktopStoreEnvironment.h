@@ -21,7 +21,8 @@ inline constexpr std::string_view kPersonalCalendar =
     "TZOFFSETTO:+0530\r\n"
     "END:STANDARD\r\n"
     "END:VTIMEZONE\r\n"
-    // Weekly from 2 March: 16 March cancelled, 23 March moved to the 24th, 6 April moved to June.
+    // Weekly from 2 March: 16 March cancelled, 23 March moved to the 24th, 6 April moved to June,
+    // 13 April moved to the 14th and cancelled there.
     "BEGIN:VEVENT\r\n"
     "UID:team@dorvane.test\r\n"
     "SUMMARY:Team meeting\r\n"
@@ -45,6 +46,14 @@ inline constexpr std::string_view kPersonalCalendar =
     "SUMMARY:Team meeting (summer)\r\n"
     "DTSTART;TZID=Europe/Berlin:20260601T100000\r\n"
     "DTEND;TZID=Europe/Berlin:20260601T110000\r\n"
+    "END:VEVENT\r\n"
+    "BEGIN:VEVENT\r\n"
+    "UID:team@dorvane.test\r\n"
+    "RECURRENCE-ID;TZID=Europe/Berlin:20260413T100000\r\n"
+    "SUMMARY:Team meeting (cancelled)\r\n"
+    "STATUS:CANCELLED\r\n"
+    "DTSTART;TZID=Europe/Berlin:20260414T100000\r\n"
+    "DTEND;TZID=Europe/Berlin:20260414T110000\r\n"
     "END:VEVENT\r\n"
     // All day over the change of clocks of 29 March.
     "BEGIN:VEVENT\r\n"

@@ -144,6 +144,63 @@ bool isRecurring(ICalComponent* component) {
            i_cal_component_count_properties(component, I_CAL_RECURRENCEID_PROPERTY) > 0;
 }
 
+// Owns a list of GObjects, as the store's calls hand them out.
+struct ComponentList {
+    GSList* list = nullptr;
+    explicit ComponentList(GSList* adopted) : list(adopted) {}
+    ComponentList(const ComponentList&) = delete;
+    ComponentList& operator=(const ComponentList&) = delete;
+    ~ComponentList() { g_slist_free_full(list, g_object_unref); }
+};
+
+// One series asked for whole: its main component and every occurrence moved or changed.
+struct SeriesRequest {
+    std::string uid;
+    std::size_t* unanswered;  // counts down as the answers come in
+    bool found = false;
+    GSList* components = nullptr;  // ECalComponent
+
+    SeriesRequest(std::string seriesUid, std::size_t* pending)
+        : uid(std::move(seriesUid)), unanswered(pending) {}
+    SeriesRequest(const SeriesRequest&) = delete;
+    SeriesRequest& operator=(const SeriesRequest&) = delete;
+    ~SeriesRequest() { g_slist_free_full(components, g_object_unref); }
+
+    static void store(GObject* client, GAsyncResult* result, gpointer self) {
+        auto* request = static_cast<SeriesRequest*>(self);
+        request->found = e_cal_client_get_objects_for_uid_finish(E_CAL_CLIENT(client), result,
+                                                                 &request->components, nullptr);
+        --*request->unanswered;
+    }
+};
+
+// The store answers a range with the components that occur in it, each on its own: an
+// occurrence moved out of the range is missing though it replaces one inside, and so is the
+// main component of a series whose only occurrence in the range is a moved one. So every series
+// in the answer is asked for whole. The questions go out together and are awaited together, so
+// they cost about one round trip; asking with one query naming every series instead makes the
+// store match each of its components against every name, which grows with both.
+std::vector<std::unique_ptr<SeriesRequest>> askForWholeSeries(ECalClient* client,
+                                                              const ComponentList& inRange,
+                                                              GLibThread& thread) {
+    std::set<std::string> uids;
+    for (GSList* item = inRange.list; item; item = item->next) {
+        auto* component = static_cast<ICalComponent*>(item->data);
+        if (!isRecurring(component)) continue;
+        if (const char* uid = i_cal_component_get_uid(component)) uids.insert(uid);
+    }
+    std::vector<std::unique_ptr<SeriesRequest>> requests;
+    requests.reserve(uids.size());
+    std::size_t unanswered = uids.size();
+    for (const std::string& uid : uids) {
+        requests.push_back(std::make_unique<SeriesRequest>(uid, &unanswered));
+        e_cal_client_get_objects_for_uid(client, uid.c_str(), nullptr, &SeriesRequest::store,
+                                         requests.back().get());
+    }
+    thread.iterateUntil([&unanswered] { return unanswered == 0; });
+    return requests;
+}
+
 }  // namespace
 
 struct DesktopCalendarStore::State {
@@ -324,43 +381,35 @@ DesktopCalendarStore::Fetched DesktopCalendarStore::fetchEvents(const StoreCalen
         const std::string inRange = "(occur-in-time-range? (make-time \"" +
                                     queryTime(start - kQuerySlack) + "\") (make-time \"" +
                                     queryTime(end + kQuerySlack) + "\") " + quoted(zoneId) + ")";
-        GSList* components = nullptr;
+        GSList* inRangeAnswer = nullptr;
         Error error;
-        if (!e_cal_client_get_object_list_sync(client, inRange.c_str(), &components, nullptr,
+        if (!e_cal_client_get_object_list_sync(client, inRange.c_str(), &inRangeAnswer, nullptr,
                                                error.out())) {
             fetched.problem = "cannot be read: " + error.message();
             return;
         }
-        // A series in the range may have moved occurrences out of it, and their overrides are
-        // not in the answer: ask for the rest of each series' components.
-        std::set<std::string> seriesUids;
-        for (GSList* item = components; item; item = item->next) {
-            auto* component = static_cast<ICalComponent*>(item->data);
-            if (isRecurring(component)) {
-                if (const char* componentUid = i_cal_component_get_uid(component))
-                    seriesUids.insert(componentUid);
-            }
+        ComponentList inRangeComponents(inRangeAnswer);
+        const std::vector<std::unique_ptr<SeriesRequest>> series =
+            askForWholeSeries(client, inRangeComponents, m_thread);
+        std::vector<ICalComponent*> components;
+        std::set<std::string_view> answeredSeries;
+        for (const auto& request : series) {
+            if (!request->found) continue;
+            answeredSeries.insert(request->uid);
+            for (GSList* item = request->components; item; item = item->next)
+                components.push_back(
+                    e_cal_component_get_icalcomponent(static_cast<ECalComponent*>(item->data)));
         }
-        if (!seriesUids.empty()) {
-            std::string query = "(and (or";
-            for (const std::string& seriesUid : seriesUids)
-                query += " (uid? " + quoted(seriesUid) + ")";
-            query += ") (not " + inRange + "))";
-            GSList* more = nullptr;
-            Error moreError;
-            if (!e_cal_client_get_object_list_sync(client, query.c_str(), &more, nullptr,
-                                                   moreError.out())) {
-                g_slist_free_full(components, g_object_unref);
-                fetched.problem = "cannot be read: " + moreError.message();
-                return;
-            }
-            components = g_slist_concat(components, more);
+        for (GSList* item = inRangeComponents.list; item; item = item->next) {
+            auto* component = static_cast<ICalComponent*>(item->data);
+            const char* componentUid = i_cal_component_get_uid(component);
+            if (!componentUid || !answeredSeries.contains(componentUid))
+                components.push_back(component);
         }
 
         std::set<std::string> tzids;
         std::string events;
-        for (GSList* item = components; item; item = item->next) {
-            auto* component = static_cast<ICalComponent*>(item->data);
+        for (ICalComponent* component : components) {
             i_cal_component_foreach_tzid(
                 component,
                 [](ICalParameter* parameter, gpointer names) {
@@ -370,7 +419,6 @@ DesktopCalendarStore::Fetched DesktopCalendarStore::fetchEvents(const StoreCalen
                 &tzids);
             events += takeString(i_cal_component_as_ical_string(component));
         }
-        g_slist_free_full(components, g_object_unref);
 
         fetched.text =
             "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Dorvane//Desktop calendar//EN\r\n";
