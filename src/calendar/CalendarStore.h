@@ -52,6 +52,11 @@ public:
     // The calendar that bears `identifier`, or none.
     virtual std::optional<StoreCalendar> calendarWithIdentifier(const std::string& identifier) = 0;
 
+    // Whether `identifier` has the form this store gives its calendars' identifiers (its
+    // prefix, or a path): told from the text alone, at no cost, whether or not the calendar is
+    // still there. No two stores own the same identifier.
+    virtual bool ownsIdentifier(const std::string& identifier) const = 0;
+
     // A predicate for the events of `calendars` that overlap [start, end).
     EventPredicate predicateForEvents(TimePoint start, TimePoint end,
                                       std::vector<StoreCalendar> calendars) const {

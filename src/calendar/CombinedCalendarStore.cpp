@@ -92,15 +92,18 @@ std::vector<StoreCalendar> CombinedCalendarStore::calendarsForEntityType() {
 
 std::optional<StoreCalendar> CombinedCalendarStore::calendarWithIdentifier(
     const std::string& identifier) {
-    for (const auto& backend : m_backends) {
-        if (auto calendar = backend->calendarWithIdentifier(identifier)) return calendar;
-    }
-    return std::nullopt;
+    CalendarStore* backend = backendOf(identifier);
+    if (!backend) return std::nullopt;
+    return backend->calendarWithIdentifier(identifier);
 }
 
-CalendarStore* CombinedCalendarStore::backendOf(const std::string& identifier) {
+bool CombinedCalendarStore::ownsIdentifier(const std::string& identifier) const {
+    return backendOf(identifier) != nullptr;
+}
+
+CalendarStore* CombinedCalendarStore::backendOf(const std::string& identifier) const {
     for (const auto& backend : m_backends) {
-        if (backend->calendarWithIdentifier(identifier)) return backend.get();
+        if (backend->ownsIdentifier(identifier)) return backend.get();
     }
     return nullptr;
 }

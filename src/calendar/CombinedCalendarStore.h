@@ -42,7 +42,9 @@ public:
     ~CombinedCalendarStore() override;
 
     std::vector<StoreCalendar> calendarsForEntityType() override;
+    // Asks only the backend that owns `identifier`.
     std::optional<StoreCalendar> calendarWithIdentifier(const std::string& identifier) override;
+    bool ownsIdentifier(const std::string& identifier) const override;
     std::vector<StoreEvent> eventsMatchingPredicate(const EventPredicate& predicate) override;
     // The problems of every backend, those of the last query included.
     std::vector<SourceProblem> problems() const override;
@@ -55,7 +57,8 @@ public:
     const std::vector<std::string>& notices() const { return m_notices; }
 
 private:
-    CalendarStore* backendOf(const std::string& identifier);
+    // The backend that owns `identifier`, found from its form alone, or null.
+    CalendarStore* backendOf(const std::string& identifier) const;
 
     std::vector<std::unique_ptr<CalendarStore>> m_backends;
     IcsCalendarStore* m_files = nullptr;

@@ -73,6 +73,10 @@ std::optional<StoreCalendar> IcsCalendarStore::calendarWithIdentifier(
     return std::nullopt;
 }
 
+bool IcsCalendarStore::ownsIdentifier(const std::string& identifier) const {
+    return fs::path(identifier).is_absolute();
+}
+
 std::vector<StoreEvent> IcsCalendarStore::eventsMatchingPredicate(const EventPredicate& predicate) {
     EventsInStoreOrder found;
     m_rangeProblems.clear();

@@ -34,6 +34,9 @@ public:
     // The calendar of that identifier among those listed, or none.
     std::optional<StoreCalendar> calendarWithIdentifier(const std::string& identifier) override;
 
+    // Absolute paths.
+    bool ownsIdentifier(const std::string& identifier) const override;
+
     // Every occurrence overlapping the range in the predicate's calendars, ordered by start,
     // then calendar order, then title. Unknown calendars give no events.
     std::vector<StoreEvent> eventsMatchingPredicate(const EventPredicate& predicate) override;

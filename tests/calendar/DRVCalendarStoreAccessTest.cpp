@@ -25,6 +25,9 @@ public:
     std::optional<StoreCalendar> calendarWithIdentifier(const std::string& identifier) override {
         return m_store.calendarWithIdentifier(identifier);
     }
+    bool ownsIdentifier(const std::string& identifier) const override {
+        return m_store.ownsIdentifier(identifier);
+    }
     std::vector<StoreEvent> eventsMatchingPredicate(const EventPredicate& predicate) override {
         asked.push_back(predicate);
         return m_store.eventsMatchingPredicate(predicate);

@@ -145,6 +145,13 @@ TEST(CombinedCalendarStore, ListsTheDesktopStoreFirstAndOrdersEventsByStartCalen
     const StoreCalendar standups = calendars.back();
     EXPECT_EQ(standups.kind, "file");
     EXPECT_EQ(store->calendarWithIdentifier(kPersonal.calendarIdentifier), kPersonal);
+    EXPECT_EQ(store->calendarWithIdentifier(standups.calendarIdentifier), standups);
+    // Each identifier goes to the one backend of its form; none of a form no backend gives.
+    EXPECT_EQ(store->calendarWithIdentifier("eds:gone"), std::nullopt);
+    EXPECT_TRUE(store->ownsIdentifier("eds:gone"));
+    EXPECT_TRUE(store->ownsIdentifier((folder / "gone.ics").string()));
+    EXPECT_FALSE(store->ownsIdentifier("standup.ics"));
+    EXPECT_FALSE(store->ownsIdentifier("caldav:account:https://example.test/c/"));
 
     // Same start: the calendar named first comes first, whatever the titles.
     auto firstTwo = [&](std::vector<StoreCalendar> order) {

@@ -62,6 +62,10 @@ std::optional<StoreCalendar> CalDavCalendarStore::calendarWithIdentifier(
     return std::nullopt;
 }
 
+bool CalDavCalendarStore::ownsIdentifier(const std::string& identifier) const {
+    return identifier.starts_with(identifierPrefix);
+}
+
 std::vector<StoreEvent> CalDavCalendarStore::eventsMatchingPredicate(
     const EventPredicate& predicate) {
     EventPredicate files{predicate.start, predicate.end, {}};

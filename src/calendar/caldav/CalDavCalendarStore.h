@@ -25,6 +25,8 @@ public:
 
     std::vector<StoreCalendar> calendarsForEntityType() override;
     std::optional<StoreCalendar> calendarWithIdentifier(const std::string& identifier) override;
+    // Those that begin with identifierPrefix.
+    bool ownsIdentifier(const std::string& identifier) const override;
     std::vector<StoreEvent> eventsMatchingPredicate(const EventPredicate& predicate) override;
     // The mirrors' file problems. A failed sync is no problem of the calendars, which are read
     // from the mirror as last synced: failedSyncLines() says which accounts failed.

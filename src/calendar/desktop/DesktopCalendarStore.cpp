@@ -118,6 +118,7 @@ void makeTitlesDistinct(std::vector<Listed>& listed) {
                              [&](const Listed& other) { return other.calendar.title == title; });
     };
     std::vector<std::string> titles;
+    titles.reserve(listed.size());
     for (const Listed& entry : listed) {
         const std::string& title = entry.calendar.title;
         titles.push_back(shared(title) > 1 && !entry.parentName.empty()
@@ -126,6 +127,7 @@ void makeTitlesDistinct(std::vector<Listed>& listed) {
     }
     for (std::size_t i = 0; i < listed.size(); ++i) listed[i].calendar.title = titles[i];
     std::vector<Listed*> byIdentifier;
+    byIdentifier.reserve(listed.size());
     for (Listed& entry : listed) byIdentifier.push_back(&entry);
     std::sort(byIdentifier.begin(), byIdentifier.end(), [](const Listed* a, const Listed* b) {
         return a->calendar.calendarIdentifier < b->calendar.calendarIdentifier;
@@ -255,8 +257,9 @@ std::vector<StoreCalendar> DesktopCalendarStore::calendarsForEntityType() {
             StoreCalendar calendar;
             std::string parentName;
         };
-        std::vector<Listed> listed;
         GList* sources = e_source_registry_list_enabled(registry, E_SOURCE_EXTENSION_CALENDAR);
+        std::vector<Listed> listed;
+        listed.reserve(g_list_length(sources));
         for (GList* item = sources; item; item = item->next) {
             ESource* source = E_SOURCE(item->data);
             auto* backend = static_cast<ESourceBackend*>(
@@ -276,6 +279,7 @@ std::vector<StoreCalendar> DesktopCalendarStore::calendarsForEntityType() {
         g_list_free_full(sources, g_object_unref);
         makeTitlesDistinct(listed);
         std::vector<std::pair<std::string, StoreCalendar>> sorted;
+        sorted.reserve(listed.size());
         for (Listed& entry : listed) {
             std::string key = takeString(g_utf8_collate_key(entry.calendar.title.c_str(), -1));
             sorted.emplace_back(std::move(key), std::move(entry.calendar));
@@ -284,6 +288,7 @@ std::vector<StoreCalendar> DesktopCalendarStore::calendarsForEntityType() {
             return std::tie(a.first, a.second.calendarIdentifier) <
                    std::tie(b.first, b.second.calendarIdentifier);
         });
+        calendars.reserve(sorted.size());
         for (auto& entry : sorted) calendars.push_back(std::move(entry.second));
     });
     return calendars;
@@ -291,7 +296,7 @@ std::vector<StoreCalendar> DesktopCalendarStore::calendarsForEntityType() {
 
 std::optional<StoreCalendar> DesktopCalendarStore::calendarWithIdentifier(
     const std::string& identifier) {
-    if (identifier.rfind(kIdentifierPrefix, 0) != 0) return std::nullopt;
+    if (!ownsIdentifier(identifier)) return std::nullopt;
     for (StoreCalendar& calendar : calendarsForEntityType()) {
         if (calendar.calendarIdentifier == identifier) return std::move(calendar);
     }
@@ -305,7 +310,7 @@ std::vector<StoreEvent> DesktopCalendarStore::eventsMatchingPredicate(
     std::vector<StoreCalendar> known;
     for (std::size_t index = 0; index < predicate.calendars.size(); ++index) {
         const StoreCalendar& asked = predicate.calendars[index];
-        if (asked.calendarIdentifier.rfind(kIdentifierPrefix, 0) != 0) continue;
+        if (!ownsIdentifier(asked.calendarIdentifier)) continue;
         if (known.empty()) known = calendarsForEntityType();
         const auto calendar =
             std::find_if(known.begin(), known.end(), [&](const StoreCalendar& candidate) {

@@ -44,6 +44,11 @@ public:
     // The enabled calendar of that identifier, or none.
     std::optional<StoreCalendar> calendarWithIdentifier(const std::string& identifier) override;
 
+    // Those that begin with kIdentifierPrefix.
+    bool ownsIdentifier(const std::string& identifier) const override {
+        return identifier.starts_with(kIdentifierPrefix);
+    }
+
     // Every occurrence overlapping the range in the predicate's calendars, ordered by start,
     // then calendar order, then title. Remote calendars are refreshed before their first query.
     std::vector<StoreEvent> eventsMatchingPredicate(const EventPredicate& predicate) override;

@@ -6,7 +6,15 @@
 
 namespace dorvane {
 
-GLibThread::GLibThread() : m_context(g_main_context_new()), m_thread([this] { loop(); }) {}
+struct GLibThread::Context {
+    GMainContext* context = g_main_context_new();
+    Context() = default;
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+    ~Context() { g_main_context_unref(context); }
+};
+
+GLibThread::GLibThread() : m_context(std::make_unique<Context>()), m_thread([this] { loop(); }) {}
 
 GLibThread::~GLibThread() {
     {
@@ -16,9 +24,8 @@ GLibThread::~GLibThread() {
     m_wake.notify_one();
     m_thread.join();
     // Answers that arrived after the last job still hold references; let them go.
-    while (g_main_context_iteration(m_context, FALSE)) {
+    while (g_main_context_iteration(m_context->context, FALSE)) {
     }
-    g_main_context_unref(m_context);
 }
 
 void GLibThread::run(const std::function<void()>& job) {
@@ -47,7 +54,7 @@ void GLibThread::post(std::function<void()> job) {
 }
 
 void GLibThread::iterateUntil(const std::function<bool()>& done) {
-    while (!done()) g_main_context_iteration(m_context, TRUE);
+    while (!done()) g_main_context_iteration(m_context->context, TRUE);
 }
 
 void GLibThread::loop() {
@@ -60,12 +67,13 @@ void GLibThread::loop() {
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
-        g_main_context_push_thread_default(m_context);
+        GMainContext* context = m_context->context;
+        g_main_context_push_thread_default(context);
         // Signals that came in since the last job are delivered first.
-        while (g_main_context_iteration(m_context, FALSE)) {
+        while (g_main_context_iteration(context, FALSE)) {
         }
         job();
-        g_main_context_pop_thread_default(m_context);
+        g_main_context_pop_thread_default(context);
     }
 }
 

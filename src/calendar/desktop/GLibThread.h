@@ -3,10 +3,9 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
-
-typedef struct _GMainContext GMainContext;
 
 namespace dorvane {
 
@@ -33,13 +32,12 @@ public:
     // From a job: dispatches the context's events until `done()` holds.
     void iterateUntil(const std::function<bool()>& done);
 
-    // The thread's private context.
-    GMainContext* context() const { return m_context; }
-
 private:
+    struct Context;  // the thread's private GMainContext, known to the source file only
+
     void loop();
 
-    GMainContext* m_context = nullptr;
+    std::unique_ptr<Context> m_context;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_jobs;
