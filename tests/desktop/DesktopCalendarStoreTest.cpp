@@ -130,12 +130,13 @@ TEST(DesktopCalendarStore, FloatingTimesFollowTheUsersZone) {
 TEST(CombinedCalendarStore, ListsTheDesktopStoreFirstAndOrdersEventsByStartCalendarAndTitle) {
     test::PinnedLocaleAndZone pinned("en_GB.UTF-8", "Europe/Berlin");
     test::TemporaryFolder folder;
-    test::writeFile(folder / "standup.ics",
-                    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:Standups\r\n"
-                    "BEGIN:VEVENT\r\nUID:s@dorvane.test\r\nSUMMARY:A standup\r\n"
-                    "DTSTART;TZID=Europe/Berlin:20260302T100000\r\n"
-                    "DTEND;TZID=Europe/Berlin:20260302T101500\r\nEND:VEVENT\r\n"
-                    "END:VCALENDAR\r\n");
+    test::writeFile(
+        folder / "standup.ics",
+        test::calendarText(test::eventText("s@dorvane.test",
+                                           "DTSTART;TZID=Europe/Berlin:20260302T100000\r\n"
+                                           "DTEND;TZID=Europe/Berlin:20260302T101500\r\n",
+                                           "A standup"),
+                           "Standups"));
     const auto store = CombinedCalendarStore::open({{folder / "standup.ics"}}, true);
     EXPECT_THAT(store->notices(), IsEmpty());
     const auto calendars = store->calendarsForEntityType();
@@ -195,7 +196,7 @@ CommandResult calendarsCommand(std::vector<std::string> args) {
 
 TEST(CalendarsCommand, PrintsTitleIdentifierAndKindOfBothStores) {
     test::TemporaryFolder folder;
-    test::writeFile(folder / "trips.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n");
+    test::writeFile(folder / "trips.ics", test::calendarText(""));
     const std::string trips = fs::canonical(folder / "trips.ics").string();
 
     const CommandResult both = calendarsCommand({"--source", trips});
@@ -212,7 +213,7 @@ TEST(CalendarsCommand, PrintsTitleIdentifierAndKindOfBothStores) {
 
 TEST(CalendarsCommand, SaysOnStandardErrorThatThereIsNoStoreAndListsTheFiles) {
     test::TemporaryFolder folder;
-    test::writeFile(folder / "trips.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n");
+    test::writeFile(folder / "trips.ics", test::calendarText(""));
     // A process of its own: this one is tied to the private bus.
     const std::string command =
         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (folder / "no-bus").string() +
