@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
@@ -23,11 +24,12 @@
 #include "calendar/CombinedCalendarStore.h"
 #include "calendar/DRVCalendarStoreAccess.h"
 #include "calendar/DRVEventProcessor.h"
-#include "mainwindow/BusyWork.h"
+#include "mainwindow/CalendarWatcher.h"
 #include "mainwindow/ClipboardData.h"
 #include "mainwindow/FileDialog.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/RecordTableModel.h"
+#include "mainwindow/StoreWorker.h"
 #include "mainwindow/StyledTextDocument.h"
 #include "output/DRVAttributedDetails.h"
 #include "output/OutputFormatter.h"
@@ -71,6 +73,13 @@ std::optional<QString> askWhichSource(const QStringList& sources, QWidget* paren
 
 }  // namespace
 
+// What the worker learnt of the calendars, for the GUI thread.
+struct DRVTableViewController::CalendarListing {
+    std::vector<DRVCalendar> calendars;
+    std::vector<SourceProblem> problems;
+    std::vector<std::string> notices;
+};
+
 DRVTableViewController::DRVTableViewController(SettingsStore& settings, NotificationCenter& center,
                                                MainWindow& window,
                                                std::vector<fs::path> explicitSources,
@@ -95,7 +104,27 @@ DRVTableViewController::DRVTableViewController(SettingsStore& settings, Notifica
     m_storeNoticeLabel->setEnabled(false);
     window.statusBar()->addPermanentWidget(m_storeNoticeLabel);
 
-    readCalendars();
+    // The busy sign: a moving bar beside the status message while the stores work.
+    m_busyBar = new QProgressBar(window.statusBar());
+    m_busyBar->setObjectName(QStringLiteral("busyBar"));
+    m_busyBar->setRange(0, 0);
+    m_busyBar->setMaximumWidth(160);
+    m_busyBar->setTextVisible(false);
+    m_busyBar->hide();
+    window.statusBar()->addPermanentWidget(m_busyBar);
+
+    m_worker = std::make_unique<StoreWorker>();
+    connect(m_worker.get(), &StoreWorker::busyChanged, this, [this](bool busy) { showBusy(busy); });
+    m_worker->setFailureHandler([this](const QString& message) {
+        QLabel* label = m_window.sourceProblemsLabel();
+        label->setText(message);
+        label->show();
+    });
+    m_watcher = new CalendarWatcher(250, this);
+    connect(m_watcher, &CalendarWatcher::changed, this,
+            [this] { readCalendars(false, AfterListing::FollowChange); });
+
+    readCalendars(true, AfterListing::Nothing);
     m_allButtonState = 1;
 
     m_calendarModel = new RecordTableModel(
@@ -138,25 +167,30 @@ DRVTableViewController::DRVTableViewController(SettingsStore& settings, Notifica
     });
 }
 
-DRVTableViewController::~DRVTableViewController() = default;
-
-void DRVTableViewController::runStoreWork(const QString& message,
-                                          const std::function<void()>& work) {
-    // The window keeps painting and taking signals (a CalDAV sync ending, say) while the work
-    // runs; what asks for the stores meanwhile waits until the work is done.
-    m_storeBusy = true;
-    try {
-        runWhileBusy(m_window.statusBar(), message, work);
-    } catch (...) {
-        m_storeBusy = false;
-        throw;
+DRVTableViewController::~DRVTableViewController() {
+    // The running job ends before the store and the rest it may use.
+    m_worker.reset();
+    if (!m_busyBar->isHidden()) {
+        QApplication::restoreOverrideCursor();
     }
-    m_storeBusy = false;
-    if (m_refreshWaiting || m_processWaiting) {
-        QTimer::singleShot(0, this, [this] {
-            if (std::exchange(m_refreshWaiting, false)) refreshCalendars(this);
-            if (std::exchange(m_processWaiting, false)) processEvents();
-        });
+}
+
+bool DRVTableViewController::isBusy() const { return m_worker->busy(); }
+
+void DRVTableViewController::postStoreWork(const QString& message,
+                                           std::function<std::function<void()>()> job) {
+    m_window.statusBar()->showMessage(message);
+    m_worker->post(std::move(job));
+}
+
+void DRVTableViewController::showBusy(bool busy) {
+    if (busy != m_busyBar->isHidden()) return;
+    m_busyBar->setVisible(busy);
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+        m_window.statusBar()->clearMessage();
     }
 }
 
@@ -164,22 +198,98 @@ bool DRVTableViewController::desktopStoreWanted() const {
     return m_desktopStoreAllowed && CombinedCalendarStore::desktopStoreWanted(m_settings);
 }
 
-void DRVTableViewController::readCalendars() {
+void DRVTableViewController::readCalendars(bool reopen, AfterListing after) {
     // The settings are read here, on the window's thread; the stores are opened and read on the
-    // worker, since the desktop store's services may take a second to start.
-    m_usesDesktopStore = desktopStoreWanted();
-    std::vector<CalendarSource> sources = CalendarSources::resolve(m_settings, m_explicitSources);
-    runStoreWork(tr("Reading calendars…"), [this, &sources] {
-        calStoreAccess.reset();
-        evs.reset();
-        evs = CombinedCalendarStore::open(std::move(sources), m_usesDesktopStore,
-                                          calDavAccountsFile(m_settings));
-        calStoreAccess = std::make_unique<DRVCalendarStoreAccess>(*evs, m_settings);
-        m_calendarArray = calStoreAccess->fetchAllCalendars();
-        evs->readAllSources();
-    });
+    // worker, since the desktop store's services may take a second to start and a large file a
+    // while to read.
+    if (reopen) m_usesDesktopStore = desktopStoreWanted();
+    const std::uint64_t request = ++m_calendarsRequest;
+    postStoreWork(tr("Reading calendars…"),
+                  [this, request, after, reopen, desktop = m_usesDesktopStore,
+                   sources = CalendarSources::resolve(m_settings, m_explicitSources),
+                   accounts = calDavAccountsFile(m_settings)]() -> std::function<void()> {
+                      if (reopen || !m_store) {
+                          m_store.reset();
+                          m_store = CombinedCalendarStore::open(sources, desktop, accounts);
+                      }
+                      if (request != m_calendarsRequest) return {};
+                      auto listing = std::make_shared<CalendarListing>();
+                      for (const StoreCalendar& calendar : m_store->calendarsForEntityType()) {
+                          listing->calendars.emplace_back(calendar);
+                      }
+                      m_store->readAllSources();
+                      listing->problems = m_store->problems();
+                      listing->notices = m_store->notices();
+                      return [this, request, after, listing] {
+                          calendarsRead(request, *listing, after);
+                      };
+                  });
+}
+
+void DRVTableViewController::calendarsRead(std::uint64_t request, CalendarListing& listing,
+                                           AfterListing after) {
+    if (request != m_calendarsRequest) return;  // a newer listing is on its way
+    // Those ticked now (also while the listing was made) stay ticked.
+    std::unordered_set<std::string> chosen;
+    for (const DRVCalendar& calendar : m_calendarArray) {
+        if (ticked(calendar)) chosen.insert(calendar.calID());
+    }
+    const std::vector<DRVCalendar> before = m_checkedCalendars;
+    m_calendarArray = std::move(listing.calendars);
+    for (DRVCalendar& calendar : m_calendarArray) {
+        if (chosen.contains(calendar.calID())) calendar.swapBoxStatus();  // read afresh, unticked
+    }
+    m_problems = std::move(listing.problems);
+    m_notices = std::move(listing.notices);
+    reloadTable(m_calendarTableView);
     showSourceProblems();
     showNoCalendarsHelp();
+    watchCalendars();
+    if (after == AfterListing::Nothing) return;
+    storeCheckedCalendars();
+    if (after == AfterListing::ShowChoice) {
+        showCheckedCalendars();
+        return;
+    }
+    // A change on disk: the list follows, the location ticks stay.
+    const auto identifiers = [](const std::vector<DRVCalendar>& calendars) {
+        std::vector<std::string> ids;
+        for (const DRVCalendar& calendar : calendars) ids.push_back(calendar.calID());
+        return ids;
+    };
+    if (identifiers(before) != identifiers(m_checkedCalendars)) {
+        nc.postNotificationName(notifications::CalendarTableClicked);
+    }
+    if (m_checkedCalendars.empty()) {
+        if (!before.empty()) showCheckedCalendars();
+        return;
+    }
+    requestList(true);
+}
+
+void DRVTableViewController::watchCalendars() {
+    std::vector<fs::path> files;
+    std::vector<fs::path> folders;
+    for (const CalendarSource& source : CalendarSources::resolve(m_settings, m_explicitSources)) {
+        std::error_code ec;
+        if (fs::is_directory(source.path, ec)) {
+            folders.push_back(source.path);
+        } else if (source.required) {
+            files.push_back(source.path);
+        }
+    }
+    // Calendar files and folders are named by their paths (the other stores' by a prefix).
+    for (const DRVCalendar& calendar : m_calendarArray) {
+        const fs::path path(calendar.calID());
+        std::error_code ec;
+        if (!path.is_absolute()) continue;
+        if (fs::is_directory(path, ec)) {
+            folders.push_back(path);
+        } else {
+            files.push_back(path);
+        }
+    }
+    m_watcher->watch(files, folders);
 }
 
 void DRVTableViewController::awakeFromNib() {
@@ -197,22 +307,63 @@ void DRVTableViewController::awakeFromNib() {
     });
 }
 
-void DRVTableViewController::processEvents() {
-    if (m_storeBusy) {
-        m_processWaiting = true;
-        return;
+void DRVTableViewController::processEvents() { requestList(false); }
+
+void DRVTableViewController::requestList(bool keepLocationTicks) {
+    const std::uint64_t request = ++m_listRequest;
+    m_listPending = true;
+    // The worker reads a copy of the settings: the person may change them meanwhile.
+    std::shared_ptr<const SettingsStore> settings = m_settings.snapshot();
+    postStoreWork(
+        tr("Reading events…"),
+        [this, request, settings, keepLocationTicks]() -> std::function<void()> {
+            const auto superseded = [&] { return request != m_listRequest || !m_store; };
+            if (superseded()) return {};
+            std::vector<StoreEvent> events =
+                DRVCalendarStoreAccess(*m_store, *settings).fetchNeededEvents();
+            if (superseded()) return {};
+            auto processed = std::make_shared<DRVProcessedEvents>(
+                DRVEventProcessor(std::move(events), *settings).fetchLocations());
+            if (superseded()) return {};
+            auto text = std::make_shared<StyledText>(
+                OutputFormatter(*settings).makeTheListWithEvents(processed->finalEventArray));
+            return [this, request, processed, text, problems = m_store->problems(),
+                    keepLocationTicks] {
+                listMade(request, *processed, *text, problems, keepLocationTicks);
+            };
+        });
+}
+
+void DRVTableViewController::listMade(std::uint64_t request, DRVProcessedEvents& processed,
+                                      const StyledText& text, std::vector<SourceProblem> problems,
+                                      bool keepLocationTicks) {
+    if (request != m_listRequest) return;  // superseded by a newer list or the start message
+    m_listPending = false;
+    bool narrowed = false;
+    if (keepLocationTicks) {
+        std::unordered_set<std::string> unticked;
+        for (const auto& location : m_eventLocationArray) {
+            if (!ticked(*location)) unticked.insert(location->location());
+        }
+        for (const auto& location : processed.finalLocationArray) {
+            if (unticked.contains(location->location())) {
+                location->setBox(0);
+                narrowed = true;
+            }
+        }
     }
-    std::vector<StoreEvent> events;
-    runStoreWork(tr("Reading events…"),
-                 [this, &events] { events = calStoreAccess->fetchNeededEvents(); });
-    evProcessor = std::make_unique<DRVEventProcessor>(std::move(events), m_settings);
-    DRVProcessedEvents processed = evProcessor->fetchLocations();
     m_eventLocationArray = std::move(processed.finalLocationArray);
     m_finalEventArray = std::move(processed.finalEventArray);
     m_listIncompleteFrom = processed.incompleteFrom;
+    m_problems = std::move(problems);
     showSourceProblems();
     reloadTable(m_locationTableView);
-    processEventOutputFrom(m_finalEventArray);
+    if (narrowed) {
+        applyLocationFilter();
+    } else {
+        outputText(text);
+    }
+    if (std::exchange(m_copyWhenListed, false)) sendToPasteboard();
 }
 
 void DRVTableViewController::processEventOutputFrom(const DRVFinalEventList& events) {
@@ -234,6 +385,11 @@ void DRVTableViewController::launchMessage() {
 }
 
 void DRVTableViewController::updateAttributedDetails() {
+    // A list on its way was made with the former settings: it is made again.
+    if (m_listPending) {
+        requestList(true);
+        return;
+    }
     if (m_finalEventArray.empty()) return;
     attDetails = std::make_unique<DRVAttributedDetails>(m_settings);
     for (const auto& record : m_finalEventArray) {
@@ -244,6 +400,10 @@ void DRVTableViewController::updateAttributedDetails() {
 }
 
 std::optional<QString> DRVTableViewController::sendToPasteboard() {
+    if (m_listPending && !m_checkedCalendars.empty()) {
+        m_copyWhenListed = true;
+        return std::nullopt;
+    }
     const DRVFinalEventList records = recordsOfTickedLocations();
     if (records.empty()) {
         if (m_checkedCalendars.empty()) return tr("no calendar is ticked");
@@ -302,6 +462,10 @@ void DRVTableViewController::showCheckedCalendars() {
     if (!m_checkedCalendars.empty()) {
         processEvents();
     } else {
+        // A list still on its way is not shown.
+        ++m_listRequest;
+        m_listPending = false;
+        m_copyWhenListed = false;
         launchMessage();
     }
 }
@@ -343,20 +507,7 @@ DRVFinalEventList DRVTableViewController::recordsOfTickedLocations() const {
 }
 
 void DRVTableViewController::refreshCalendars(QObject*) {
-    if (m_storeBusy) {
-        m_refreshWaiting = true;
-        return;
-    }
-    const TextList chosen = m_settings.stringArrayForKey(keys::CurrentCalendars);
-    readCalendars();
-    for (DRVCalendar& calendar : m_calendarArray) {
-        if (std::find(chosen.begin(), chosen.end(), calendar.calID()) != chosen.end()) {
-            calendar.swapBoxStatus();  // read afresh, so unticked
-        }
-    }
-    reloadTable(m_calendarTableView);
-    storeCheckedCalendars();
-    showCheckedCalendars();
+    readCalendars(true, AfterListing::ShowChoice);
 }
 
 void DRVTableViewController::sortDescriptorsDidChange(QTableView* table, const QString& column,
@@ -429,7 +580,7 @@ QVariant DRVTableViewController::objectValueForTableColumn(QTableView* table, co
 
 void DRVTableViewController::showSourceProblems() {
     QStringList lines;
-    for (const SourceProblem& problem : evs->problems()) {
+    for (const SourceProblem& problem : m_problems) {
         lines << QString::fromStdString(problem.describe());
     }
     if (m_listIncompleteFrom) {
@@ -439,7 +590,7 @@ void DRVTableViewController::showSourceProblems() {
     label->setText(lines.join(u'\n'));
     label->setVisible(!lines.isEmpty());
     QStringList notices;
-    for (const std::string& notice : evs->notices()) notices << QString::fromStdString(notice);
+    for (const std::string& notice : m_notices) notices << QString::fromStdString(notice);
     m_storeNoticeLabel->setText(notices.join(u' '));
     m_storeNoticeLabel->setVisible(!notices.isEmpty());
 }

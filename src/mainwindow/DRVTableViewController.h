@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -11,30 +12,38 @@
 #include <optional>
 #include <vector>
 
+#include "calendar/CalendarStore.h"
 #include "calendar/DRVCalendar.h"
 #include "calendar/DRVFinalEvent.h"
 #include "calendar/DRVLocation.h"
 #include "platform/StyledText.h"
 
 class QLabel;
+class QProgressBar;
 class QTableView;
 class QWidget;
 
 namespace dorvane {
 
+class CalendarWatcher;
 class DRVAttributedDetails;
-class DRVCalendarStoreAccess;
-class DRVEventProcessor;
 class CombinedCalendarStore;
 class MainWindow;
 class NotificationCenter;
 class OutputFormatter;
 class RecordTableModel;
 class SettingsStore;
+class StoreWorker;
+struct DRVProcessedEvents;
 
 // The controller behind the calendar table, the location table and the output view: it lists
 // the calendars, processes the events of the ticked ones, shows the dated list of the ticked
 // locations and puts that same list on the clipboard.
+//
+// The stores are read and the list is made on a worker thread (StoreWorker), so the window keeps
+// answering; each result is applied on the GUI thread, and only when no newer request of its
+// kind was made meanwhile. The calendar files and folders are watched: when they change on disk
+// the calendars are listed again and the list made again, ticks kept.
 class DRVTableViewController : public QObject {
     Q_OBJECT
 public:
@@ -42,9 +51,9 @@ public:
     using SourceChooser =
         std::function<std::optional<QString>(const QStringList& sources, QWidget* parent)>;
 
-    // Opens the calendar store and lists every calendar, unticked. `explicitSources`, when not
-    // empty, are read in place of the configured sources. Without `desktopStoreAllowed` the
-    // desktop's calendar store stays out whatever the settings say.
+    // Opens the calendar store and lists every calendar, unticked, once the worker is done.
+    // `explicitSources`, when not empty, are read in place of the configured sources. Without
+    // `desktopStoreAllowed` the desktop's calendar store stays out whatever the settings say.
     DRVTableViewController(SettingsStore& settings, NotificationCenter& nc, MainWindow& window,
                            std::vector<std::filesystem::path> explicitSources = {},
                            bool desktopStoreAllowed = true, QObject* parent = nullptr);
@@ -54,7 +63,8 @@ public:
     // ProcessEvents, UpdateAttributes and OutputToPasteboard.
     void awakeFromNib();
 
-    // Fetches and processes the events of the chosen calendars, then shows every record.
+    // Fetches and processes the events of the chosen calendars on the worker, then shows every
+    // record. A later call supersedes it: only the newest list is shown.
     void processEvents();
     // Shows the dated list of `events` in the output view.
     void processEventOutputFrom(const DRVFinalEventList& events);
@@ -66,7 +76,7 @@ public:
     void updateAttributedDetails();
     // Puts the records shown (those of the ticked locations) on the clipboard in the form
     // OutputType names. When there is nothing to copy the clipboard stays as it was and the
-    // answer says why.
+    // answer says why. While a list is being made, the copy is made once it is shown.
     std::optional<QString> sendToPasteboard();
     // Has `table` fetch its rows and cells again.
     void reloadTable(QTableView* table);
@@ -82,6 +92,8 @@ public:
     // the stored choice, the list and Go follow what stays ticked. Asked for while the stores
     // are busy, it runs once they are done.
     void refreshCalendars(QObject* sender = nullptr);
+    // Whether store work is queued or running, or its result not yet shown.
+    bool isBusy() const;
     // Sorts the rows of `table` by the column of that identifier.
     void sortDescriptorsDidChange(QTableView* table, const QString& column, Qt::SortOrder order);
     int numberOfRowsInTableView(QTableView* table) const;
@@ -119,11 +131,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What to do once the calendars are listed.
+    enum class AfterListing { Nothing, ShowChoice, FollowChange };
+    struct CalendarListing;
+
     bool desktopStoreWanted() const;
-    // Runs `work` with the stores off the window's thread (runWhileBusy); a refresh or a list
-    // asked for meanwhile runs once it is done.
-    void runStoreWork(const QString& message, const std::function<void()>& work);
-    void readCalendars();
+    // Shows `message` and the busy sign, and queues `job` on the worker.
+    void postStoreWork(const QString& message, std::function<std::function<void()>()> job);
+    void showBusy(bool busy);
+    // Lists the calendars on the worker: with `reopen` (or no store yet) the stores are opened
+    // anew, else the open ones answer (files changed on disk are read again).
+    void readCalendars(bool reopen, AfterListing after);
+    void calendarsRead(std::uint64_t request, CalendarListing& listing, AfterListing after);
+    void requestList(bool keepLocationTicks);
+    void listMade(std::uint64_t request, DRVProcessedEvents& processed, const StyledText& text,
+                  std::vector<SourceProblem> problems, bool keepLocationTicks);
+    void watchCalendars();
     void showSourceProblems();
     void showNoCalendarsHelp();
     void applyLocationFilter();
@@ -137,13 +160,17 @@ private:
     bool m_desktopStoreAllowed = true;
     SourceChooser m_sourceChooser;
 
-    std::unique_ptr<CombinedCalendarStore> evs;
+    // Touched on the worker thread only, by the jobs it runs one after another.
+    std::unique_ptr<CombinedCalendarStore> m_store;
     bool m_usesDesktopStore = false;
-    bool m_storeBusy = false;
-    bool m_refreshWaiting = false;
-    bool m_processWaiting = false;
-    std::unique_ptr<DRVCalendarStoreAccess> calStoreAccess;
-    std::unique_ptr<DRVEventProcessor> evProcessor;
+    // The newest request of each kind: a job or result of an older one is dropped. The worker
+    // reads them to skip work no one waits for.
+    std::atomic<std::uint64_t> m_calendarsRequest = 0;
+    std::atomic<std::uint64_t> m_listRequest = 0;
+    bool m_listPending = false;
+    bool m_copyWhenListed = false;
+    std::vector<SourceProblem> m_problems;
+    std::vector<std::string> m_notices;
     std::unique_ptr<OutputFormatter> outForm;
     std::unique_ptr<DRVAttributedDetails> attDetails;
 
@@ -160,6 +187,11 @@ private:
     QLabel* m_storeNoticeLabel = nullptr;
     RecordTableModel* m_calendarModel = nullptr;
     RecordTableModel* m_locationModel = nullptr;
+    QProgressBar* m_busyBar = nullptr;
+    CalendarWatcher* m_watcher = nullptr;
+    // Declared last, so that it ends (and its running job with it) before the members that job
+    // may use.
+    std::unique_ptr<StoreWorker> m_worker;
 };
 
 }  // namespace dorvane

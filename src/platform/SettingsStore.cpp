@@ -393,7 +393,16 @@ SettingsStore::SettingsStore(fs::path file, Mode mode, ProblemHandler onProblem)
     }
 }
 
+SettingsStore::SettingsStore(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+
 SettingsStore::~SettingsStore() = default;
+
+std::unique_ptr<SettingsStore> SettingsStore::snapshot() const {
+    auto copy = std::make_unique<Impl>(*m_impl);
+    copy->mode = Mode::ReadOnly;
+    copy->onProblem = {};
+    return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(copy)));
+}
 
 fs::path SettingsStore::defaultPath() {
     if (const std::string explicitPath = environmentValue("DORVANE_SETTINGS");

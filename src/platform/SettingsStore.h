@@ -76,8 +76,13 @@ public:
 
     const std::filesystem::path& file() const;
 
+    // A copy of the values and defaults as they are now, held in memory only: its writes never
+    // reach the file. A worker thread reads its own copy while this store keeps changing.
+    std::unique_ptr<SettingsStore> snapshot() const;
+
 private:
     struct Impl;
+    explicit SettingsStore(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
 };
 

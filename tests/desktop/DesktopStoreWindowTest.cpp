@@ -42,6 +42,7 @@ private slots:
         QVERIFY(fixture.find<QLabel>("storeNoticeLabel")->isHidden());
 
         fixture.tables().calendarTableSelected(static_cast<int>(titles.indexOf("Personal")));
+        fixture.settle();
         QCOMPARE(fixture.settings.stringArrayForKey(keys::CurrentCalendars),
                  TextList({"eds:system-calendar"}));
 
@@ -49,6 +50,7 @@ private slots:
         test::writeFile(folder / "personal.ics", test::kPersonalCalendar);
         window.startDateEdit()->setDate(QDate(2026, 3, 1));
         window.endDateEdit()->setDate(QDate(2026, 4, 30));
+        fixture.settle();
         std::ostringstream fromFile, err;
         QCOMPARE(cli::runCommand(
                      {"list", "--no-desktop-store", "--source", (folder / "personal.ics").string(),

@@ -17,6 +17,7 @@
 #include "app/gui/DorvaneSession.h"
 #include "caldav/RadicaleServer.h"
 #include "calendar/caldav/AccountSync.h"
+#include "gui/support/WindowFixture.h"
 #include "mainwindow/AddCalDavAccountDialog.h"
 #include "mainwindow/CalDavMenu.h"
 #include "mainwindow/CalDavSyncRunner.h"
@@ -188,6 +189,7 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(rowOf("Window") >= 0, 30000);
         session.tables().boxClicked(table, rowOf("Window"));
+        test::settle(session.window());
         session.window().findChild<QPushButton*>("goButton")->click();
         auto* view = session.window().findChild<QTextEdit*>("outputTextEdit");
         QTRY_VERIFY_WITH_TIMEOUT(view->toPlainText().contains("Review"), 10000);

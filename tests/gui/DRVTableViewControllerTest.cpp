@@ -97,6 +97,7 @@ struct Window : test::WindowFixture {
     void go(std::int64_t outputType) {
         settings.setInteger(outputType, keys::OutputType);
         find<QPushButton>("goButton")->click();
+        settle();
     }
 };
 
@@ -111,6 +112,7 @@ void clickBox(QTableView* table, int row) {
     const QRect box =
         table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, table);
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, box.center());
+    test::settle(*table);
 }
 
 void clickHeading(QTableView* table, int column) {
@@ -327,6 +329,7 @@ private slots:
         clickBox(w.calendarTable(), 0);
         QCOMPARE(w.viewText(), kLaunchMessage);
         w.nc.postNotificationName(notifications::UpdateAttributes);
+        w.settle();
         QCOMPARE(w.viewText(), kWorkList);
     }
 
@@ -334,6 +337,7 @@ private slots:
         Window w;
         clickBox(w.calendarTable(), 0);
         w.find<QCheckBox>("tuesdayCheckBox")->click();
+        w.settle();
         QCOMPARE(w.viewText(), QStringLiteral("Monday, 5 February 2024\nStandup [9:00 - 9:15] "
                                               "(Office)\n\n"));
         QCOMPARE(w.locationTable()->model()->rowCount(), 1);
@@ -362,6 +366,7 @@ private slots:
         QCOMPARE(order, (QStringList{"Cafe", "No Location", "Beach", "Office"}));
         // A processing shows the processor's order again.
         w.nc.postNotificationName(notifications::ProcessEvents);
+        w.settle();
         QCOMPARE(w.cell(locations, 0, 1), QStringLiteral("Office"));
     }
 
@@ -390,6 +395,7 @@ private slots:
         } else {
             w.find<QAction>(command.toLatin1().constData())->trigger();
         }
+        w.settle();
         FileDialog::instance().setNextFileNames({});  // nothing left over for the next test
         FileDialog::instance().setNextDirectory({});
 
@@ -414,6 +420,7 @@ private slots:
         clickBox(w.calendarTable(), 0);
         fs::remove(w.folder / "work.ics");
         w.find<QPushButton>("refreshButton")->click();
+        w.settle();
         QVERIFY(w.chosen().empty());
         QVERIFY(!w.boxTicked(w.calendarTable(), 0));
         QCOMPARE(w.viewText(), kLaunchMessage);
@@ -444,6 +451,7 @@ private slots:
         } else {
             w.find<QPushButton>("allButton")->click();
         }
+        w.settle();
         QCOMPARE(w.viewText(), QString());
         QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
         w.go(2);
@@ -462,6 +470,7 @@ private slots:
         clickBox(w.calendarTable(), 0);
         QCOMPARE(w.viewText(), kWorkList);
         w.find<QDateTimeEdit>("startDateEdit")->setDate(QDate(2024, 2, 6));
+        w.settle();
         QCOMPARE(w.viewText(), QStringLiteral("Tuesday, 6 February 2024\nLunch [12:00 - 13:00] "
                                               "(Cafe)\nReview [14:00 - 15:00] (Office)\n\n"));
         w.go(0);
@@ -478,6 +487,7 @@ private slots:
         auto* prefs = w.session->delegate().prefController();
         prefs->window()->findChild<QSpinBox*>(QStringLiteral("monthIntervalSpinBox"))->setValue(2);
         prefs->window()->close();
+        w.settle();
         QCOMPARE(w.find<QDateTimeEdit>("endDateEdit")->date(), QDate(2024, 4, 5));
         QCOMPARE(w.viewText(), QStringLiteral("Tuesday, 6 February 2024\nLunch [12:00 - 13:00] "
                                               "(Cafe)\nReview [14:00 - 15:00] (Office)\n\n"));
@@ -499,6 +509,7 @@ private slots:
     void removeCalendarSourceForgetsIt() {
         Window w({}, {"work.ics"});
         w.tables().addCalendarSources({w.folder / "home.ics"});
+        w.settle();
         clickBox(w.calendarTable(), 1);  // Home
         QStringList offered;
         w.tables().setSourceChooser([&](const QStringList& sources, QWidget*) {
@@ -506,6 +517,7 @@ private slots:
             return std::optional<QString>(sources.first());
         });
         w.find<QAction>("removeCalendarSourceAction")->trigger();
+        w.settle();
         const QString home = QString::fromStdString((w.folder / "home.ics").string());
         QCOMPARE(offered, QStringList{home});
         QVERIFY(w.settings.stringArrayForKey(keys::CalendarSources).empty());
@@ -565,6 +577,7 @@ private slots:
         w.tables().addCalendarSources({w.folder / "home.ics"});
         QCOMPARE(w.settings.stringArrayForKey(keys::CalendarSources),
                  (TextList{(w.folder / "home.ics").string()}));
+        w.settle();
         QCOMPARE(w.calendarTable()->model()->rowCount(), 2);
         QCOMPARE(w.cell(w.calendarTable(), 1, 1), QStringLiteral("Home"));
     }

@@ -309,7 +309,9 @@ private slots:
         Window w({{keys::OutputType, std::int64_t{outputType}}});
         w.chooseCalendars({"work"});
         QGuiApplication::clipboard()->clear();
+        // Go while the list is still being made: the copy is made once it is shown.
         w.find<QAction>("goAction")->trigger();
+        w.settle();
         QVERIFY(QGuiApplication::clipboard()->text().contains(u"work meeting"));
         QCOMPARE(w.goStatus(), confirmation);
         QCOMPARE(w.integer(keys::goCount), qint64{1});

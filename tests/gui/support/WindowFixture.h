@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QWidget>
 #include <QtGlobal>
 #include <filesystem>
 #include <map>
@@ -27,6 +28,10 @@ T* child(const QObject& parent, const char* name) {
     return found;
 }
 
+// Waits until the window that holds `control` has done its calendar store work and shows the
+// results (its busy bar is hidden). Ends the test program when that takes more than 30 s.
+void settle(const QWidget& control);
+
 // A settings file in a fresh folder, a notification centre, and the window's session over them.
 // A test writes its calendars into `folder`, stores the settings it needs, observes what it
 // wants to record, then starts the session on its calendar files.
@@ -37,8 +42,11 @@ struct WindowFixture {
     std::unique_ptr<DorvaneSession> session;
 
     void store(const std::map<std::string, SettingValue>& values);
+    // Starts the session and waits until the calendars are listed.
     void start(std::vector<std::filesystem::path> sources,
                DorvaneAppDelegate::WebAddresses addresses = {});
+    // Waits until the window shows the results of what it was asked (see test::settle).
+    void settle() { test::settle(session->window()); }
 
     template <typename T>
     T* find(const char* name) {

@@ -1,0 +1,62 @@
+#include "mainwindow/StoreWorker.h"
+
+#include <exception>
+#include <utility>
+
+namespace dorvane {
+
+StoreWorker::StoreWorker(QObject* parent) : QObject(parent), m_thread([this] { run(); }) {}
+
+StoreWorker::~StoreWorker() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_jobs.clear();
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+void StoreWorker::setFailureHandler(std::function<void(const QString&)> onFailure) {
+    m_onFailure = std::move(onFailure);
+}
+
+void StoreWorker::post(Job job) {
+    if (m_pending++ == 0) emit busyChanged(true);
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+}
+
+void StoreWorker::run() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_stopping) return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        Finish finish;
+        try {
+            finish = job();
+        } catch (const std::exception& error) {
+            finish = [this, message = QString::fromUtf8(error.what())] {
+                if (m_onFailure) m_onFailure(message);
+            };
+        }
+        // Queued to this object: dropped with it when the window goes first.
+        QMetaObject::invokeMethod(
+            this, [this, finish = std::move(finish)] { finished(finish); }, Qt::QueuedConnection);
+    }
+}
+
+void StoreWorker::finished(const Finish& finish) {
+    if (finish) finish();
+    if (--m_pending == 0) emit busyChanged(false);
+}
+
+}  // namespace dorvane

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace dorvane {
+
+// One thread of its own on which the window's calendar store work runs, job after job in the
+// order posted, so the GUI thread never waits for a store. A job returns what to do with its
+// result; that runs on the thread this object lives on (the GUI thread), unless this object is
+// gone by then.
+//
+// The calendar stores are not safe to call from two threads at once: everything the window asks
+// of them goes through one worker, and nothing else touches them.
+class StoreWorker : public QObject {
+    Q_OBJECT
+public:
+    using Finish = std::function<void()>;
+    using Job = std::function<Finish()>;
+
+    explicit StoreWorker(QObject* parent = nullptr);
+    // Lets the running job end (its result is dropped) and skips the jobs still queued.
+    ~StoreWorker() override;
+
+    // Queues `job` behind those posted before. An exception it throws ends the job; `onFailure`
+    // then gets its message on the GUI thread.
+    void post(Job job);
+    void setFailureHandler(std::function<void(const QString& message)> onFailure);
+
+    // Whether a job is queued or running or its result not yet applied.
+    bool busy() const { return m_pending > 0; }
+
+signals:
+    // busy() changed.
+    void busyChanged(bool busy);
+
+private:
+    void run();
+    void finished(const Finish& finish);
+
+    std::function<void(const QString&)> m_onFailure;
+    int m_pending = 0;  // GUI thread only
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_jobs;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+}  // namespace dorvane
