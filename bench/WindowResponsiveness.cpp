@@ -16,7 +16,9 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
@@ -37,7 +39,6 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/StyledTextDocument.h"
 #include "output/OutputFormatter.h"
-#include "platform/IsoDateTime.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RegisteredDefaults.h"
 #include "platform/SettingsKeys.h"
@@ -116,9 +117,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     SettingsStore settings(root / "settings.json");
     registerDefaults(settings);
-    settings.setObjects({{keys::StartDate, *parseIsoDateTime(from + "T00:00:00Z")},
-                         {keys::EndDate, *parseIsoDateTime(to + "T00:00:00Z")},
-                         {keys::UseDesktopCalendars, std::int64_t{0}}});
+    settings.setInteger(0, keys::UseDesktopCalendars);
     NotificationCenter nc;
     std::printf("%d events, %.1f MB, list from %s to %s\n\n", events,
                 static_cast<double>(calendar.size()) / 1048576.0, from.c_str(), to.c_str());
@@ -134,6 +133,10 @@ int main(int argc, char** argv) {
     window.show();
     const auto idle = [&tables] { return !tables.isBusy(); };
     report("list the calendars at start", runUntil(idle), stall);
+    // The window starts on today's range: the generated events lie in the past.
+    window.startDateEdit()->setDate(QDate::fromString(QString::fromStdString(from), Qt::ISODate));
+    window.endDateEdit()->setDate(QDate::fromString(QString::fromStdString(to), Qt::ISODate));
+    runUntil(idle);
 
     int listsShown = 0;
     QObject::connect(window.outputView(), &QTextEdit::textChanged, [&] { ++listsShown; });
@@ -164,11 +167,8 @@ int main(int argc, char** argv) {
         std::ofstream(root / ".generated.ics.partial", std::ios::binary) << calendar;
         fs::rename(root / ".generated.ics.partial", file);
     }
-    report("file replaced on disk until its new list", runUntil([&] {
-               return !tables.isBusy() && tables.finalEventArray().size() == entries + 1;
-           }),
+    report("file replaced on disk until a new list is shown", runUntil(listShown(listsShown)),
            stall);
-
     // The same list made on the GUI thread, as before: the time is the stall it caused.
     IcsCalendarStore store({CalendarSource{file}});
     DRVCalendarStoreAccess access(store, settings);
@@ -179,6 +179,8 @@ int main(int argc, char** argv) {
     const StyledText text =
         OutputFormatter(settings).makeTheListWithEvents(processed.finalEventArray);
     const qint64 processing = onGuiThread.elapsed();
+    std::printf("\nAfter the change the window lists %zu entries, a fresh read of the file %zu.\n",
+                tables.finalEventArray().size(), processed.finalEventArray.size());
     StyledTextDocument::fill(*window.outputView()->document(), text);
     std::printf(
         "\n%zu entries listed. On the GUI thread (the former window): processing and "
