@@ -234,7 +234,6 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromContent(std::unique_
             impl->text = {};
             return finish();
         }
-        if (identity) ics_index_cache::write(*identity, text.size(), record);
     }
 
     std::vector<std::uint32_t> readNow;
@@ -325,6 +324,14 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromContent(std::unique_
                     spans[p].reset();
             }
         }
+    }
+
+    // Kept for the next run, with the UIDs only of the series that have overrides.
+    if (identity && !cached) {
+        if (overridden.empty()) record.uids.clear();
+        for (std::string& uid : record.uids)
+            if (!uid.empty() && !overridden.contains(uid)) std::string().swap(uid);
+        ics_index_cache::write(*identity, text.size(), record);
     }
 
     impl->index.reserve(impl->eventTexts.size());

@@ -1,6 +1,7 @@
 #include "calendar/IcsIndexCache.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -72,8 +73,12 @@ public:
     Number number() {
         if (m_failed || m_bytes.size() < sizeof(Number)) return fail<Number>();
         std::make_unsigned_t<Number> raw = 0;
-        for (std::size_t i = sizeof(Number); i-- > 0;)
-            raw = static_cast<decltype(raw)>(raw << 8 | static_cast<unsigned char>(m_bytes[i]));
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&raw, m_bytes.data(), sizeof(Number));
+        } else {
+            for (std::size_t i = sizeof(Number); i-- > 0;)
+                raw = static_cast<decltype(raw)>(raw << 8 | static_cast<unsigned char>(m_bytes[i]));
+        }
         m_bytes.remove_prefix(sizeof(Number));
         return static_cast<Number>(raw);
     }

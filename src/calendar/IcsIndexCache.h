@@ -40,8 +40,9 @@ struct IcsScanRecord {
     std::vector<Zone> zones;
     std::vector<Event> events;
     std::vector<Override> overrides;
-    // The UID of each event that is no override; left empty when the file has no overrides and
-    // no event that must be read in full, since only overrides look for UIDs.
+    // The UID of each event that is no override, where overrides may look for it; none at all
+    // when the file has no overrides and no event that must be read in full. The cache keeps only
+    // the UIDs that overrides found.
     std::vector<std::string> uids;
 };
 
