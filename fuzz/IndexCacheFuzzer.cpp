@@ -25,7 +25,8 @@ struct Calendar {
 };
 
 // A calendar file large enough to be cached, with a zone, series and an override, so that
-// offsets read from the cache land on components of every kind.
+// offsets read from the cache land on components of every kind; most events lie years before
+// the range, so that a sound cache keeps each input quick.
 const Calendar& calendar() {
     static const Calendar made = [] {
         Calendar c;
@@ -36,8 +37,9 @@ const Calendar& calendar() {
             "TZOFFSETFROM:+0300\r\nTZOFFSETTO:+0300\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
         for (int i = 0; text.size() < ics_index_cache::kMinCachedSize + 1024; ++i) {
             text += "BEGIN:VEVENT\r\nUID:e" + std::to_string(i % 1000) +
-                    "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;TZID=Fixed/Three:202601" +
-                    std::to_string(10 + i % 18) + "T090000\r\nDURATION:PT1H\r\n" +
+                    "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;TZID=Fixed/Three:" +
+                    (i % 10 == 0 ? "202601" : "200001") + std::to_string(10 + i % 18) +
+                    "T090000\r\nDURATION:PT1H\r\n" +
                     (i >= 1000 ? "RECURRENCE-ID;TZID=Fixed/Three:20260117T090000\r\n"
                                : "RRULE:FREQ=WEEKLY;BYDAY=MO,TH;COUNT=30\r\n") +
                     "SUMMARY:Event " + std::to_string(i) + "\r\nEND:VEVENT\r\n";

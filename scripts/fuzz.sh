@@ -41,11 +41,14 @@ done
 # and the limit leaves room for a machine busy with other work.
 timeout=10
 [[ $target == ics ]] && timeout=60
+# A cache file's body for a calendar large enough to be cached is some 90 KB.
+max_len=65536
+[[ $target == index_cache ]] && max_len=262144
 dict=()
 [[ -f $root/fuzz/$target.dict ]] && dict=(-dict="$root/fuzz/$target.dict")
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 exec "$build/fuzz/fuzz_$target" "$corpus" -max_total_time="$seconds" -timeout="$timeout" \
-  -rss_limit_mb=4096 -max_len=65536 -artifact_prefix="$findings/" -print_final_stats=1 \
+  -rss_limit_mb=4096 -max_len="$max_len" -artifact_prefix="$findings/" -print_final_stats=1 \
   "${dict[@]}" "$@"
