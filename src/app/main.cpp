@@ -19,7 +19,7 @@ std::filesystem::path windowProgram(const char* argv0) {
     std::error_code ec;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) self = std::filesystem::absolute(argv0, ec);
-    const std::filesystem::path beside = self.parent_path() / "dorvane-window";
+    std::filesystem::path beside = self.parent_path() / "dorvane-window";
     if (std::filesystem::exists(beside, ec)) return beside;
     return (self.parent_path() / DORVANE_WINDOW_FROM_BINDIR / "dorvane-window").lexically_normal();
 }

@@ -377,7 +377,7 @@ void DRVTableViewController::outputText(const StyledText& text) {
 
 void DRVTableViewController::launchMessage() {
     TextAttributes attributes;
-    attributes.font = fontFromSettings(m_settings, keys::dateFont, keys::dateFontSize);
+    attributes.font = fontFromSettings(m_settings, dateFontKeys);
     attributes.color =
         colorFromSettings(m_settings, keys::dateColor).value_or(Color{255, 0, 0, 255});
     outputText(

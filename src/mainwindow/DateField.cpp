@@ -17,8 +17,9 @@ QString DateField::displayFormatFor(const QLocale& locale) {
 }
 
 bool DateField::focusNextPrevChild(bool next) {
-    // The window's focus chain, not the next section of the date.
-    return QWidget::focusNextPrevChild(next);
+    // Tab follows the window's focus chain, not the next section of the date, so the date
+    // editor's own override is passed over on purpose.
+    return QWidget::focusNextPrevChild(next);  // NOLINT(bugprone-parent-virtual-call)
 }
 
 void DateField::focusOutEvent(QFocusEvent* event) {

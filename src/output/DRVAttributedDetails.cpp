@@ -8,7 +8,7 @@
 namespace dorvane {
 
 DRVAttributedDetails::DRVAttributedDetails(const SettingsStore& settings) : m_settings(settings) {
-    m_eventFont = fontFromSettings(settings, keys::detailsFont, keys::detailFontSize);
+    m_eventFont = fontFromSettings(settings, detailFontKeys);
     m_eventColor = fetchColor();
     m_evAttributesDictionary =
         std::make_shared<const TextAttributes>(TextAttributes{m_eventFont, m_eventColor});

@@ -38,7 +38,7 @@ void appendEscaped(std::string& html, std::string_view text) {
 
 OutputFormatter::OutputFormatter(const SettingsStore& settings)
     : m_settings(settings), m_returnString("\n") {
-    m_dateStringAttributes.font = fontFromSettings(settings, keys::dateFont, keys::dateFontSize);
+    m_dateStringAttributes.font = fontFromSettings(settings, dateFontKeys);
     m_dateStringAttributes.color = colorFromSettings(settings, keys::dateColor);
 }
 

@@ -41,7 +41,7 @@ std::string writeFileAtomically(const std::filesystem::path& file, std::string_v
     const int writeError = errno;
     ::close(fd);
     if (!ok || ::rename(temporary.c_str(), file.c_str()) != 0) {
-        const std::string error = std::strerror(ok ? errno : writeError);
+        std::string error = std::strerror(ok ? errno : writeError);
         ::unlink(temporary.c_str());
         return error;
     }

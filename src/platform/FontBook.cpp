@@ -151,15 +151,16 @@ Design designOf(FT_Library freetype, FcPattern* font) {
     if (isSymbolFont(font, os2)) {
         design = Design::Symbol;
     } else if (os2) {
-        const int serifStyle = os2->panose[1];  // 2-10 serifs of some kind, 11-13 sans
+        // PANOSE's serif style (2-10 serifs of some kind, 11-13 sans) decides; the IBM family
+        // class (1-5 and 7 serif, 8 sans) only where PANOSE says neither.
+        const int serifStyle = os2->panose[1];
         const int familyClass = os2->sFamilyClass >> 8;
-        if (serifStyle >= 2 && serifStyle <= 10) {
+        const bool panoseSerif = serifStyle >= 2 && serifStyle <= 10;
+        const bool panoseSans = serifStyle >= 11 && serifStyle <= 13;
+        const bool classSerif = (familyClass >= 1 && familyClass <= 5) || familyClass == 7;
+        if (panoseSerif || (!panoseSans && classSerif)) {
             design = Design::Serif;
-        } else if (serifStyle >= 11 && serifStyle <= 13) {
-            design = Design::SansSerif;
-        } else if ((familyClass >= 1 && familyClass <= 5) || familyClass == 7) {
-            design = Design::Serif;
-        } else if (familyClass == 8) {
+        } else if (panoseSans || familyClass == 8) {
             design = Design::SansSerif;
         }
     }

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "platform/ColorData.h"
-#include "platform/FontBook.h"
 #include "platform/SettingsKeys.h"
+#include "platform/StyleSettings.h"
 
 namespace dorvane {
 namespace {
@@ -36,13 +36,12 @@ std::vector<std::string> ignoredSettingMessages(const SettingsStore& settings) {
                                " is not a colour (#rrggbb or #rrggbbaa); no colour is used");
         }
     }
-    for (const auto& [nameKey, sizeKey] : {std::pair{keys::dateFont, keys::dateFontSize},
-                                           std::pair{keys::detailsFont, keys::detailFontSize}}) {
-        const auto family = settings.stringForKey(nameKey);
-        const auto points = static_cast<int>(settings.integerForKey(sizeKey));
-        if (family && !FontBook::shared().fontWithName(*family, points)) {
-            messages.push_back("the setting " + std::string(nameKey) + " is ignored: no font " +
-                               quoted(*family) + " is installed; the text has no font of its own");
+    for (const FontKeys fontKeys : {dateFontKeys, detailFontKeys}) {
+        const auto family = settings.stringForKey(fontKeys.family);
+        if (family && !fontFromSettings(settings, fontKeys)) {
+            messages.push_back("the setting " + std::string(fontKeys.family) +
+                               " is ignored: no font " + quoted(*family) +
+                               " is installed; the text has no font of its own");
         }
     }
     for (const Choices& choices : kChoices) {

@@ -4,12 +4,11 @@
 
 namespace dorvane {
 
-std::optional<Font> fontFromSettings(const SettingsStore& settings, const char* familyKey,
-                                     const char* sizeKey) {
-    const auto family = settings.stringForKey(familyKey);
+std::optional<Font> fontFromSettings(const SettingsStore& settings, FontKeys fontKeys) {
+    const auto family = settings.stringForKey(fontKeys.family);
     if (!family) return std::nullopt;
     return FontBook::shared().fontWithName(*family,
-                                           static_cast<int>(settings.integerForKey(sizeKey)));
+                                           static_cast<int>(settings.integerForKey(fontKeys.size)));
 }
 
 std::optional<Color> colorFromSettings(const SettingsStore& settings, const char* key) {

@@ -120,6 +120,9 @@ void applyUserEnvironment() {
     ++generation;
 }
 
+// Tests and benchmarks name both in one call, as in pinLocaleAndZone("en_GB.UTF-8",
+// "Europe/Berlin"), where the two cannot be mistaken for each other.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 void pinLocaleAndZone(std::string_view localeId, std::string_view zoneId) {
     ::setenv("LC_ALL", std::string(localeId).c_str(), 1);
     ::setenv("TZ", std::string(zoneId).c_str(), 1);

@@ -276,14 +276,14 @@ void PreferencesController::updateDetailFontInformation(QObject*) {
 }
 
 void PreferencesController::writeFontInformation() {
-    const auto information = [this](const char* nameKey, const char* sizeKey) {
+    const auto information = [this](FontKeys fontKeys) {
         return QStringLiteral("%1 %2 -- %3%4")
             .arg(tr("Font Name:"),
-                 toQString(m_settings.stringForKey(nameKey).value_or(std::string())), tr("Size:"),
-                 QString::number(m_settings.integerForKey(sizeKey)));
+                 toQString(m_settings.stringForKey(fontKeys.family).value_or(std::string())),
+                 tr("Size:"), QString::number(m_settings.integerForKey(fontKeys.size)));
     };
-    dateFontInformation->setText(information(keys::dateFont, keys::dateFontSize));
-    eventFontInformation->setText(information(keys::detailsFont, keys::detailFontSize));
+    dateFontInformation->setText(information(dateFontKeys));
+    eventFontInformation->setText(information(detailFontKeys));
 
     setFieldTextColor(dateExample, m_dateColor);
     setFieldFont(dateExample, m_dateFont);
@@ -301,11 +301,11 @@ void PreferencesController::writeFontInformation() {
 }
 
 void PreferencesController::setDateFont() {
-    m_dateFont = fontFromSettings(m_settings, keys::dateFont, keys::dateFontSize);
+    m_dateFont = fontFromSettings(m_settings, dateFontKeys);
 }
 
 void PreferencesController::setDetailFont() {
-    m_detailFont = fontFromSettings(m_settings, keys::detailsFont, keys::detailFontSize);
+    m_detailFont = fontFromSettings(m_settings, detailFontKeys);
 }
 
 void PreferencesController::setDateColor() { m_dateColor = fetchColorForInfo(keys::dateColor); }

@@ -30,20 +30,20 @@ protected:
         server.put("/ada/work/review.ics",
                    test::eventObject("review", "Design review", "20270105T140000Z"));
         server.put("/ada/work/standup.ics",
-                   "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Dorvane tests//EN\r\n"
-                   "BEGIN:VEVENT\r\nUID:standup\r\nDTSTAMP:20260101T000000Z\r\n"
-                   "DTSTART:20270104T080000Z\r\nDURATION:PT15M\r\nSUMMARY:Standup\r\n"
-                   "RRULE:FREQ=DAILY;COUNT=5\r\nEXDATE:20270106T080000Z\r\nEND:VEVENT\r\n"
-                   "BEGIN:VEVENT\r\nUID:standup\r\nDTSTAMP:20260101T000000Z\r\n"
-                   "RECURRENCE-ID:20270107T080000Z\r\nDTSTART:20270107T120000Z\r\n"
-                   "DURATION:PT15M\r\nSUMMARY:Standup (moved)\r\nEND:VEVENT\r\n"
-                   "END:VCALENDAR\r\n");
+                   test::calendarText(
+                       test::eventText("standup",
+                                       "DTSTART:20270104T080000Z\r\nDURATION:PT15M\r\n"
+                                       "RRULE:FREQ=DAILY;COUNT=5\r\nEXDATE:20270106T080000Z\r\n",
+                                       "Standup") +
+                       test::eventText("standup",
+                                       "RECURRENCE-ID:20270107T080000Z\r\n"
+                                       "DTSTART:20270107T120000Z\r\nDURATION:PT15M\r\n",
+                                       "Standup (moved)")));
         server.put("/ada/home/dentist.ics",
                    test::eventObject("dentist", "Dentist", "20270106T070000Z"));
         server.put("/ada/tasks/taxes.ics",
-                   "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Dorvane tests//EN\r\n"
-                   "BEGIN:VTODO\r\nUID:taxes\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Taxes\r\n"
-                   "END:VTODO\r\nEND:VCALENDAR\r\n");
+                   test::calendarText("BEGIN:VTODO\r\nUID:taxes\r\nDTSTAMP:20260101T000000Z\r\n"
+                                      "SUMMARY:Taxes\r\nEND:VTODO\r\n"));
     }
 
     static WebAddress address(const std::string& path) {

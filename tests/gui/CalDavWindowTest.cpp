@@ -65,22 +65,22 @@ private slots:
         AddCalDavAccountDialog dialog(m_folder / "accounts.json");
         QSignalSpy added(&dialog, &AddCalDavAccountDialog::accountAdded);
         dialog.show();
-        dialog.findChild<QLineEdit*>("nameLineEdit")->setText(name);
-        dialog.findChild<QLineEdit*>("addressLineEdit")->setText(address);
-        dialog.findChild<QLineEdit*>("userLineEdit")->setText("ada");
-        auto* passwordField = dialog.findChild<QLineEdit*>("passwordLineEdit");
+        test::child<QLineEdit>(dialog, "nameLineEdit")->setText(name);
+        test::child<QLineEdit>(dialog, "addressLineEdit")->setText(address);
+        test::child<QLineEdit>(dialog, "userLineEdit")->setText("ada");
+        auto* passwordField = test::child<QLineEdit>(dialog, "passwordLineEdit");
         QCOMPARE(passwordField->echoMode(), QLineEdit::Password);
         passwordField->setText(password);
         if (qEnvironmentVariableIsSet("DORVANE_SCREENSHOT") && name == "work" &&
             expected == "401") {
-            dialog.findChild<QLineEdit*>("addressLineEdit")
+            test::child<QLineEdit>(dialog, "addressLineEdit")
                 ->setText("https://calendar.example.org/");
             dialog.grab().save(qEnvironmentVariable("DORVANE_SCREENSHOT"));
-            dialog.findChild<QLineEdit*>("addressLineEdit")->setText(address);
+            test::child<QLineEdit>(dialog, "addressLineEdit")->setText(address);
         }
-        auto* buttons = dialog.findChild<QDialogButtonBox*>("dialogButtonBox");
+        auto* buttons = test::child<QDialogButtonBox>(dialog, "dialogButtonBox");
         QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        auto* status = dialog.findChild<QLabel*>("statusLabel");
+        auto* status = test::child<QLabel>(dialog, "statusLabel");
         QTRY_VERIFY_WITH_TIMEOUT(status->text().contains(expected), 20000);
         QVERIFY(!status->text().contains(password) || password == "x");
         QVERIFY(dialog.isVisible());
@@ -100,7 +100,7 @@ private slots:
         CalDavMenu menu(&window, accounts, [&refreshed] { ++refreshed; });
         QSignalSpy progress(menu.runner(), &CalDavSyncRunner::progress);
         QSignalSpy finished(menu.runner(), &CalDavSyncRunner::finished);
-        QVERIFY(window.findChild<QMenu*>("fileMenu")->actions().contains(menu.syncNowAction()));
+        QVERIFY(test::child<QMenu>(window, "fileMenu")->actions().contains(menu.syncNowAction()));
 
         menu.syncNowAction()->trigger();
         QVERIFY(!menu.syncNowAction()->isEnabled());  // started, not waited for
@@ -180,7 +180,7 @@ private slots:
         NotificationCenter nc;
         DorvaneSession session(settings, nc, {}, DorvaneAppDelegate::WebAddresses{});
         session.start();
-        auto* table = session.window().findChild<QTableView*>("calendarTable");
+        auto* table = test::child<QTableView>(session.window(), "calendarTable");
         auto rowOf = [table](const QString& title) {
             for (int row = 0; row < table->model()->rowCount(); ++row) {
                 if (table->model()->index(row, 1).data().toString() == title) return row;
@@ -190,8 +190,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rowOf("Window") >= 0, 30000);
         session.tables().boxClicked(table, rowOf("Window"));
         test::settle(session.window());
-        session.window().findChild<QPushButton*>("goButton")->click();
-        auto* view = session.window().findChild<QTextEdit*>("outputTextEdit");
+        test::child<QPushButton>(session.window(), "goButton")->click();
+        auto* view = test::child<QTextEdit>(session.window(), "outputTextEdit");
         QTRY_VERIFY_WITH_TIMEOUT(view->toPlainText().contains("Review"), 10000);
         qunsetenv("XDG_CACHE_HOME");
         clock::pinNow(std::nullopt);

@@ -485,7 +485,7 @@ private slots:
         QVERIFY(w.viewText().isEmpty());
         w.session->delegate().openPreferences(nullptr);
         auto* prefs = w.session->delegate().prefController();
-        prefs->window()->findChild<QSpinBox*>(QStringLiteral("monthIntervalSpinBox"))->setValue(2);
+        test::child<QSpinBox>(*prefs->window(), "monthIntervalSpinBox")->setValue(2);
         prefs->window()->close();
         w.settle();
         QCOMPARE(w.find<QDateTimeEdit>("endDateEdit")->date(), QDate(2024, 4, 5));

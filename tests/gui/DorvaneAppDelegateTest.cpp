@@ -349,9 +349,9 @@ private slots:
         GentleReviewerController* gentle = w.delegate().gentle();
         QVERIFY(gentle);
         QVERIFY(gentle->gentleWindow()->isVisible());
-        QCOMPARE(gentle->gentleWindow()->findChild<QLabel*>("gentleMessageLabel")->text(),
+        QCOMPARE(test::child<QLabel>(*gentle->gentleWindow(), "gentleMessageLabel")->text(),
                  GentleReviewerController::message());
-        gentle->gentleWindow()->findChild<QPushButton*>("noThanksButton")->click();
+        test::child<QPushButton>(*gentle->gentleWindow(), "noThanksButton")->click();
         QVERIFY(!gentle->gentleWindow()->isVisible());
         go->click();  // 6
         QCOMPARE(w.delegate().gentle(), gentle);
@@ -384,7 +384,7 @@ private slots:
                                         [&urls](const QUrl& url) { urls << url.toString(); });
         gentle.showWindow();
         QVERIFY(!GentleReviewerController::message().contains(QStringLiteral("purchas")));
-        gentle.gentleWindow()->findChild<QPushButton*>(button)->click();
+        test::child<QPushButton>(*gentle.gentleWindow(), qPrintable(button))->click();
         QCOMPARE(urls, opened.isEmpty() ? QStringList() : QStringList{opened});
         QVERIFY(!gentle.gentleWindow()->isVisible());
     }
@@ -426,7 +426,7 @@ private slots:
         QVERIFY(preferences);
         QWidget* window = preferences->window();
         QVERIFY(window && window->isVisible());
-        window->findChild<QSpinBox*>("monthIntervalSpinBox")->setValue(12);
+        test::child<QSpinBox>(*window, "monthIntervalSpinBox")->setValue(12);
         window->close();
         QCOMPARE(w.find<QLabel>("intervalLabel")->text(),
                  QStringLiteral("Default interval is set to 12 months"));
@@ -622,7 +622,7 @@ private slots:
                                [&](const std::string& message) { reporter.report(message); });
         MainWindow window;
         reporter.attach(&window);
-        auto* box = window.findChild<QMessageBox*>("settingsProblemMessageBox");
+        auto* box = test::child<QMessageBox>(window, "settingsProblemMessageBox");
         QVERIFY(box);
         QVERIFY(box->isVisible());
         QVERIFY2(box->informativeText().contains(QStringLiteral("settings.json")),

@@ -54,7 +54,7 @@ std::string lastSegment(std::string path) {
     return path.substr(path.rfind('/') + 1);
 }
 
-void writeOrThrow(const fs::path& file, const std::string& content) {
+void writeOrThrow(const fs::path& file, std::string_view content) {
     const std::string error = writeFileAtomically(file, content, 0600);
     if (!error.empty()) throw std::runtime_error("cannot write " + file.string() + ": " + error);
 }
@@ -95,13 +95,12 @@ std::optional<CalendarMirror::State> CalendarMirror::stateIn(const fs::path& fol
     return state;
 }
 
-void CalendarMirror::store(const std::string& path, const std::string& etag,
-                           const std::string& data) {
+void CalendarMirror::store(const std::string& path, const Download& download) {
     std::error_code ec;
     fs::create_directories(m_folder, ec);
-    const std::string file = fileNameFor(path);
-    writeOrThrow(m_folder / file, data);
-    m_state.resources[path] = Resource{etag, file};
+    std::string file = fileNameFor(path);
+    writeOrThrow(m_folder / file, download.data);
+    m_state.resources[path] = Resource{std::string(download.etag), std::move(file)};
 }
 
 void CalendarMirror::remove(const std::string& path) {

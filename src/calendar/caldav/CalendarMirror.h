@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace dorvane::caldav {
 
@@ -35,8 +36,13 @@ public:
     const std::filesystem::path& folder() const { return m_folder; }
     State& state() { return m_state; }
 
-    // Stores the data of the resource at `path`; throws std::runtime_error when it cannot.
-    void store(const std::string& path, const std::string& etag, const std::string& data);
+    // A resource as the server sent it.
+    struct Download {
+        std::string_view etag;
+        std::string_view data;
+    };
+    // Stores the resource at `path`; throws std::runtime_error when it cannot.
+    void store(const std::string& path, const Download& download);
     // Forgets the resource at `path` and removes its file.
     void remove(const std::string& path);
     // Writes the state and the display name; throws std::runtime_error when it cannot.

@@ -150,7 +150,8 @@ SyncCounts syncCalendar(DavSession& session, const RemoteCalendar& calendar, Cal
                 ++settled;
             }
             if (response.status == 404 || !data) continue;
-            mirror.store(*path, response.text(davNs, "getetag").value_or(""), data->text);
+            const std::string etag = response.text(davNs, "getetag").value_or("");
+            mirror.store(*path, {.etag = etag, .data = data->text});
             ++counts.fetched;
             ++settled;
         }
