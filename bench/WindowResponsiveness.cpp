@@ -147,7 +147,6 @@ int main(int argc, char** argv) {
     stall.reset();
     tables.calendarTableSelected(0);
     report("tick the calendar, cold", runUntil(listShown(listsShown)), stall);
-    const std::size_t entries = tables.finalEventArray().size();
 
     tables.calendarTableSelected(0);
     runUntil(idle);
