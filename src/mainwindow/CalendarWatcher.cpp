@@ -35,8 +35,7 @@ CalendarWatcher::Stamp CalendarWatcher::stampOf(const fs::path& file) {
             static_cast<std::uintmax_t>(info.st_ino)};
 }
 
-void CalendarWatcher::watch(const std::vector<fs::path>& files,
-                            const std::vector<fs::path>& folders) {
+void CalendarWatcher::watch(const Paths& calendars) {
     if (const QStringList watched = m_watcher.files() + m_watcher.directories();
         !watched.isEmpty()) {
         m_watcher.removePaths(watched);
@@ -45,7 +44,7 @@ void CalendarWatcher::watch(const std::vector<fs::path>& files,
     m_folders.clear();
     m_fileFolders.clear();
     QStringList paths;
-    for (const fs::path& file : files) {
+    for (const fs::path& file : calendars.files) {
         const QString text = pathText(file);
         if (m_files.contains(text)) continue;
         m_files[text] = stampOf(file);
@@ -54,7 +53,7 @@ void CalendarWatcher::watch(const std::vector<fs::path>& files,
         if (!m_fileFolders.contains(folder)) paths << folder;
         m_fileFolders[folder].push_back(text);
     }
-    for (const fs::path& folder : folders) {
+    for (const fs::path& folder : calendars.folders) {
         const QString text = pathText(folder);
         m_folders.insert(text);
         if (!m_fileFolders.contains(text)) paths << text;

@@ -22,10 +22,14 @@ public:
     // `quietMs`: how long after the first change of a burst changed() is told.
     explicit CalendarWatcher(int quietMs = 250, QObject* parent = nullptr);
 
-    // Watches exactly `files` (calendar files, present or not yet) and `folders` (calendar
-    // folders: any change of their entries counts) from now on.
-    void watch(const std::vector<std::filesystem::path>& files,
-               const std::vector<std::filesystem::path>& folders);
+    // What to watch: calendar files (present or not yet) and calendar folders (any change of
+    // their entries counts).
+    struct Paths {
+        std::vector<std::filesystem::path> files;
+        std::vector<std::filesystem::path> folders;
+    };
+    // Watches exactly `calendars` from now on.
+    void watch(const Paths& calendars);
 
 signals:
     // Something watched changed; further changes of the same burst are folded into it.

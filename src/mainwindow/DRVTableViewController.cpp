@@ -254,6 +254,7 @@ void DRVTableViewController::calendarsRead(std::uint64_t request, CalendarListin
     // A change on disk: the list follows, the location ticks stay.
     const auto identifiers = [](const std::vector<DRVCalendar>& calendars) {
         std::vector<std::string> ids;
+        ids.reserve(calendars.size());
         for (const DRVCalendar& calendar : calendars) ids.push_back(calendar.calID());
         return ids;
     };
@@ -268,14 +269,13 @@ void DRVTableViewController::calendarsRead(std::uint64_t request, CalendarListin
 }
 
 void DRVTableViewController::watchCalendars() {
-    std::vector<fs::path> files;
-    std::vector<fs::path> folders;
+    CalendarWatcher::Paths watched;
     for (const CalendarSource& source : CalendarSources::resolve(m_settings, m_explicitSources)) {
         std::error_code ec;
         if (fs::is_directory(source.path, ec)) {
-            folders.push_back(source.path);
+            watched.folders.push_back(source.path);
         } else if (source.required) {
-            files.push_back(source.path);
+            watched.files.push_back(source.path);
         }
     }
     // Calendar files and folders are named by their paths (the other stores' by a prefix).
@@ -284,12 +284,12 @@ void DRVTableViewController::watchCalendars() {
         std::error_code ec;
         if (!path.is_absolute()) continue;
         if (fs::is_directory(path, ec)) {
-            folders.push_back(path);
+            watched.folders.push_back(path);
         } else {
-            files.push_back(path);
+            watched.files.push_back(path);
         }
     }
-    m_watcher->watch(files, folders);
+    m_watcher->watch(watched);
 }
 
 void DRVTableViewController::awakeFromNib() {
