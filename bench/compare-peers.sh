@@ -12,6 +12,8 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=bench/support.sh
+source "$here/bench/support.sh"
 build="${1:-build}"
 shift || true
 sizes=("$@")
@@ -38,11 +40,7 @@ for tool in "$dorvane" "$generate"; do
   [ -x "$tool" ] || { echo "missing $tool: build the targets dorvane and dorvane-generate-calendar" >&2; exit 2; }
 done
 
-work="$(mktemp -d /tmp/dorvane-peers.XXXXXX)"
-trap 'rm -rf "$work"' EXIT
-export TZ=Europe/Berlin LC_ALL=C.UTF-8 XDG_CONFIG_HOME="$work/config" HOME="$work/home" \
-  XDG_CACHE_HOME="$work/cache"
-mkdir -p "$XDG_CONFIG_HOME" "$HOME"
+private_workspace peers
 from=2026-01-01
 to=2026-03-31  # three months, both ends included
 alldays=sun,mon,tue,wed,thu,fri,sat

@@ -11,6 +11,8 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=bench/support.sh
+source "$here/bench/support.sh"
 build="${1:-build-release}"
 shift || true
 counts=("$@")
@@ -18,15 +20,9 @@ counts=("$@")
 [[ "$build" = /* ]] || build="$here/$build"
 dorvane="${DORVANE:-$build/src/dorvane}"
 libical="$build/bench/dorvane-libical-expand"
-for tool in "$dorvane" "$libical"; do
-  [ -x "$tool" ] || { echo "missing $tool" >&2; exit 2; }
-done
+require_tools "$dorvane" "$libical"
 
-work="$(mktemp -d /tmp/dorvane-count.XXXXXX)"
-trap 'rm -rf "$work"' EXIT
-export TZ=Europe/Berlin LC_ALL=C.UTF-8 HOME="$work/home" XDG_CONFIG_HOME="$work/config" \
-  XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+private_workspace count
 
 measure() {
   /usr/bin/time -f '%e %U %M' -o "$work/time" "$@" >"$work/out"

@@ -11,6 +11,8 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=bench/support.sh
+source "$here/bench/support.sh"
 build="${1:-build-release}"
 shift || true
 sizes=("$@")
@@ -19,15 +21,9 @@ sizes=("$@")
 dorvane="${DORVANE:-$build/src/dorvane}"
 generate="$build/bench/dorvane-generate-calendar"
 libical="$build/bench/dorvane-libical-expand"
-for tool in "$dorvane" "$generate" "$libical"; do
-  [ -x "$tool" ] || { echo "missing $tool" >&2; exit 2; }
-done
+require_tools "$dorvane" "$generate" "$libical"
 
-work="$(mktemp -d /tmp/dorvane-long.XXXXXX)"
-trap 'rm -rf "$work"' EXIT
-export TZ=Europe/Berlin LC_ALL=C.UTF-8 HOME="$work/home" XDG_CONFIG_HOME="$work/config" \
-  XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+private_workspace long
 alldays=sun,mon,tue,wed,thu,fri,sat
 
 # "wall user peakMB" of one run of the command; its standard output goes to $work/out.

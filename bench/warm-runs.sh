@@ -12,6 +12,8 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=bench/support.sh
+source "$here/bench/support.sh"
 build="${1:-build-release}"
 shift || true
 sizes=("$@")
@@ -22,15 +24,9 @@ dorvane="${DORVANE:-$build/src/dorvane}"
 generate="$build/bench/dorvane-generate-calendar"
 libical="$build/bench/dorvane-libical-expand"
 command -v hyperfine >/dev/null || { echo "missing hyperfine (apt-get install hyperfine)" >&2; exit 2; }
-for tool in "$dorvane" "$generate" "$libical"; do
-  [ -x "$tool" ] || { echo "missing $tool" >&2; exit 2; }
-done
+require_tools "$dorvane" "$generate" "$libical"
 
-work="$(mktemp -d /tmp/dorvane-warm.XXXXXX)"
-trap 'rm -rf "$work"' EXIT
-export TZ=Europe/Berlin LC_ALL=C.UTF-8 HOME="$work/home" XDG_CONFIG_HOME="$work/config" \
-  XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME"
+private_workspace warm
 from=2026-01-01
 to=2026-04-01
 alldays=sun,mon,tue,wed,thu,fri,sat
