@@ -83,9 +83,6 @@ struct Window : test::WindowFixture {
         session->window().show();
     }
 
-    QTableView* calendarTable() { return find<QTableView>("calendarTable"); }
-    QTableView* locationTable() { return find<QTableView>("locationTable"); }
-    QString viewText() { return find<QTextEdit>("outputTextEdit")->toPlainText(); }
     std::string id(const char* file) { return fs::canonical(folder / file).string(); }
     TextList chosen() { return settings.stringArrayForKey(keys::CurrentCalendars); }
     QString cell(QTableView* table, int row, int column) {

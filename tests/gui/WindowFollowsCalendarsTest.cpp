@@ -37,9 +37,6 @@ struct Window : test::WindowFixture {
                {keys::EndDate, test::at("2024-02-29T00:00:00Z")}});
         start(sources);
     }
-    QTableView* calendarTable() { return find<QTableView>("calendarTable"); }
-    QTableView* locationTable() { return find<QTableView>("locationTable"); }
-    QString viewText() { return find<QTextEdit>("outputTextEdit")->toPlainText(); }
     QString title(int row) { return calendarTable()->model()->index(row, 1).data().toString(); }
     bool ticked(int row) {
         return calendarTable()->model()->index(row, 0).data(Qt::CheckStateRole).toInt() ==

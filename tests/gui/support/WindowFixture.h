@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QString>
+#include <QTableView>
+#include <QTextEdit>
 #include <QWidget>
 #include <QtGlobal>
 #include <filesystem>
@@ -52,6 +54,10 @@ struct WindowFixture {
     T* find(const char* name) {
         return child<T>(session->window(), name);
     }
+    QTableView* calendarTable() { return find<QTableView>("calendarTable"); }
+    QTableView* locationTable() { return find<QTableView>("locationTable"); }
+    // The list as the output view shows it.
+    QString viewText() { return find<QTextEdit>("outputTextEdit")->toPlainText(); }
     DRVTableViewController& tables() { return session->tables(); }
     DorvaneAppDelegate& delegate() { return session->delegate(); }
 };
