@@ -111,6 +111,7 @@ struct IcsCalendarFile::Impl {
     bool readable = false;
     std::vector<icaltimezone*> zones;         // the zones the file defines, owned
     std::vector<ics::ZonesByTzid> calendars;  // the zones of each VCALENDAR
+    ics::ZonesByTzid lentZones;               // zones named but not defined, not owned
     std::vector<EventText> eventTexts;
     IcsEventIndex index;
     std::vector<SeriesOverrides> overrides;  // by UID
@@ -197,11 +198,13 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::read(const std::filesyst
 }
 
 std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromText(std::string text, std::string name,
-                                                                 Loading loading) {
+                                                                 Loading loading,
+                                                                 ics::ZonesByTzid lentZones) {
     auto impl = std::make_unique<Impl>();
     impl->loading = loading;
     impl->path = std::move(name);
     impl->ownText = std::move(text);
+    impl->lentZones = std::move(lentZones);
     return fromContent(std::move(impl));
 }
 
@@ -264,6 +267,8 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromContent(std::unique_
         impl->zones.push_back(defined);
         impl->calendars[zone.calendar][tzid] = defined;
     }
+    for (ics::ZonesByTzid& calendar : impl->calendars)
+        calendar.insert(impl->lentZones.begin(), impl->lentZones.end());  // defined ones stay
     for (const IcsScanner::Calendar& calendar : record.calendars)
         ics::readCalendarProperties(text, calendar, impl->calendarName, problems);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calendar/CalendarStore.h"
+#include "calendar/IcsEventReader.h"
 #include "platform/TimePoint.h"
 
 namespace dorvane {
@@ -37,9 +38,12 @@ public:
                                                        Loading loading = Loading::Indexed);
 
     // Reads iCalendar `text` handed over by another store; `name` stands for the file's path
-    // in problems. Never fails, as read() does not.
+    // in problems. Never fails, as read() does not. `lentZones` are zones the text names but
+    // does not define, kept by the store that lends them until the file is gone: a zone read
+    // anew works out its transitions anew at every reading, one kept does so once.
     static std::shared_ptr<const IcsCalendarFile> fromText(std::string text, std::string name,
-                                                           Loading loading = Loading::Indexed);
+                                                           Loading loading = Loading::Indexed,
+                                                           ics::ZonesByTzid lentZones = {});
 
     ~IcsCalendarFile();
     IcsCalendarFile(const IcsCalendarFile&) = delete;

@@ -109,6 +109,8 @@ TEST(DesktopCalendarStore, GivesTheOccurrencesTheFileReaderGivesForTheSameCalend
             "2026-03-30T08:00:00.000Z 2026-03-30T09:00:00.000Z Team meeting @Room 1",
             "2026-04-20T08:00:00.000Z 2026-04-20T09:00:00.000Z Team meeting @Room 1"));
     EXPECT_THAT(store.problems(), IsEmpty());
+    // Asked again, with the zones the store's client kept from the first query.
+    EXPECT_EQ(lines(eventsOf(store, {kPersonal})), events);
 }
 
 TEST(DesktopCalendarStore, FloatingTimesFollowTheUsersZone) {

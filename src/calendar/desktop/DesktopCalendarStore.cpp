@@ -217,7 +217,11 @@ struct DesktopCalendarStore::State {
 };
 
 struct DesktopCalendarStore::Fetched {
-    std::string text;  // a VCALENDAR with the events and the zones they name
+    std::string text;  // a VCALENDAR with the events
+    // The zones the events name, as the calendar's client keeps them for as long as the store
+    // lives: lent to the reader, they work out their transitions once, not at every query. The
+    // reader uses them off the GLib thread, while no other call of the store runs.
+    ics::ZonesByTzid zones;
     std::optional<std::string> problem;
 };
 
@@ -323,7 +327,9 @@ std::vector<StoreEvent> DesktopCalendarStore::eventsMatchingPredicate(
             problems.push_back({name, 0, *fetched.problem});
             continue;
         }
-        const auto file = IcsCalendarFile::fromText(std::move(fetched.text), name);
+        const auto file =
+            IcsCalendarFile::fromText(std::move(fetched.text), name,
+                                      IcsCalendarFile::Loading::Indexed, std::move(fetched.zones));
         file->expandOccurrences(
             predicate.start, predicate.end,
             [&](StoreEvent&& event) { found.add(std::move(event), index); }, problems);
@@ -425,19 +431,19 @@ DesktopCalendarStore::Fetched DesktopCalendarStore::fetchEvents(const StoreCalen
             events += takeString(i_cal_component_as_ical_string(component));
         }
 
-        fetched.text =
-            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Dorvane//Desktop calendar//EN\r\n";
         for (const std::string& tzid : tzids) {
-            ICalTimezone* zone = nullptr;
+            ICalTimezone* zone = nullptr;  // the client's, asked of the store once
             Error ignored;  // a zone the store does not hold is looked up by its name
             if (!e_cal_client_get_timezone_sync(client, tzid.c_str(), &zone, nullptr,
                                                 ignored.out()) ||
                 !zone)
                 continue;
-            Ref<ICalComponent> definition(i_cal_timezone_get_component(zone));
-            if (definition)
-                fetched.text += takeString(i_cal_component_as_ical_string(definition.get()));
+            if (auto* native =
+                    static_cast<icaltimezone*>(i_cal_object_get_native(I_CAL_OBJECT(zone))))
+                fetched.zones.emplace(tzid, native);
         }
+        fetched.text =
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Dorvane//Desktop calendar//EN\r\n";
         fetched.text += events;
         fetched.text += "END:VCALENDAR\r\n";
     });
