@@ -11,16 +11,17 @@
 //     this process; warm: unticked and ticked again),
 //   - a change of the file on disk (replaced by a rename, as sync tools do) until the new list
 //     is shown,
-//   - and, for comparison, the processing and formatting of the same list done on the GUI
-//     thread, as the window did before it handed that work to its worker.
+//   - and, for comparison, the processing, formatting and making of the view's document for
+//     the same list, which the window does on its worker.
 #include <stdlib.h>
 
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTableView>
-#include <QTextEdit>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -139,7 +140,7 @@ int main(int argc, char** argv) {
     runUntil(idle);
 
     int listsShown = 0;
-    QObject::connect(window.outputView(), &QTextEdit::textChanged, [&] { ++listsShown; });
+    QObject::connect(window.outputView(), &QPlainTextEdit::textChanged, [&] { ++listsShown; });
     const auto listShown = [&](int before) {
         return [&tables, &listsShown, before] { return listsShown > before && !tables.isBusy(); };
     };
@@ -168,24 +169,25 @@ int main(int argc, char** argv) {
     }
     report("file replaced on disk until a new list is shown", runUntil(listShown(listsShown)),
            stall);
-    // The same list made on the GUI thread, as before: the time is the stall it caused.
+    // The same list made here, step by step: the window does it all on its worker.
     IcsCalendarStore store({CalendarSource{file}});
     DRVCalendarStoreAccess access(store, settings);
     std::vector<StoreEvent> found = access.fetchNeededEvents();
-    QElapsedTimer onGuiThread;
-    onGuiThread.start();
+    QElapsedTimer clock;
+    clock.start();
     DRVProcessedEvents processed = DRVEventProcessor(std::move(found), settings).fetchLocations();
     const StyledText text =
         OutputFormatter(settings).makeTheListWithEvents(processed.finalEventArray);
-    const qint64 processing = onGuiThread.elapsed();
+    const qint64 processing = clock.elapsed();
     std::printf("\nAfter the change the window lists %zu entries, a fresh read of the file %zu.\n",
                 tables.finalEventArray().size(), processed.finalEventArray.size());
-    StyledTextDocument::fill(*window.outputView()->document(), text);
+    const std::unique_ptr<QTextDocument> document =
+        StyledTextDocument::make(text, window.outputView()->font());
     std::printf(
-        "\n%zu entries listed. On the GUI thread (the former window): processing and "
-        "formatting %lld ms, filling the output view %lld ms\n",
+        "\n%zu entries listed. Processing and formatting %lld ms, making the view's document "
+        "%lld ms (both on the worker)\n",
         processed.finalEventArray.size(), static_cast<long long>(processing),
-        static_cast<long long>(onGuiThread.elapsed() - processing));
+        static_cast<long long>(clock.elapsed() - processing));
     std::error_code ec;
     fs::remove_all(root, ec);
     return 0;

@@ -480,6 +480,10 @@
         <source>Add Calendar Folder</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Making the list…</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>dorvane::DorvaneAppDelegate</name>

@@ -480,6 +480,10 @@
         <source>Add Calendar Folder</source>
         <translation>Kalenderordner hinzufügen</translation>
     </message>
+    <message>
+        <source>Making the list…</source>
+        <translation>Liste wird erstellt…</translation>
+    </message>
 </context>
 <context>
     <name>dorvane::DorvaneAppDelegate</name>

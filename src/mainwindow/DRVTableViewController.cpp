@@ -10,11 +10,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
-#include <QTextEdit>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <unordered_set>
@@ -61,6 +63,31 @@ std::filesystem::path calDavAccountsFile(const SettingsStore& settings) {
 
 bool ticked(const auto& record) { return record.box() == 1; }
 
+// The records whose location is one of `locations`, in record order.
+DRVFinalEventList recordsAt(const DRVFinalEventList& records,
+                            const std::unordered_set<std::string>& locations) {
+    DRVFinalEventList found;
+    for (const auto& record : records) {
+        if (locations.contains(record->evLocation())) found.push_back(record);
+    }
+    return found;
+}
+
+// Copies of `records` with display lines made anew from `settings`; the records themselves
+// stay as they are, since the window's thread may read them meanwhile.
+DRVFinalEventList withNewDisplayLines(const DRVFinalEventList& records,
+                                      const SettingsStore& settings) {
+    DRVAttributedDetails details(settings);
+    DRVFinalEventList rebuilt;
+    rebuilt.reserve(records.size());
+    for (const auto& record : records) {
+        auto copy = std::make_shared<DRVFinalEvent>(*record);
+        copy->assignEventDisplayLine(details.displayTextFrom(*copy), details.sharedAttributes());
+        rebuilt.push_back(std::move(copy));
+    }
+    return rebuilt;
+}
+
 std::optional<QString> askWhichSource(const QStringList& sources, QWidget* parent) {
     bool chosen = false;
     const QString source = QInputDialog::getItem(
@@ -78,6 +105,15 @@ struct DRVTableViewController::CalendarListing {
     std::vector<DRVCalendar> calendars;
     std::vector<SourceProblem> problems;
     std::vector<std::string> notices;
+};
+
+// A list the worker made, for the GUI thread: the records and locations, and the document of
+// the records of the locations that were ticked when it was asked.
+struct DRVTableViewController::MadeList {
+    DRVProcessedEvents processed;
+    std::vector<SourceProblem> problems;
+    LocationNames untickedWhenAsked;
+    DocumentHandover document;
 };
 
 DRVTableViewController::DRVTableViewController(SettingsStore& settings, NotificationCenter& center,
@@ -112,6 +148,10 @@ DRVTableViewController::DRVTableViewController(SettingsStore& settings, Notifica
     m_busyBar->setTextVisible(false);
     m_busyBar->hide();
     window.statusBar()->addPermanentWidget(m_busyBar);
+    // While the stores work, the bar shows how far the job is whenever it can tell.
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setInterval(100);
+    connect(m_progressTimer, &QTimer::timeout, this, [this] { showProgress(); });
 
     m_worker = std::make_unique<StoreWorker>();
     connect(m_worker.get(), &StoreWorker::busyChanged, this, [this](bool busy) { showBusy(busy); });
@@ -187,11 +227,26 @@ void DRVTableViewController::showBusy(bool busy) {
     if (busy != m_busyBar->isHidden()) return;
     m_busyBar->setVisible(busy);
     if (busy) {
+        m_busyBar->setRange(0, 0);
+        m_progressTimer->start();
         QApplication::setOverrideCursor(Qt::BusyCursor);
     } else {
+        m_progressTimer->stop();
         QApplication::restoreOverrideCursor();
         m_window.statusBar()->clearMessage();
     }
+}
+
+void DRVTableViewController::showProgress() {
+    const std::optional<int> percent = m_worker->percentDone();
+    if (!percent) {
+        m_busyBar->setRange(0, 0);
+        m_busyBar->setTextVisible(false);
+        return;
+    }
+    m_busyBar->setRange(0, 100);
+    m_busyBar->setValue(*percent);
+    m_busyBar->setTextVisible(true);
 }
 
 bool DRVTableViewController::desktopStoreWanted() const {
@@ -314,65 +369,150 @@ void DRVTableViewController::requestList(bool keepLocationTicks) {
     m_listPending = true;
     // The worker reads a copy of the settings: the person may change them meanwhile.
     std::shared_ptr<const SettingsStore> settings = m_settings.snapshot();
+    auto made = std::make_shared<MadeList>();
+    if (keepLocationTicks) made->untickedWhenAsked = untickedLocationNames();
     postStoreWork(
         tr("Reading events…"),
-        [this, request, settings, keepLocationTicks]() -> std::function<void()> {
+        [this, request, settings, made, keepLocationTicks,
+         font = m_window.outputView()->font()]() -> std::function<void()> {
             const auto superseded = [&] { return request != m_listRequest || !m_store; };
             if (superseded()) return {};
             std::vector<StoreEvent> events =
                 DRVCalendarStoreAccess(*m_store, *settings).fetchNeededEvents();
             if (superseded()) return {};
-            auto processed = std::make_shared<DRVProcessedEvents>(
-                DRVEventProcessor(std::move(events), *settings).fetchLocations());
+            made->processed = DRVEventProcessor(std::move(events), *settings).fetchLocations();
             if (superseded()) return {};
-            auto text = std::make_shared<StyledText>(
-                OutputFormatter(*settings).makeTheListWithEvents(processed->finalEventArray));
-            return [this, request, processed, text, problems = m_store->problems(),
-                    keepLocationTicks] {
-                listMade(request, *processed, *text, problems, keepLocationTicks);
+            const DRVFinalEventList& records = made->processed.finalEventArray;
+            LocationNames shown;
+            for (const auto& location : made->processed.finalLocationArray) {
+                if (!made->untickedWhenAsked.contains(location->location())) {
+                    shown.insert(location->location());
+                }
+            }
+            OutputFormatter formatter(*settings);
+            made->document = makeDocument(
+                formatter.makeTheListWithEvents(
+                    made->untickedWhenAsked.empty() ? records : recordsAt(records, shown)),
+                font);
+            made->problems = m_store->problems();
+            return [this, request, made, keepLocationTicks] {
+                listMade(request, *made, keepLocationTicks);
             };
         });
 }
 
-void DRVTableViewController::listMade(std::uint64_t request, DRVProcessedEvents& processed,
-                                      const StyledText& text, std::vector<SourceProblem> problems,
+void DRVTableViewController::listMade(std::uint64_t request, MadeList& made,
                                       bool keepLocationTicks) {
     if (request != m_listRequest) return;  // superseded by a newer list or the start message
     m_listPending = false;
+    // The list was made with the newest settings: a rebuild asked before is done with it.
+    m_rebuildLines = false;
+    m_listShown = request;
+    DRVProcessedEvents& processed = made.processed;
+    const LocationNames unticked = keepLocationTicks ? untickedLocationNames() : LocationNames{};
     bool narrowed = false;
-    if (keepLocationTicks) {
-        std::unordered_set<std::string> unticked;
-        for (const auto& location : m_eventLocationArray) {
-            if (!ticked(*location)) unticked.insert(location->location());
-        }
-        for (const auto& location : processed.finalLocationArray) {
-            if (unticked.contains(location->location())) {
-                location->setBox(0);
-                narrowed = true;
-            }
+    for (const auto& location : processed.finalLocationArray) {
+        if (unticked.contains(location->location())) {
+            location->setBox(0);
+            narrowed = true;
         }
     }
     m_eventLocationArray = std::move(processed.finalLocationArray);
     m_finalEventArray = std::move(processed.finalEventArray);
     m_listIncompleteFrom = processed.incompleteFrom;
-    m_problems = std::move(problems);
+    m_problems = std::move(made.problems);
     showSourceProblems();
     reloadTable(m_locationTableView);
-    if (narrowed) {
-        applyLocationFilter();
+    if (narrowed) filterLocations();
+    if (unticked == made.untickedWhenAsked) {
+        ++m_viewRequest;
+        showDocument(std::move(*made.document));
     } else {
-        outputText(text);
+        // A location was clicked while the list was made: the view follows the ticks now.
+        requestView(false);
     }
-    if (std::exchange(m_copyWhenListed, false)) sendToPasteboard();
+    copyIfAsked();
 }
 
-void DRVTableViewController::processEventOutputFrom(const DRVFinalEventList& events) {
-    outForm = std::make_unique<OutputFormatter>(m_settings);
-    outputText(outForm->makeTheListWithEvents(events));
+void DRVTableViewController::requestView(bool rebuildLines) {
+    m_rebuildLines = m_rebuildLines || rebuildLines;
+    const std::uint64_t request = ++m_viewRequest;
+    // While a rebuild is not shown, every view rebuilds, so the newest one brings it.
+    if (m_rebuildLines) m_rebuildRequest = request;
+    postStoreWork(tr("Making the list…"),
+                  [this, request, basis = m_listShown, records = m_finalEventArray,
+                   shown = tickedLocationNames(), rebuild = m_rebuildLines,
+                   settings = std::shared_ptr<const SettingsStore>(m_settings.snapshot()),
+                   font = m_window.outputView()->font()]() -> std::function<void()> {
+                      if (request != m_viewRequest && !(rebuild && request == m_rebuildRequest))
+                          return {};
+                      auto rebuilt = std::make_shared<DRVFinalEventList>(
+                          rebuild ? withNewDisplayLines(records, *settings) : DRVFinalEventList{});
+                      DocumentHandover document;
+                      if (request == m_viewRequest) {
+                          document =
+                              makeDocument(OutputFormatter(*settings).makeTheListWithEvents(
+                                               recordsAt(rebuild ? *rebuilt : records, shown)),
+                                           font);
+                      }
+                      return [this, request, basis, rebuild, rebuilt, document] {
+                          if (basis != m_listShown)
+                              return;  // the records of a newer list are shown
+                          if (rebuild && m_rebuildLines && request == m_rebuildRequest) {
+                              m_finalEventArray = std::move(*rebuilt);
+                              m_rebuildLines = false;
+                          }
+                          if (document && request == m_viewRequest)
+                              showDocument(std::move(*document));
+                          copyIfAsked();
+                      };
+                  });
+}
+
+DRVTableViewController::DocumentHandover DRVTableViewController::makeDocument(
+    const StyledText& text, const QFont& font) {
+    std::unique_ptr<QTextDocument> document = StyledTextDocument::make(
+        text, font,
+        [this](std::size_t done, std::size_t total) { m_worker->reportProgress(done, total); });
+    // Handed to the thread of the view, which takes it over.
+    document->moveToThread(QCoreApplication::instance()->thread());
+    return std::make_shared<std::unique_ptr<QTextDocument>>(std::move(document));
+}
+
+void DRVTableViewController::showDocument(std::unique_ptr<QTextDocument> document) {
+    QPlainTextEdit* view = m_window.outputView();
+    // This layout lays out the lines in sight only, when they are painted: a list of many
+    // thousand entries is shown as fast as a short one.
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+    document->setParent(view);
+    view->setDocument(document.release());
+    delete m_shownDocument.data();
+    m_shownDocument = view->document();
+}
+
+void DRVTableViewController::copyIfAsked() {
+    if (!m_rebuildLines && std::exchange(m_copyWhenListed, false)) sendToPasteboard();
+}
+
+DRVTableViewController::LocationNames DRVTableViewController::tickedLocationNames() const {
+    LocationNames names;
+    for (const auto& location : m_eventLocationArray) {
+        if (ticked(*location)) names.insert(location->location());
+    }
+    return names;
+}
+
+DRVTableViewController::LocationNames DRVTableViewController::untickedLocationNames() const {
+    LocationNames names;
+    for (const auto& location : m_eventLocationArray) {
+        if (!ticked(*location)) names.insert(location->location());
+    }
+    return names;
 }
 
 void DRVTableViewController::outputText(const StyledText& text) {
-    StyledTextDocument::fill(*m_window.outputView()->document(), text);
+    ++m_viewRequest;  // a view still being made is not shown
+    showDocument(StyledTextDocument::make(text, m_window.outputView()->font()));
 }
 
 void DRVTableViewController::launchMessage() {
@@ -391,16 +531,12 @@ void DRVTableViewController::updateAttributedDetails() {
         return;
     }
     if (m_finalEventArray.empty()) return;
-    attDetails = std::make_unique<DRVAttributedDetails>(m_settings);
-    for (const auto& record : m_finalEventArray) {
-        record->assignEventDisplayLine(attDetails->displayTextFrom(*record),
-                                       attDetails->sharedAttributes());
-    }
-    processEventOutputFrom(recordsOfTickedLocations());
+    requestView(true);
 }
 
 std::optional<QString> DRVTableViewController::sendToPasteboard() {
-    if (m_listPending && !m_checkedCalendars.empty()) {
+    // Go copies the lines the view is about to show.
+    if ((m_listPending && !m_checkedCalendars.empty()) || m_rebuildLines) {
         m_copyWhenListed = true;
         return std::nullopt;
     }
@@ -486,24 +622,20 @@ void DRVTableViewController::allButtonClicked(QObject*) {
     reloadTable(m_locationTableView);
 }
 
-void DRVTableViewController::applyLocationFilter() {
+void DRVTableViewController::filterLocations() {
     m_filteredLocations.clear();
     for (const auto& location : m_eventLocationArray) {
         if (ticked(*location)) m_filteredLocations.push_back(location);
     }
-    processEventOutputFrom(recordsOfTickedLocations());
+}
+
+void DRVTableViewController::applyLocationFilter() {
+    filterLocations();
+    requestView(false);
 }
 
 DRVFinalEventList DRVTableViewController::recordsOfTickedLocations() const {
-    std::unordered_set<std::string> shown;
-    for (const auto& location : m_eventLocationArray) {
-        if (ticked(*location)) shown.insert(location->location());
-    }
-    DRVFinalEventList records;
-    for (const auto& record : m_finalEventArray) {
-        if (shown.contains(record->evLocation())) records.push_back(record);
-    }
-    return records;
+    return recordsAt(m_finalEventArray, tickedLocationNames());
 }
 
 void DRVTableViewController::refreshCalendars(QObject*) {

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "calendar/CalendarStore.h"
@@ -18,15 +20,17 @@
 #include "calendar/DRVLocation.h"
 #include "platform/StyledText.h"
 
+class QFont;
 class QLabel;
 class QProgressBar;
 class QTableView;
+class QTextDocument;
+class QTimer;
 class QWidget;
 
 namespace dorvane {
 
 class CalendarWatcher;
-class DRVAttributedDetails;
 class CombinedCalendarStore;
 class MainWindow;
 class NotificationCenter;
@@ -34,16 +38,16 @@ class OutputFormatter;
 class RecordTableModel;
 class SettingsStore;
 class StoreWorker;
-struct DRVProcessedEvents;
 
 // The controller behind the calendar table, the location table and the output view: it lists
 // the calendars, processes the events of the ticked ones, shows the dated list of the ticked
 // locations and puts that same list on the clipboard.
 //
-// The stores are read and the list is made on a worker thread (StoreWorker), so the window keeps
-// answering; each result is applied on the GUI thread, and only when no newer request of its
-// kind was made meanwhile. The calendar files and folders are watched: when they change on disk
-// the calendars are listed again and the list made again, ticks kept.
+// The stores are read, the list is made and so is the document the output view shows, on a
+// worker thread (StoreWorker), so the window keeps answering; so are a narrowing by location and
+// a rebuild of the display lines. Each result is applied on the GUI thread, and only when no
+// newer request of its kind was made meanwhile. The calendar files and folders are watched: when
+// they change on disk the calendars are listed again and the list made again, ticks kept.
 class DRVTableViewController : public QObject {
     Q_OBJECT
 public:
@@ -66,13 +70,13 @@ public:
     // Fetches and processes the events of the chosen calendars on the worker, then shows every
     // record. A later call supersedes it: only the newest list is shown.
     void processEvents();
-    // Shows the dated list of `events` in the output view.
-    void processEventOutputFrom(const DRVFinalEventList& events);
-    // Replaces the output view's content with `text`.
+    // Replaces the output view's content with `text` at once (for short texts: a list is made
+    // into a document on the worker).
     void outputText(const StyledText& text);
     // Shows "Select Some Calendars To Get Started" in the date font and colour (red when none).
     void launchMessage();
-    // Rebuilds every display line with the current settings and shows the list again.
+    // Rebuilds every display line with the current settings and shows the list again, both on
+    // the worker.
     void updateAttributedDetails();
     // Puts the records shown (those of the ticked locations) on the clipboard in the form
     // OutputType names. When there is nothing to copy the clipboard stays as it was and the
@@ -143,12 +147,30 @@ private:
     // anew, else the open ones answer (files changed on disk are read again).
     void readCalendars(bool reopen, AfterListing after);
     void calendarsRead(std::uint64_t request, CalendarListing& listing, AfterListing after);
+    // A document made on the worker, owned by whoever holds the last copy until shown.
+    using DocumentHandover = std::shared_ptr<std::unique_ptr<QTextDocument>>;
+    using LocationNames = std::unordered_set<std::string>;
+    struct MadeList;
+
     void requestList(bool keepLocationTicks);
-    void listMade(std::uint64_t request, DRVProcessedEvents& processed, const StyledText& text,
-                  std::vector<SourceProblem> problems, bool keepLocationTicks);
+    void listMade(std::uint64_t request, MadeList& made, bool keepLocationTicks);
+    // Makes the view of the records of the ticked locations on the worker (with their display
+    // lines made anew first when `rebuildLines`, or when an earlier rebuild is not shown yet).
+    void requestView(bool rebuildLines);
+    // The document of `text` for the output view, made on the worker and handed to the GUI
+    // thread; the busy bar shows how far it is.
+    DocumentHandover makeDocument(const StyledText& text, const QFont& font);
+    // Puts `document` in the output view in place of the one shown.
+    void showDocument(std::unique_ptr<QTextDocument> document);
+    void copyIfAsked();
+    LocationNames tickedLocationNames() const;
+    LocationNames untickedLocationNames() const;
+    void showProgress();
     void watchCalendars();
     void showSourceProblems();
     void showNoCalendarsHelp();
+    void filterLocations();
+    // Narrows the view to the ticked locations (on the worker).
     void applyLocationFilter();
     void storeCheckedCalendars();
     void showCheckedCalendars();
@@ -167,12 +189,19 @@ private:
     // reads them to skip work no one waits for.
     std::atomic<std::uint64_t> m_calendarsRequest = 0;
     std::atomic<std::uint64_t> m_listRequest = 0;
+    // The newest request for what the output view shows (a list, a narrowing, a rebuild, the
+    // start-up message), and the newest that also rebuilds the display lines.
+    std::atomic<std::uint64_t> m_viewRequest = 0;
+    std::atomic<std::uint64_t> m_rebuildRequest = 0;
+    // The list request whose records are shown: a view made of older records is dropped.
+    std::uint64_t m_listShown = 0;
     bool m_listPending = false;
+    // Set from a change of the display settings until records with new lines are in place.
+    bool m_rebuildLines = false;
     bool m_copyWhenListed = false;
     std::vector<SourceProblem> m_problems;
     std::vector<std::string> m_notices;
     std::unique_ptr<OutputFormatter> outForm;
-    std::unique_ptr<DRVAttributedDetails> attDetails;
 
     std::uint8_t m_allButtonState = 1;
     DRVLocationList m_filteredLocations;
@@ -188,6 +217,8 @@ private:
     RecordTableModel* m_calendarModel = nullptr;
     RecordTableModel* m_locationModel = nullptr;
     QProgressBar* m_busyBar = nullptr;
+    QTimer* m_progressTimer = nullptr;
+    QPointer<QTextDocument> m_shownDocument;
     CalendarWatcher* m_watcher = nullptr;
     // Declared last, so that it ends (and its running job with it) before the members that job
     // may use.

@@ -40,7 +40,7 @@ MainWindow::~MainWindow() = default;
 
 QTableView* MainWindow::calendarTable() const { return m_ui->calendarTable; }
 QTableView* MainWindow::locationTable() const { return m_ui->locationTable; }
-QTextEdit* MainWindow::outputView() const { return m_ui->outputTextEdit; }
+QPlainTextEdit* MainWindow::outputView() const { return m_ui->outputTextEdit; }
 QPushButton* MainWindow::allButton() const { return m_ui->allButton; }
 QPushButton* MainWindow::refreshButton() const { return m_ui->refreshButton; }
 QLabel* MainWindow::sourceProblemsLabel() const { return m_ui->sourceProblemsLabel; }

@@ -11,10 +11,10 @@ class QDateTimeEdit;
 class QLabel;
 class QLayout;
 class QMenu;
+class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTableView;
-class QTextEdit;
 
 namespace Ui {
 class MainWindow;
@@ -39,7 +39,8 @@ public:
     // ---- The calendar side: tables, output view, calendar commands ----
     QTableView* calendarTable() const;
     QTableView* locationTable() const;
-    QTextEdit* outputView() const;
+    // Shows the list; it lays out only the lines in sight, so a long list costs no more.
+    QPlainTextEdit* outputView() const;
     QPushButton* allButton() const;
     QPushButton* refreshButton() const;
     // Problems met while reading the calendar sources (hidden when there are none).

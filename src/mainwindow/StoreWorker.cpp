@@ -1,5 +1,6 @@
 #include "mainwindow/StoreWorker.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -40,6 +41,7 @@ void StoreWorker::run() {
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
+        m_percentDone = -1;
         Finish finish;
         try {
             finish = job();
@@ -52,6 +54,17 @@ void StoreWorker::run() {
         QMetaObject::invokeMethod(
             this, [this, finish = std::move(finish)] { finished(finish); }, Qt::QueuedConnection);
     }
+}
+
+void StoreWorker::reportProgress(std::size_t done, std::size_t total) {
+    if (total == 0) return;
+    m_percentDone = static_cast<int>(std::min(done, total) * 100 / total);
+}
+
+std::optional<int> StoreWorker::percentDone() const {
+    const int percent = m_percentDone;
+    if (percent < 0) return std::nullopt;
+    return percent;
 }
 
 void StoreWorker::finished(const Finish& finish) {

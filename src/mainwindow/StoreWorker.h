@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace dorvane {
@@ -34,6 +37,12 @@ public:
     // Whether a job is queued or running or its result not yet applied.
     bool busy() const { return m_pending > 0; }
 
+    // Called by the running job, on the worker, when it can tell how far it is: `done` steps of
+    // `total`. Each job starts as one that cannot tell.
+    void reportProgress(std::size_t done, std::size_t total);
+    // The share of the running job done, 0 to 100; none while it cannot tell. Any thread.
+    std::optional<int> percentDone() const;
+
 signals:
     // busy() changed.
     void busyChanged(bool busy);
@@ -48,6 +57,7 @@ private:
     std::condition_variable m_wake;
     std::deque<Job> m_jobs;
     bool m_stopping = false;
+    std::atomic<int> m_percentDone = -1;
     std::thread m_thread;
 };
 

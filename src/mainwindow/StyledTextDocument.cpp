@@ -1,6 +1,7 @@
 #include "mainwindow/StyledTextDocument.h"
 
 #include <QColor>
+#include <QFont>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -21,14 +22,38 @@ QTextCharFormat StyledTextDocument::format(const TextAttributes& attributes) {
     return format;
 }
 
-void StyledTextDocument::fill(QTextDocument& document, const StyledText& text) {
+void StyledTextDocument::fill(QTextDocument& document, const StyledText& text,
+                              const Progress& progress) {
+    // How many runs go in between two reports.
+    constexpr std::size_t kReportEvery = 2000;
     document.clear();
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
-    for (const TextRun& run : text.runs()) {
-        cursor.insertText(QString::fromStdString(run.text), format(run.attributes));
+    const std::vector<TextRun>& runs = text.runs();
+    // A list repeats a few styles many times: each is turned into a format once.
+    const TextAttributes* lastAttributes = nullptr;
+    QTextCharFormat lastFormat;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const TextRun& run = runs[i];
+        if (!lastAttributes || !(*lastAttributes == run.attributes)) {
+            lastFormat = format(run.attributes);
+            lastAttributes = &run.attributes;
+        }
+        cursor.insertText(QString::fromStdString(run.text), lastFormat);
+        if (progress && (i + 1) % kReportEvery == 0) progress(i + 1, runs.size());
     }
     cursor.endEditBlock();
+    if (progress) progress(runs.size(), runs.size());
+}
+
+std::unique_ptr<QTextDocument> StyledTextDocument::make(const StyledText& text,
+                                                        const QFont& defaultFont,
+                                                        const Progress& progress) {
+    auto document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    document->setDefaultFont(defaultFont);
+    fill(*document, text, progress);
+    return document;
 }
 
 QString StyledTextDocument::plainText(const StyledText& text) {

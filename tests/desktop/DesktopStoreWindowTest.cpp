@@ -3,8 +3,8 @@
 // events make the list the same calendar makes from a file.
 #include <QDateTimeEdit>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTableView>
-#include <QTextEdit>
 #include <QtTest>
 #include <cstdlib>
 #include <memory>

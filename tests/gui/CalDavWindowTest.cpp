@@ -6,11 +6,11 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
-#include <QTextEdit>
 #include <QTimer>
 
 #include "app/gui/DorvaneAppDelegate.h"
@@ -191,7 +191,7 @@ private slots:
         session.tables().boxClicked(table, rowOf("Window"));
         test::settle(session.window());
         test::child<QPushButton>(session.window(), "goButton")->click();
-        auto* view = test::child<QTextEdit>(session.window(), "outputTextEdit");
+        auto* view = test::child<QPlainTextEdit>(session.window(), "outputTextEdit");
         QTRY_VERIFY_WITH_TIMEOUT(view->toPlainText().contains("Review"), 10000);
         qunsetenv("XDG_CACHE_HOME");
         clock::pinNow(std::nullopt);

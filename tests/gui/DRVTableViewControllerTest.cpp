@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyle>
@@ -15,7 +16,6 @@
 #include <QTableView>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QtTest>
 #include <memory>
 
@@ -119,7 +119,7 @@ void clickHeading(QTableView* table, int column) {
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, point);
 }
 
-QTextCharFormat formatAt(QTextEdit* view, int position) {
+QTextCharFormat formatAt(QPlainTextEdit* view, int position) {
     QTextCursor cursor(view->document());
     cursor.setPosition(position);
     return cursor.charFormat();
@@ -201,7 +201,7 @@ private slots:
         if (!font.isEmpty()) stored[keys::dateFont] = font.toStdString();
         if (!color.isEmpty()) stored[keys::dateColor] = color.toStdString();
         Window w(stored);
-        QTextEdit* view = w.find<QTextEdit>("outputTextEdit");
+        QPlainTextEdit* view = w.find<QPlainTextEdit>("outputTextEdit");
         QCOMPARE(w.viewText(), kLaunchMessage);
         const QTextCharFormat format = formatAt(view, 3);
         QCOMPARE(format.fontFamilies().toStringList(), families);
@@ -214,7 +214,7 @@ private slots:
         w.settings.setObject(std::string("#00ff00"), keys::dateColor);
         w.nc.postNotificationName(notifications::UpdateAttributes);
         QCOMPARE(w.viewText(), kLaunchMessage);
-        QCOMPARE(formatAt(w.find<QTextEdit>("outputTextEdit"), 3).foreground().color(),
+        QCOMPARE(formatAt(w.find<QPlainTextEdit>("outputTextEdit"), 3).foreground().color(),
                  QColor(255, 0, 0));
     }
 
@@ -223,7 +223,7 @@ private slots:
                   {keys::eventColor, std::string("#008000")}});
         clickBox(w.calendarTable(), 0);
         QCOMPARE(w.viewText(), kWorkList);
-        QTextEdit* view = w.find<QTextEdit>("outputTextEdit");
+        QPlainTextEdit* view = w.find<QPlainTextEdit>("outputTextEdit");
         const QTextCharFormat heading = formatAt(view, 3);
         QCOMPARE(heading.fontFamilies().toStringList(), QStringList{"Helvetica"});
         QCOMPARE(heading.fontPointSize(), qreal{16});
@@ -251,10 +251,12 @@ private slots:
         QPushButton* all = w.find<QPushButton>("allButton");
         QCOMPARE(all->text(), QStringLiteral("De-Select &All"));
         all->click();
+        w.settle();
         QCOMPARE(all->text(), QStringLiteral("Select &All"));
         QVERIFY(!w.boxTicked(locations, 0) && !w.boxTicked(locations, 1));
         QCOMPARE(w.viewText(), QString());
         all->click();
+        w.settle();
         QCOMPARE(all->text(), QStringLiteral("De-Select &All"));
         QVERIFY(w.boxTicked(locations, 0) && w.boxTicked(locations, 1));
         QCOMPARE(w.viewText(), kWorkList);
@@ -311,6 +313,7 @@ private slots:
 
         w.settings.setInteger(3, keys::locationOutputFormat);
         w.nc.postNotificationName(notifications::UpdateAttributes);
+        w.settle();
         QCOMPARE(w.viewText(), QStringLiteral("Monday, 5 February 2024\nStandup [9:00 - 9:15] \n\n"
                                               "Tuesday, 6 February 2024\nReview [14:00 - 15:00] "
                                               "\n\n"));
@@ -318,6 +321,22 @@ private slots:
         w.go(1);
         QVERIFY(!QGuiApplication::clipboard()->text().contains(u"Lunch"));
         QVERIFY(QGuiApplication::clipboard()->text().contains(u"Review [14:00 - 15:00] "));
+    }
+
+    // A rebuild and a narrowing asked together, and Go before either is shown: the view and the
+    // clipboard both get the new lines of the ticked locations only.
+    void rebuildAndNarrowingAskedTogetherBothShow() {
+        Window w;
+        clickBox(w.calendarTable(), 0);
+        w.settings.setInteger(3, keys::locationOutputFormat);
+        w.nc.postNotificationName(notifications::UpdateAttributes);
+        w.tables().locationTableClicked(1);  // untick Cafe while the lines are made anew
+        w.go(0);
+        const QString expected = QStringLiteral(
+            "Monday, 5 February 2024\nStandup [9:00 - 9:15] \n\n"
+            "Tuesday, 6 February 2024\nReview [14:00 - 15:00] \n\n");
+        QCOMPARE(w.viewText(), expected);
+        QCOMPARE(QGuiApplication::clipboard()->text(), expected);
     }
 
     void rebuildAfterTheLastCalendarShowsTheLastRecords() {

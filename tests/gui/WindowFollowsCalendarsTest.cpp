@@ -1,13 +1,16 @@
 // The window works off its thread and follows its calendars: a newer list replaces one still
 // being made, and calendar files and folders changed on disk show at once, ticks kept.
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTableView>
-#include <QTextEdit>
 #include <QtTest>
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 #include "gui/support/WindowFixture.h"
 #include "mainwindow/DRVTableViewController.h"
+#include "mainwindow/StoreWorker.h"
 #include "platform/Clock.h"
 #include "platform/SettingsKeys.h"
 
@@ -71,7 +74,7 @@ private slots:
         QVERIFY(w.viewText().contains(u"Standup"));
 
         QStringList shown;
-        connect(w.find<QTextEdit>("outputTextEdit"), &QTextEdit::textChanged, this,
+        connect(w.find<QPlainTextEdit>("outputTextEdit"), &QPlainTextEdit::textChanged, this,
                 [&] { shown << w.viewText(); });
         // Two lists asked at once: the first (5 and 6 February) must never show.
         w.store({{keys::StartDate, test::at("2024-02-05T00:00:00Z")},
@@ -114,6 +117,7 @@ private slots:
         const int cafe = w.locationRow("Cafe");
         QVERIFY(cafe >= 0);
         w.tables().locationTableClicked(cafe);
+        w.settle();
         QVERIFY(!w.viewText().contains(u"Lunch"));
 
         // A sync tool writes twice: the window follows each time (the watch outlives a rename).
@@ -161,6 +165,31 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.viewText().contains(u"Demo"), 10000);
         QVERIFY(w.viewText().contains(u"Kickoff"));
         QVERIFY(w.ticked(0));
+    }
+
+    // A job that can tell how far it is shows it to the window; the next job starts as one that
+    // cannot tell, until it says otherwise.
+    void theWorkerTellsHowFarItsJobIs() {
+        StoreWorker worker;
+        std::atomic<int> running = 0;
+        std::atomic<int> released = 0;
+        const auto job = [&](int number, bool reports) {
+            return [&, number, reports]() -> StoreWorker::Finish {
+                if (reports) worker.reportProgress(3, 4);
+                running = number;
+                while (released < number) std::this_thread::yield();
+                return {};
+            };
+        };
+        worker.post(job(1, true));
+        worker.post(job(2, false));
+        QTRY_COMPARE(running.load(), 1);
+        QCOMPARE(worker.percentDone().value_or(-1), 75);
+        released = 1;
+        QTRY_COMPARE(running.load(), 2);
+        QVERIFY(!worker.percentDone());
+        released = 2;
+        QTRY_VERIFY(!worker.busy());
     }
 };
 

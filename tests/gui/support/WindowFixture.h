@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPlainTextEdit>
 #include <QString>
 #include <QTableView>
-#include <QTextEdit>
 #include <QWidget>
 #include <QtGlobal>
 #include <filesystem>
@@ -57,7 +57,7 @@ struct WindowFixture {
     QTableView* calendarTable() { return find<QTableView>("calendarTable"); }
     QTableView* locationTable() { return find<QTableView>("locationTable"); }
     // The list as the output view shows it.
-    QString viewText() { return find<QTextEdit>("outputTextEdit")->toPlainText(); }
+    QString viewText() { return find<QPlainTextEdit>("outputTextEdit")->toPlainText(); }
     DRVTableViewController& tables() { return session->tables(); }
     DorvaneAppDelegate& delegate() { return session->delegate(); }
 };
