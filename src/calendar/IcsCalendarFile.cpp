@@ -156,11 +156,21 @@ struct IcsCalendarFile::Impl {
         auto& slot = events[number];
         if (slot) return *slot;
         const EventText& eventText = eventTexts[number];
-        std::vector<SourceProblem> found;
-        slot = std::make_unique<std::vector<IcsEvent>>(
-            ics::readEvents(text.substr(eventText.begin, eventText.end - eventText.begin),
-                            eventText.line, calendars[eventText.calendar], found));
-        addProblems(std::move(found));
+        const std::string_view eventSource =
+            text.substr(eventText.begin, eventText.end - eventText.begin);
+        const ics::ZonesByTzid& eventZones = calendars[eventText.calendar];
+        std::optional<IcsEvent> plain;
+        if (loading == Loading::Indexed)
+            plain = ics::readPlainEvent(eventSource, eventText.line, eventZones);
+        if (plain) {
+            slot = std::make_unique<std::vector<IcsEvent>>();
+            slot->push_back(std::move(*plain));
+        } else {
+            std::vector<SourceProblem> found;
+            slot = std::make_unique<std::vector<IcsEvent>>(
+                ics::readEvents(eventSource, eventText.line, eventZones, found));
+            addProblems(std::move(found));
+        }
         if (eventText.overrides >= 0 && !slot->empty() && !slot->front().isOverride)
             takeOverrides(slot->front(), overrides[static_cast<std::size_t>(eventText.overrides)]);
         return *slot;

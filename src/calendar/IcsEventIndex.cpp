@@ -13,8 +13,10 @@ void IcsEventIndex::add(std::uint32_t item, Seconds first, Seconds last) {
 }
 
 void IcsEventIndex::seal() {
-    std::stable_sort(m_short.begin(), m_short.end(),
-                     [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    // Items found are sorted by number afterwards, so entries that start together may lie in any
+    // order: an unstable sort, which needs no buffer, does.
+    std::sort(m_short.begin(), m_short.end(),
+              [](const Entry& a, const Entry& b) { return a.first < b.first; });
 }
 
 std::vector<std::uint32_t> IcsEventIndex::itemsTouching(Seconds start, Seconds end) const {

@@ -159,13 +159,6 @@ struct TimeReader {
     }
 };
 
-// Whether the fields of `t` name a real day (and time of day).
-bool isRealTime(const icaltimetype& t) {
-    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > icaltime_days_in_month(t.month, t.year))
-        return false;
-    return t.is_date || (t.hour <= 23 && t.minute <= 59 && t.second <= 60);
-}
-
 // The series of one VEVENT; none when it has no start.
 std::optional<IcsEvent> readEvent(icalcomponent* event, TimeReader& resolved) {
     icalproperty* dtstart = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
@@ -370,6 +363,12 @@ void readCalendarProperties(std::string_view fileText, const IcsScanner::Calenda
             calendarName = value;
     }
     icalcomponent_free(header);
+}
+
+bool isRealTime(const icaltimetype& t) {
+    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > icaltime_days_in_month(t.month, t.year))
+        return false;
+    return t.is_date || (t.hour <= 23 && t.minute <= 59 && t.second <= 60);
 }
 
 icaltimetype readTime(const std::string& value, std::string_view tzid, const ZonesByTzid& zones) {

@@ -57,6 +57,13 @@ struct IcsEvent {
 std::vector<IcsEvent> readEvents(std::string_view text, int firstLine, const ZonesByTzid& zones,
                                  std::vector<SourceProblem>& problems);
 
+// The event of the text of one top-level VEVENT read by hand, when it is written in the plain
+// form most writers use: one event with its alarms, texts without parameters, times with at most
+// TZID and VALUE. Gives what readEvents() gives for it; none when the text is in any other form or
+// readEvents() would find a problem in it, and then readEvents() must read it.
+std::optional<IcsEvent> readPlainEvent(std::string_view text, int firstLine,
+                                       const ZonesByTzid& zones);
+
 // The most observances (STANDARD, DAYLIGHT) with a rule that one VTIMEZONE may have: each costs
 // time in every year that times are read in, and a real zone has a handful.
 inline constexpr int kMaxRepeatingObservances = 100;
@@ -76,5 +83,8 @@ void readCalendarProperties(std::string_view fileText, const IcsScanner::Calenda
 // A DATE or DATE-TIME value as the scan found it, with the zone its TZID names (empty: none);
 // a null time when the value cannot be read.
 icaltimetype readTime(const std::string& value, std::string_view tzid, const ZonesByTzid& zones);
+
+// Whether the fields of `t` name a real day (and time of day).
+bool isRealTime(const icaltimetype& t);
 
 }  // namespace dorvane::ics

@@ -1,6 +1,8 @@
 #include "calendar/IcsEventSpan.h"
 
 #include <algorithm>
+#include <bit>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -131,6 +133,25 @@ bool everyMonthHoldsMonthDays(std::string_view list) {
     });
 }
 
+// The number of different weekdays a BYDAY list of plain weekdays names; 0 when a value is not
+// a plain weekday.
+int distinctWeekdays(std::string_view list) {
+    static constexpr std::string_view kDays[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+    unsigned named = 0;
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        const std::string_view day = list.substr(0, comma);
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        const auto found = std::find_if(std::begin(kDays), std::end(kDays), [&](auto name) {
+            return day.size() == 2 && upperAscii(day[0]) == name[0] &&
+                   upperAscii(day[1]) == name[1];
+        });
+        if (found == std::end(kDays)) return 0;
+        named |= 1u << (found - std::begin(kDays));
+    }
+    return std::popcount(named);
+}
+
 // The latest wall-clock reading at which a rule may still start an occurrence, from its
 // UNTIL, or from its COUNT where every period of the rule surely holds an occurrence;
 // kNoLimit when neither tells.
@@ -178,10 +199,12 @@ Seconds ruleEnd(std::string_view rule, Seconds start, const std::string_view sta
     // Periods that hold at least one occurrence each, so COUNT of them and the first, which
     // may hold none after the start, reach the last occurrence.
     Seconds period = 0;
+    long perPeriod = 1;  // occurrences that every period after the first surely holds
     if (frequency == "DAILY" && !byDay && !byMonthDay) {
         period = 86400;
     } else if (frequency == "WEEKLY" && !byMonthDay) {
         period = 7 * 86400;
+        if (byDay) perPeriod = std::max(distinctWeekdays(*byDay), 1);
     } else if (frequency == "MONTHLY" && !(byDay && byMonthDay) &&
                (byDay        ? everyMonthHoldsDays(*byDay)
                 : byMonthDay ? everyMonthHoldsMonthDays(*byMonthDay)
@@ -193,7 +216,33 @@ Seconds ruleEnd(std::string_view rule, Seconds start, const std::string_view sta
     } else {
         return IcsEventIndex::kNoLimit;
     }
-    return start + (count + 1) * interval * period;
+    return start + ((count + perPeriod - 1) / perPeriod + 1) * interval * period;
+}
+
+// The wall-clock span of the dates an RDATE value lists (DATE, DATE-TIME or PERIOD values,
+// comma-separated), each lasting `length` unless it is a period; none unless all are well formed.
+std::optional<IcsEventSpan> extraDatesSpan(std::string_view list, Seconds length) {
+    std::optional<IcsEventSpan> span;
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        std::string_view value = list.substr(0, comma);
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        const std::size_t slash = value.find('/');
+        const auto begin = wallSecondsOf(value.substr(0, slash));
+        if (!begin) return std::nullopt;
+        Seconds finish = *begin + std::max<Seconds>(length, 86400);
+        if (slash != std::string_view::npos) {
+            const std::string_view rest = value.substr(slash + 1);
+            const auto periodEnd = wallSecondsOf(rest);
+            const auto periodLength = periodEnd ? std::optional<Seconds>() : durationSeconds(rest);
+            if (!periodEnd && !periodLength) return std::nullopt;
+            finish = std::max(finish, periodEnd ? *periodEnd : *begin + *periodLength);
+        }
+        if (!span) span = IcsEventSpan{*begin, finish};
+        span->first = std::min(span->first, *begin);
+        span->last = std::max(span->last, finish);
+    }
+    return span;
 }
 
 }  // namespace
@@ -216,8 +265,14 @@ std::optional<IcsEventSpan> IcsEventSpan::of(const IcsScanner::Component& c) {
         if (!wallSecondsOf(c.recurrenceId.value)) return std::nullopt;
         return IcsEventSpan{*start - kZoneSlack, end + kZoneSlack};
     }
-    if (c.hasExtraDates) return IcsEventSpan{-IcsEventIndex::kNoLimit, IcsEventIndex::kNoLimit};
+    Seconds first = *start;
     Seconds last = end;
+    for (std::string_view dates : c.extraDates) {
+        const std::optional<IcsEventSpan> extra = extraDatesSpan(dates, end - *start);
+        if (!extra) return IcsEventSpan{-IcsEventIndex::kNoLimit, IcsEventIndex::kNoLimit};
+        first = std::min(first, extra->first);
+        last = std::max(last, extra->last);
+    }
     for (std::string_view rule : c.rules) {
         const Seconds ruleLast = ruleEnd(rule, *start, c.start.value);
         if (ruleLast >= IcsEventIndex::kNoLimit) {
@@ -226,8 +281,8 @@ std::optional<IcsEventSpan> IcsEventSpan::of(const IcsScanner::Component& c) {
         }
         last = std::max(last, ruleLast + (end - *start));
     }
-    if (last >= IcsEventIndex::kNoLimit) return IcsEventSpan{*start - kZoneSlack, last};
-    return IcsEventSpan{*start - kZoneSlack, last + kZoneSlack};
+    if (last >= IcsEventIndex::kNoLimit) return IcsEventSpan{first - kZoneSlack, last};
+    return IcsEventSpan{first - kZoneSlack, last + kZoneSlack};
 }
 
 }  // namespace dorvane

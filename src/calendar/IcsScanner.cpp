@@ -226,7 +226,7 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
                         component.duration.reset();
                         component.uid.reset();
                         component.rules.clear();
-                        component.hasExtraDates = false;
+                        component.extraDates.clear();
                         m_unfolded.clear();
                         component.textBegin = lineStart;
                         component.line = lineNumber;
@@ -291,8 +291,9 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
         const bool isDuration = equalsUpper(name, "DURATION");
         const bool isUid = equalsUpper(name, "UID");
         const bool isRule = equalsUpper(name, "RRULE");
-        if (equalsUpper(name, "RDATE")) component.hasExtraDates = true;
-        if (!(isStart || isEnd || isRecurrenceId || isDuration || isUid || isRule)) continue;
+        const bool isExtraDate = equalsUpper(name, "RDATE");
+        if (!(isStart || isEnd || isRecurrenceId || isDuration || isUid || isRule || isExtraDate))
+            continue;
         const std::optional<PropertyParts> parts = splitProperty(wholeLine());
         if (!parts) {
             component.needsFullRead = true;
@@ -317,6 +318,8 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
             if (!component.duration) component.duration = value;
         } else if (isUid) {
             if (!component.uid) component.uid = value;
+        } else if (isExtraDate) {
+            component.extraDates.push_back(value);
         } else {
             component.rules.push_back(value);
         }

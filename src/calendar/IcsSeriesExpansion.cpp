@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calendar/IcsCountedRule.h"
+#include "calendar/IcsPlainRule.h"
 #include "calendar/IcsWallClock.h"
 
 namespace dorvane::ics {
@@ -254,14 +255,18 @@ SeriesExpansion expandSeries(const IcsEvent& series, TimePoint start, TimePoint 
                 rule.until.zone = nullptr;
             }
         }
-        const RuleWalk walk = iteratorFrom(rule, ruleStart, skipTo);
+        // Rules of days and longer with the common parts are followed without libical, straight
+        // from the period of the range's start.
+        std::optional<PlainRuleWalk> plain;
+        if (skipTo && !ruleStart.zone) plain = PlainRuleWalk::from(rule, ruleStart, targetDay);
+        const RuleWalk walk = plain ? RuleWalk{} : iteratorFrom(rule, ruleStart, skipTo);
         icalrecur_iterator* iterator = walk.iterator;
-        if (!iterator) continue;
+        if (!iterator && !plain) continue;
+        auto next = [&]() { return plain ? plain->next() : icalrecur_iterator_next(iterator); };
         icaltimetype previous = series.start;
         bool first = true;
         long long taken = 0;
-        for (icaltimetype t = icalrecur_iterator_next(iterator); !icaltime_is_null_time(t);
-             t = icalrecur_iterator_next(iterator)) {
+        for (icaltimetype t = next(); !icaltime_is_null_time(t); t = next()) {
             if (walk.limit >= 0 && taken++ == walk.limit) break;
             // A rule that stands still or runs backwards would never reach the range end.
             if (wallBefore(t, previous) || (!first && !wallBefore(previous, t))) break;
@@ -278,7 +283,7 @@ SeriesExpansion expandSeries(const IcsEvent& series, TimePoint start, TimePoint 
             if (begin >= end + reach) break;
             offer(t, begin, std::nullopt);
         }
-        icalrecur_iterator_free(iterator);
+        if (iterator) icalrecur_iterator_free(iterator);
         if (!result.complete) break;
     }
 
