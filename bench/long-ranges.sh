@@ -29,7 +29,8 @@ alldays=sun,mon,tue,wed,thu,fri,sat
 # "wall user peakMB" of one run of the command; its standard output goes to $work/out.
 measure() {
   /usr/bin/time -f '%e %U %M' -o "$work/time" "$@" >"$work/out"
-  awk '{printf "%s | %s | %.0f", $1, $2, $3/1024}' "$work/time"
+  # The last line: a status the list exits with (entries left out) comes before it.
+  tail -1 "$work/time" | awk '{printf "%s | %s | %.0f", $1, $2, $3/1024}'
 }
 
 echo "load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
