@@ -12,7 +12,6 @@
 #include <QMimeData>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
@@ -26,6 +25,7 @@
 #include "calendar/CombinedCalendarStore.h"
 #include "calendar/DRVCalendarStoreAccess.h"
 #include "calendar/DRVEventProcessor.h"
+#include "mainwindow/BusyPanel.h"
 #include "mainwindow/CalendarWatcher.h"
 #include "mainwindow/ClipboardData.h"
 #include "mainwindow/FileDialog.h"
@@ -140,15 +140,9 @@ DRVTableViewController::DRVTableViewController(SettingsStore& settings, Notifica
     m_storeNoticeLabel->setEnabled(false);
     window.statusBar()->addPermanentWidget(m_storeNoticeLabel);
 
-    // The busy sign: a moving bar beside the status message while the stores work.
-    m_busyBar = new QProgressBar(window.statusBar());
-    m_busyBar->setObjectName(QStringLiteral("busyBar"));
-    m_busyBar->setRange(0, 0);
-    m_busyBar->setMaximumWidth(160);
-    m_busyBar->setTextVisible(false);
-    m_busyBar->hide();
-    window.statusBar()->addPermanentWidget(m_busyBar);
-    // While the stores work, the bar shows how far the job is whenever it can tell.
+    // The busy sign, over the output view where the list will show, while the stores work; its
+    // bar shows how far the job is whenever the job can tell.
+    m_busyPanel = new BusyPanel(*window.outputView());
     m_progressTimer = new QTimer(this);
     m_progressTimer->setInterval(100);
     connect(m_progressTimer, &QTimer::timeout, this, [this] { showProgress(); });
@@ -210,7 +204,7 @@ DRVTableViewController::DRVTableViewController(SettingsStore& settings, Notifica
 DRVTableViewController::~DRVTableViewController() {
     // The running job ends before the store and the rest it may use.
     m_worker.reset();
-    if (!m_busyBar->isHidden()) {
+    if (m_busyPanel->busy()) {
         QApplication::restoreOverrideCursor();
     }
 }
@@ -219,35 +213,24 @@ bool DRVTableViewController::isBusy() const { return m_worker->busy(); }
 
 void DRVTableViewController::postStoreWork(const QString& message,
                                            std::function<std::function<void()>()> job) {
-    m_window.statusBar()->showMessage(message);
+    m_busyPanel->setMessage(message);
     m_worker->post(std::move(job));
 }
 
 void DRVTableViewController::showBusy(bool busy) {
-    if (busy != m_busyBar->isHidden()) return;
-    m_busyBar->setVisible(busy);
+    if (busy == m_busyPanel->busy()) return;
     if (busy) {
-        m_busyBar->setRange(0, 0);
+        m_busyPanel->showBusy();
         m_progressTimer->start();
         QApplication::setOverrideCursor(Qt::BusyCursor);
     } else {
         m_progressTimer->stop();
+        m_busyPanel->hideBusy();
         QApplication::restoreOverrideCursor();
-        m_window.statusBar()->clearMessage();
     }
 }
 
-void DRVTableViewController::showProgress() {
-    const std::optional<int> percent = m_worker->percentDone();
-    if (!percent) {
-        m_busyBar->setRange(0, 0);
-        m_busyBar->setTextVisible(false);
-        return;
-    }
-    m_busyBar->setRange(0, 100);
-    m_busyBar->setValue(*percent);
-    m_busyBar->setTextVisible(true);
-}
+void DRVTableViewController::showProgress() { m_busyPanel->setProgress(m_worker->percentDone()); }
 
 bool DRVTableViewController::desktopStoreWanted() const {
     return m_desktopStoreAllowed && CombinedCalendarStore::desktopStoreWanted(m_settings);
@@ -373,8 +356,8 @@ void DRVTableViewController::requestList(bool keepLocationTicks) {
     if (keepLocationTicks) made->untickedWhenAsked = untickedLocationNames();
     postStoreWork(
         tr("Reading events…"),
-        [this, request, settings, made, keepLocationTicks,
-         font = m_window.outputView()->font()]() -> std::function<void()> {
+        [this, request, settings, made, keepLocationTicks, font = m_window.outputView()->font(),
+         worker = m_worker.get()]() -> std::function<void()> {
             const auto superseded = [&] { return request != m_listRequest || !m_store; };
             if (superseded()) return {};
             std::vector<StoreEvent> events =
@@ -393,7 +376,7 @@ void DRVTableViewController::requestList(bool keepLocationTicks) {
             made->document = makeDocument(
                 formatter.makeTheListWithEvents(
                     made->untickedWhenAsked.empty() ? records : recordsAt(records, shown)),
-                font);
+                font, *worker);
             made->problems = m_store->problems();
             return [this, request, made, keepLocationTicks] {
                 listMade(request, *made, keepLocationTicks);
@@ -439,41 +422,39 @@ void DRVTableViewController::requestView(bool rebuildLines) {
     const std::uint64_t request = ++m_viewRequest;
     // While a rebuild is not shown, every view rebuilds, so the newest one brings it.
     if (m_rebuildLines) m_rebuildRequest = request;
-    postStoreWork(tr("Making the list…"),
-                  [this, request, basis = m_listShown, records = m_finalEventArray,
-                   shown = tickedLocationNames(), rebuild = m_rebuildLines,
-                   settings = std::shared_ptr<const SettingsStore>(m_settings.snapshot()),
-                   font = m_window.outputView()->font()]() -> std::function<void()> {
-                      if (request != m_viewRequest && !(rebuild && request == m_rebuildRequest))
-                          return {};
-                      auto rebuilt = std::make_shared<DRVFinalEventList>(
-                          rebuild ? withNewDisplayLines(records, *settings) : DRVFinalEventList{});
-                      DocumentHandover document;
-                      if (request == m_viewRequest) {
-                          document =
-                              makeDocument(OutputFormatter(*settings).makeTheListWithEvents(
-                                               recordsAt(rebuild ? *rebuilt : records, shown)),
-                                           font);
-                      }
-                      return [this, request, basis, rebuild, rebuilt, document] {
-                          if (basis != m_listShown)
-                              return;  // the records of a newer list are shown
-                          if (rebuild && m_rebuildLines && request == m_rebuildRequest) {
-                              m_finalEventArray = std::move(*rebuilt);
-                              m_rebuildLines = false;
-                          }
-                          if (document && request == m_viewRequest)
-                              showDocument(std::move(*document));
-                          copyIfAsked();
-                      };
-                  });
+    postStoreWork(
+        tr("Making the list…"),
+        [this, request, basis = m_listShown, records = m_finalEventArray,
+         shown = tickedLocationNames(), rebuild = m_rebuildLines,
+         settings = std::shared_ptr<const SettingsStore>(m_settings.snapshot()),
+         font = m_window.outputView()->font(), worker = m_worker.get()]() -> std::function<void()> {
+            if (request != m_viewRequest && !(rebuild && request == m_rebuildRequest)) return {};
+            auto rebuilt = std::make_shared<DRVFinalEventList>(
+                rebuild ? withNewDisplayLines(records, *settings) : DRVFinalEventList{});
+            DocumentHandover document;
+            if (request == m_viewRequest) {
+                document = makeDocument(OutputFormatter(*settings).makeTheListWithEvents(
+                                            recordsAt(rebuild ? *rebuilt : records, shown)),
+                                        font, *worker);
+            }
+            return [this, request, basis, rebuild, rebuilt, document] {
+                // Dropped when the records of a newer list are shown.
+                if (basis != m_listShown) return;
+                if (rebuild && m_rebuildLines && request == m_rebuildRequest) {
+                    m_finalEventArray = std::move(*rebuilt);
+                    m_rebuildLines = false;
+                }
+                if (document && request == m_viewRequest) showDocument(std::move(*document));
+                copyIfAsked();
+            };
+        });
 }
 
 DRVTableViewController::DocumentHandover DRVTableViewController::makeDocument(
-    const StyledText& text, const QFont& font) {
+    const StyledText& text, const QFont& font, StoreWorker& worker) {
     std::unique_ptr<QTextDocument> document = StyledTextDocument::make(
         text, font,
-        [this](std::size_t done, std::size_t total) { m_worker->reportProgress(done, total); });
+        [&worker](std::size_t done, std::size_t total) { worker.reportProgress(done, total); });
     // Handed to the thread of the view, which takes it over.
     document->moveToThread(QCoreApplication::instance()->thread());
     return std::make_shared<std::unique_ptr<QTextDocument>>(std::move(document));

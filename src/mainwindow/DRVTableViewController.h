@@ -22,7 +22,6 @@
 
 class QFont;
 class QLabel;
-class QProgressBar;
 class QTableView;
 class QTextDocument;
 class QTimer;
@@ -30,6 +29,7 @@ class QWidget;
 
 namespace dorvane {
 
+class BusyPanel;
 class CalendarWatcher;
 class CombinedCalendarStore;
 class MainWindow;
@@ -157,9 +157,11 @@ private:
     // Makes the view of the records of the ticked locations on the worker (with their display
     // lines made anew first when `rebuildLines`, or when an earlier rebuild is not shown yet).
     void requestView(bool rebuildLines);
-    // The document of `text` for the output view, made on the worker and handed to the GUI
-    // thread; the busy bar shows how far it is.
-    DocumentHandover makeDocument(const StyledText& text, const QFont& font);
+    // The document of `text` for the output view, made on `worker` and handed to the GUI
+    // thread; the busy bar shows how far it is. (The worker is passed in, as the job that calls
+    // this may still run while the controller lets go of its worker.)
+    static DocumentHandover makeDocument(const StyledText& text, const QFont& font,
+                                         StoreWorker& worker);
     // Puts `document` in the output view in place of the one shown.
     void showDocument(std::unique_ptr<QTextDocument> document);
     void copyIfAsked();
@@ -216,7 +218,7 @@ private:
     QLabel* m_storeNoticeLabel = nullptr;
     RecordTableModel* m_calendarModel = nullptr;
     RecordTableModel* m_locationModel = nullptr;
-    QProgressBar* m_busyBar = nullptr;
+    BusyPanel* m_busyPanel = nullptr;
     QTimer* m_progressTimer = nullptr;
     QPointer<QTextDocument> m_shownDocument;
     CalendarWatcher* m_watcher = nullptr;
