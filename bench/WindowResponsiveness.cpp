@@ -162,11 +162,12 @@ int main(int argc, char** argv) {
         "T120000Z\r\nDTEND:" + from.substr(0, 4) + from.substr(5, 2) + from.substr(8, 2) +
         "T130000Z\r\nSUMMARY:Added on disk\r\nEND:VEVENT\r\n";
     calendar.insert(calendar.rfind("END:VCALENDAR"), extra);
-    stall.reset();
     {
         std::ofstream(root / ".generated.ics.partial", std::ios::binary) << calendar;
         fs::rename(root / ".generated.ics.partial", file);
     }
+    // Writing the file here is the sync tool's work, not the window's: it is not counted.
+    stall.reset();
     report("file replaced on disk until a new list is shown", runUntil(listShown(listsShown)),
            stall);
     // The same list made here, step by step: the window does it all on its worker.

@@ -401,6 +401,10 @@ void DRVTableViewController::listMade(std::uint64_t request, MadeList& made,
         }
     }
     m_eventLocationArray = std::move(processed.finalLocationArray);
+    // The former records are freed on the worker: many thousand take a while.
+    m_worker->dispose([former = std::make_shared<DRVFinalEventList>(std::move(m_finalEventArray))] {
+        former->clear();
+    });
     m_finalEventArray = std::move(processed.finalEventArray);
     m_listIncompleteFrom = processed.incompleteFrom;
     m_problems = std::move(made.problems);
@@ -467,7 +471,11 @@ void DRVTableViewController::showDocument(std::unique_ptr<QTextDocument> documen
     document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
     document->setParent(view);
     view->setDocument(document.release());
-    delete m_shownDocument.data();
+    // The former document is freed on the worker: a long one takes a while.
+    if (m_shownDocument) {
+        m_shownDocument->setParent(nullptr);
+        m_worker->dispose(m_shownDocument.data());
+    }
     m_shownDocument = view->document();
 }
 

@@ -1,12 +1,17 @@
 #include "mainwindow/StoreWorker.h"
 
+#include <QThread>
 #include <algorithm>
 #include <exception>
 #include <utility>
 
 namespace dorvane {
 
-StoreWorker::StoreWorker(QObject* parent) : QObject(parent), m_thread([this] { run(); }) {}
+StoreWorker::StoreWorker(QObject* parent) : QObject(parent), m_thread([this] { run(); }) {
+    // The worker's thread is known to Qt once it runs: objects are moved there to be deleted.
+    std::unique_lock lock(m_mutex);
+    m_wake.wait(lock, [this] { return m_workerThread != nullptr; });
+}
 
 StoreWorker::~StoreWorker() {
     {
@@ -14,7 +19,7 @@ StoreWorker::~StoreWorker() {
         m_stopping = true;
         m_jobs.clear();
     }
-    m_wake.notify_one();
+    m_wake.notify_all();
     m_thread.join();
 }
 
@@ -28,18 +33,48 @@ void StoreWorker::post(Job job) {
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(std::move(job));
     }
-    m_wake.notify_one();
+    m_wake.notify_all();
+}
+
+void StoreWorker::dispose(std::function<void()> release) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_releases.push_back(std::move(release));
+    }
+    m_wake.notify_all();
+}
+
+void StoreWorker::dispose(QObject* object) {
+    object->moveToThread(m_workerThread);
+    dispose([object] { delete object; });
 }
 
 void StoreWorker::run() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_workerThread = QThread::currentThread();
+    }
+    m_wake.notify_all();
     for (;;) {
         Job job;
+        std::function<void()> release;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
-            if (m_stopping) return;
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
+            m_wake.wait(lock,
+                        [this] { return m_stopping || !m_jobs.empty() || !m_releases.empty(); });
+            if (!m_releases.empty()) {
+                release = std::move(m_releases.front());
+                m_releases.pop_front();
+            } else if (m_stopping) {
+                return;
+            } else {
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+        }
+        if (release) {
+            release();
+            continue;
         }
         m_percentDone = -1;
         Finish finish;

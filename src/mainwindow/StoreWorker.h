@@ -10,6 +10,8 @@
 #include <optional>
 #include <thread>
 
+class QThread;
+
 namespace dorvane {
 
 // One thread of its own on which the window's calendar store work runs, job after job in the
@@ -34,6 +36,12 @@ public:
     void post(Job job);
     void setFailureHandler(std::function<void(const QString& message)> onFailure);
 
+    // Frees what `release` holds on the worker, between jobs, without making the window busy: a
+    // long list takes a while to free. Runs before the worker ends, even when it is ending.
+    void dispose(std::function<void()> release);
+    // Deletes `object` (which has no parent, and lives on the GUI thread) on the worker.
+    void dispose(QObject* object);
+
     // Whether a job is queued or running or its result not yet applied.
     bool busy() const { return m_pending > 0; }
 
@@ -56,6 +64,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Job> m_jobs;
+    std::deque<std::function<void()>> m_releases;
+    QThread* m_workerThread = nullptr;  // under m_mutex until the constructor returns
     bool m_stopping = false;
     std::atomic<int> m_percentDone = -1;
     std::thread m_thread;
