@@ -8,7 +8,7 @@
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #if DORVANE_HAVE_EDS
-#include "calendar/desktop/DesktopCalendarStore.h"
+#include "calendar/DesktopStoreLoader.h"
 #endif
 #if DORVANE_HAVE_CALDAV
 #include "calendar/caldav/AccountSync.h"
@@ -37,9 +37,9 @@ std::unique_ptr<CombinedCalendarStore> CombinedCalendarStore::open(
     std::vector<std::string> notices;
 #if DORVANE_HAVE_EDS
     if (useDesktopStore) {
-        auto desktop = std::make_unique<DesktopCalendarStore>();
-        if (auto reason = desktop->unavailableReason()) {
-            notices.push_back(std::move(*reason));
+        std::string unavailable;
+        if (auto desktop = openDesktopStore(unavailable); !desktop) {
+            notices.push_back(std::move(unavailable));
         } else {
             std::erase_if(sources, [](const CalendarSource& s) { return s.desktopStoreFile; });
             backends.push_back(std::move(desktop));
