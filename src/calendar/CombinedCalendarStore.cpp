@@ -1,6 +1,7 @@
 #include "calendar/CombinedCalendarStore.h"
 
 #include <algorithm>
+#include <system_error>
 #include <tuple>
 
 #include "calendar/EventsInStoreOrder.h"
@@ -11,8 +12,7 @@
 #include "calendar/DesktopStoreLoader.h"
 #endif
 #if DORVANE_HAVE_CALDAV
-#include "calendar/caldav/AccountSync.h"
-#include "calendar/caldav/CalDavCalendarStore.h"
+#include "calendar/caldav/CalDavModule.h"
 #endif
 
 namespace dorvane {
@@ -49,13 +49,13 @@ std::unique_ptr<CombinedCalendarStore> CombinedCalendarStore::open(
     (void)useDesktopStore;
 #endif
 #if DORVANE_HAVE_CALDAV
-    if (!calDavAccounts.empty()) {
-        std::string problem;
-        auto accounts = caldav::AccountsFile(calDavAccounts).load(problem);
-        if (!problem.empty()) notices.push_back(std::move(problem));
-        if (!accounts.empty()) {
-            backends.push_back(std::make_unique<caldav::CalDavCalendarStore>(std::move(accounts),
-                                                                             caldav::mirrorRoot()));
+    if (std::error_code missing; std::filesystem::exists(calDavAccounts, missing) || missing) {
+        std::string error;
+        if (const auto* calDav = caldav::calDavStoreFunctions(error)) {
+            if (CalendarStore* store = calDav->open(calDavAccounts, notices))
+                backends.emplace_back(store);
+        } else {
+            notices.push_back("the CalDAV accounts cannot be read: " + error);
         }
     }
 #else

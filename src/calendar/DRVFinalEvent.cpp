@@ -3,13 +3,14 @@
 #include <utility>
 
 #include "calendar/ZUBDateForms.h"
+#include "platform/StyleSettings.h"
 
 namespace dorvane {
 namespace {
 
 // The attributes of a record without a display line.
-const std::shared_ptr<const TextAttributes>& noAttributes() {
-    static const auto none = std::make_shared<const TextAttributes>();
+const std::shared_ptr<const DeferredTextAttributes>& noAttributes() {
+    static const auto none = std::make_shared<const DeferredTextAttributes>(TextAttributes{});
     return none;
 }
 
@@ -47,12 +48,12 @@ void DRVFinalEvent::assignEventDisplayString(const StyledText& line) {
         assignEventDisplayLine({}, noAttributes());
         return;
     }
-    assignEventDisplayLine(line.string(),
-                           std::make_shared<const TextAttributes>(line.runs().front().attributes));
+    assignEventDisplayLine(line.string(), std::make_shared<const DeferredTextAttributes>(
+                                              line.runs().front().attributes));
 }
 
-void DRVFinalEvent::assignEventDisplayLine(std::string text,
-                                           std::shared_ptr<const TextAttributes> attributes) {
+void DRVFinalEvent::assignEventDisplayLine(
+    std::string text, std::shared_ptr<const DeferredTextAttributes> attributes) {
     m_evDisplayText = std::move(text);
     if (attributes)
         m_evDisplayAttributes = std::move(attributes);
@@ -61,7 +62,11 @@ void DRVFinalEvent::assignEventDisplayLine(std::string text,
 }
 
 StyledText DRVFinalEvent::evDisplayString() const {
-    return StyledText(m_evDisplayText, *m_evDisplayAttributes);
+    return StyledText(m_evDisplayText, evDisplayAttributes());
+}
+
+const TextAttributes& DRVFinalEvent::evDisplayAttributes() const {
+    return m_evDisplayAttributes->get();
 }
 
 }  // namespace dorvane

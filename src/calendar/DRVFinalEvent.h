@@ -10,6 +10,8 @@
 
 namespace dorvane {
 
+class DeferredTextAttributes;
+
 // The location text of an entry whose event has no location.
 inline constexpr const char* noLocationText = "No Location";
 
@@ -43,7 +45,8 @@ public:
     // the attributes of its first run.
     void assignEventDisplayString(const StyledText& line);
     // Replaces the display line with `text` in `attributes`, which many records may share.
-    void assignEventDisplayLine(std::string text, std::shared_ptr<const TextAttributes> attributes);
+    void assignEventDisplayLine(std::string text,
+                                std::shared_ptr<const DeferredTextAttributes> attributes);
 
     // The moment that stands for the day of this entry.
     TimePoint evDate() const { return m_evDate; }
@@ -64,7 +67,7 @@ public:
     StyledText evDisplayString() const;
     // The characters of the display line, and their attributes (never null).
     const std::string& evDisplayText() const { return m_evDisplayText; }
-    const TextAttributes& evDisplayAttributes() const { return *m_evDisplayAttributes; }
+    const TextAttributes& evDisplayAttributes() const;
 
 private:
     std::uint8_t m_allDay = 0;
@@ -78,7 +81,7 @@ private:
     // A long list holds many records: the display line keeps its characters alone, and the
     // attributes, the same for every line of a run, are shared.
     std::string m_evDisplayText;
-    std::shared_ptr<const TextAttributes> m_evDisplayAttributes;
+    std::shared_ptr<const DeferredTextAttributes> m_evDisplayAttributes;
 };
 
 // The records of one run, shared between the lists that show them.

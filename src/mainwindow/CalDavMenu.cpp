@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/cli/AccountCommands.h"
+#include "app/cli/AccountsCommand.h"
 #include "calendar/caldav/AccountSync.h"
 #include "mainwindow/AddCalDavAccountDialog.h"
 #include "mainwindow/CalDavSyncRunner.h"

@@ -7,19 +7,17 @@
 
 namespace dorvane {
 
-DRVAttributedDetails::DRVAttributedDetails(const SettingsStore& settings) : m_settings(settings) {
-    m_eventFont = fontFromSettings(settings, detailFontKeys);
-    m_eventColor = fetchColor();
-    m_evAttributesDictionary =
-        std::make_shared<const TextAttributes>(TextAttributes{m_eventFont, m_eventColor});
-}
+DRVAttributedDetails::DRVAttributedDetails(const SettingsStore& settings)
+    : m_settings(settings),
+      m_evAttributesDictionary(std::make_shared<const DeferredTextAttributes>(
+          FontChoice::fromSettings(settings, detailFontKeys), fetchColor())) {}
 
 std::optional<Color> DRVAttributedDetails::fetchColor() const {
     return colorFromSettings(m_settings, keys::eventColor);
 }
 
 StyledText DRVAttributedDetails::attributedObjectFrom(const DRVFinalEvent& record) {
-    return StyledText(displayTextFrom(record), *m_evAttributesDictionary);
+    return StyledText(displayTextFrom(record), evAttributesDictionary());
 }
 
 std::string DRVAttributedDetails::displayTextFrom(const DRVFinalEvent& record) {

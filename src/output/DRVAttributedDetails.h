@@ -6,6 +6,7 @@
 
 #include "calendar/ZUBDateForms.h"
 #include "platform/ColorData.h"
+#include "platform/StyleSettings.h"
 #include "platform/StyledText.h"
 #include "platform/TimePoint.h"
 
@@ -17,7 +18,8 @@ class SettingsStore;
 // Writes the display line of a per-day record: title, time part and location part, joined by
 // single spaces, in the detail font and colour.
 //
-// The font and colour are read from `settings` when the object is made; the two display
+// The font and colour are read from `settings` when the object is made (the font looked up when
+// first used); the two display
 // settings (allDayOutputFormat, locationOutputFormat) are read again for every line.
 class DRVAttributedDetails {
 public:
@@ -36,22 +38,17 @@ public:
     // "[start - end]" with both times written "H:mm" in the user's zone.
     std::string buildEventTimeRangeFromDates(TimePoint start, TimePoint end);
 
-    // The detail font; none when no installed font bears the stored name.
-    const std::optional<Font>& eventFont() const { return m_eventFont; }
-    // The detail colour; none when none is stored.
-    const std::optional<Color>& eventColor() const { return m_eventColor; }
-    // The attributes of every line: the font and the colour, each when present.
-    const TextAttributes& evAttributesDictionary() const { return *m_evAttributesDictionary; }
+    // The attributes of every line: the font and the colour, each when present. The font is
+    // looked up when first read.
+    const TextAttributes& evAttributesDictionary() const { return m_evAttributesDictionary->get(); }
     // The same attributes, for records to share.
-    const std::shared_ptr<const TextAttributes>& sharedAttributes() const {
+    const std::shared_ptr<const DeferredTextAttributes>& sharedAttributes() const {
         return m_evAttributesDictionary;
     }
 
 private:
     const SettingsStore& m_settings;
-    std::optional<Font> m_eventFont;
-    std::optional<Color> m_eventColor;
-    std::shared_ptr<const TextAttributes> m_evAttributesDictionary;
+    std::shared_ptr<const DeferredTextAttributes> m_evAttributesDictionary;
     ZUBDateForms m_dtForm;
 };
 

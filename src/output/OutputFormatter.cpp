@@ -37,10 +37,10 @@ void appendEscaped(std::string& html, std::string_view text) {
 }  // namespace
 
 OutputFormatter::OutputFormatter(const SettingsStore& settings)
-    : m_settings(settings), m_returnString("\n") {
-    m_dateStringAttributes.font = fontFromSettings(settings, dateFontKeys);
-    m_dateStringAttributes.color = colorFromSettings(settings, keys::dateColor);
-}
+    : m_settings(settings),
+      m_dateStringAttributes(FontChoice::fromSettings(settings, dateFontKeys),
+                             colorFromSettings(settings, keys::dateColor)),
+      m_returnString("\n") {}
 
 std::vector<OutputFormatter::RecordGroup> OutputFormatter::sortedRecordGroups(
     const DRVFinalEventList& events) const {
@@ -58,9 +58,12 @@ std::vector<OutputFormatter::RecordGroup> OutputFormatter::sortedRecordGroups(
     return groups;
 }
 
+std::string OutputFormatter::headingText(const DRVFinalEvent& first) const {
+    return m_dForm.fetchDorvaneOuputDateString(first.evDate(), m_settings);
+}
+
 StyledText OutputFormatter::heading(const DRVFinalEvent& first) const {
-    return StyledText(m_dForm.fetchDorvaneOuputDateString(first.evDate(), m_settings),
-                      m_dateStringAttributes);
+    return StyledText(headingText(first), dateStringAttributes());
 }
 
 std::vector<OutputFormatter::DateGroup> OutputFormatter::generateSortedEventDictionariesFrom(
@@ -92,8 +95,7 @@ const StyledText& OutputFormatter::makeTheListWithEvents(const DRVFinalEventList
 
 void OutputFormatter::writePlainListWithEvents(const DRVFinalEventList& events, std::ostream& out) {
     for (const RecordGroup& group : sortedRecordGroups(events)) {
-        out << m_dForm.fetchDorvaneOuputDateString(events[group.first]->evDate(), m_settings)
-            << '\n';
+        out << headingText(*events[group.first]) << '\n';
         for (std::size_t i : group.members) out << events[i]->evDisplayText() << '\n';
         out << '\n';
     }
@@ -103,7 +105,7 @@ std::string OutputFormatter::prepareHTMLOutputWithEvents(const DRVFinalEventList
     std::string html;
     for (const RecordGroup& group : sortedRecordGroups(events)) {
         html += dateTag;
-        appendEscaped(html, heading(*events[group.first]).string());
+        appendEscaped(html, headingText(*events[group.first]));
         html += closeTag;
         for (std::size_t i : group.members) {
             html += itemTag;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "calendar/DRVFinalEvent.h"
 #include "calendar/ZUBDateForms.h"
+#include "platform/StyleSettings.h"
 #include "platform/StyledText.h"
 #include "platform/TimePoint.h"
 
@@ -46,7 +48,7 @@ public:
     // Everything makeTheListWithEvents has appended so far.
     const StyledText& outputString() const { return m_outputString; }
     // The attributes of every heading: the date font and colour, each when present.
-    const TextAttributes& dateStringAttributes() const { return m_dateStringAttributes; }
+    const TextAttributes& dateStringAttributes() const { return m_dateStringAttributes.get(); }
     // A line feed without attributes.
     const StyledText& returnString() const { return m_returnString; }
 
@@ -59,13 +61,15 @@ private:
     // The records grouped by tracking date and sorted as generateSortedEventDictionariesFrom
     // sorts them, without copying their lines.
     std::vector<RecordGroup> sortedRecordGroups(const DRVFinalEventList& events) const;
-    // The heading of the date of `first`, in the heading attributes.
+    // The heading of the date of `first`: its text, and the text in the heading attributes.
+    std::string headingText(const DRVFinalEvent& first) const;
     StyledText heading(const DRVFinalEvent& first) const;
 
     const SettingsStore& m_settings;
     ZUBDateForms m_dForm;
     StyledText m_outputString;
-    TextAttributes m_dateStringAttributes;
+    // As the settings held them when this formatter was made; the font looked up on first use.
+    DeferredTextAttributes m_dateStringAttributes;
     StyledText m_returnString;
 };
 

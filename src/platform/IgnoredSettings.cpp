@@ -27,7 +27,7 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 }  // namespace
 
-std::vector<std::string> ignoredSettingMessages(const SettingsStore& settings) {
+std::vector<std::string> ignoredSettingMessages(const SettingsStore& settings, bool fontsAreUsed) {
     std::vector<std::string> messages;
     for (const char* key : {keys::dateColor, keys::eventColor}) {
         const auto data = settings.stringForKey(key);
@@ -37,6 +37,7 @@ std::vector<std::string> ignoredSettingMessages(const SettingsStore& settings) {
         }
     }
     for (const FontKeys fontKeys : {dateFontKeys, detailFontKeys}) {
+        if (!fontsAreUsed) break;
         const auto family = settings.stringForKey(fontKeys.family);
         if (family && !fontFromSettings(settings, fontKeys)) {
             messages.push_back("the setting " + std::string(fontKeys.family) +

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <mutex>
 #include <optional>
+#include <string>
 
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
@@ -15,6 +17,34 @@ struct FontKeys {
 };
 inline constexpr FontKeys dateFontKeys{keys::dateFont, keys::dateFontSize};
 inline constexpr FontKeys detailFontKeys{keys::detailsFont, keys::detailFontSize};
+
+// The font the settings name under `fontKeys`, as they name it: read without looking at the
+// installed fonts.
+struct FontChoice {
+    std::optional<std::string> family;  // none when unset
+    int size = 0;
+
+    static FontChoice fromSettings(const SettingsStore& settings, FontKeys fontKeys);
+    // The installed font of that name; none when the family is unset or no installed font bears
+    // its name.
+    std::optional<Font> font() const;
+};
+
+// Text attributes that many lines share, whose font is looked up the first time they are read:
+// looking a font up loads the system's font configuration, which a list without fonts (plain
+// text) never needs. Safe to read from several threads.
+class DeferredTextAttributes {
+public:
+    explicit DeferredTextAttributes(TextAttributes known);
+    DeferredTextAttributes(FontChoice font, std::optional<Color> color);
+
+    const TextAttributes& get() const;
+
+private:
+    std::optional<FontChoice> m_font;  // none once looked up, or when known from the start
+    mutable std::once_flag m_lookedUp;
+    mutable TextAttributes m_attributes;
+};
 
 // The font the settings keep under `fontKeys`; none when the family is unset or no installed
 // font bears its name.

@@ -281,18 +281,27 @@ TEST_F(ListCommandTest, SettingsOfTheWrongShapeAreNamedOnceAndTheListGoesOn) {
     test::writeFile(settings, R"({"dateColor": "#zzzzzz", "eventColor": "#b02020",
         "detailsFont": "No Such Font 7", "dateStyle": 9, "allDayOutputFormat": 0,
         "locationOutputFormat": 4})");
+    const std::vector<std::string> named = {
+        "dateColor is ignored: \"#zzzzzz\"", "dateStyle is ignored: 9",
+        "allDayOutputFormat is ignored: 0", "locationOutputFormat is ignored: 4"};
+    const auto expectNamedOnce = [](const Outcome& run, const std::vector<std::string>& names) {
+        for (const std::string& name : names) {
+            const auto first = run.err.find(name);
+            EXPECT_NE(first, std::string::npos) << name << "\n" << run.err;
+            EXPECT_EQ(run.err.find(name, first + 1), std::string::npos) << "said once: " << name;
+        }
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), std::ssize(names)) << run.err;
+    };
     const Outcome run = list({"--from", "2026-03-01", "--to", "2026-03-31"});
     EXPECT_EQ(run.status, cli::kSuccess);
     EXPECT_EQ(run.out, kMarch) << "each ignored setting reads as its default";
-    for (const char* named :
-         {"dateColor is ignored: \"#zzzzzz\"", "detailsFont is ignored: no font \"No Such Font 7\"",
-          "dateStyle is ignored: 9", "allDayOutputFormat is ignored: 0",
-          "locationOutputFormat is ignored: 4"}) {
-        const auto first = run.err.find(named);
-        EXPECT_NE(first, std::string::npos) << named << "\n" << run.err;
-        EXPECT_EQ(run.err.find(named, first + 1), std::string::npos) << "said once: " << named;
-    }
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 5) << run.err;
+    expectNamedOnce(run, named);  // a plain list has no fonts to ignore
+
+    std::vector<std::string> styledNamed = named;
+    styledNamed.emplace_back("detailsFont is ignored: no font \"No Such Font 7\"");
+    const Outcome styled = list({"--from", "2026-03-01", "--to", "2026-03-31", "--format", "rtf"});
+    EXPECT_EQ(styled.status, cli::kSuccess);
+    expectNamedOnce(styled, styledNamed);
 }
 
 TEST_F(ListCommandTest, AListCutAtItsMostEntriesSaysFromWhereItIsIncomplete) {

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <set>
 
+#include "app/cli/AccountsCommand.h"
 #include "app/cli/CommandLine.h"
 #include "calendar/caldav/AccountSync.h"
 #include "calendar/caldav/PasswordSource.h"
@@ -36,12 +37,6 @@ std::optional<std::vector<Account>> loadAccounts(const AccountsFile& file, std::
     return accounts;
 }
 
-fs::path absolutePath(const fs::path& path) {
-    std::error_code ec;
-    const fs::path result = fs::absolute(path, ec);
-    return ec ? path : result.lexically_normal();
-}
-
 // Reads a password typed on the terminal without echoing it; none without a terminal.
 std::optional<std::string> askPassword(const std::string& prompt) {
     if (!::isatty(STDIN_FILENO)) return std::nullopt;
@@ -67,11 +62,6 @@ std::string lastSync(const Account& account) {
 }
 
 }  // namespace
-
-fs::path accountsFileFor(const std::optional<fs::path>& settingsFile) {
-    if (settingsFile) return AccountsFile::besideSettings(absolutePath(*settingsFile));
-    return AccountsFile::defaultPath();
-}
 
 int addAccount(const AddAccountRequest& request, const fs::path& accountsFile, std::ostream& out,
                std::ostream& err) {

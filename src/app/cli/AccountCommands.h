@@ -19,9 +19,6 @@ struct AddAccountRequest {
     std::optional<std::filesystem::path> caFile;
 };
 
-// The accounts file beside `settingsFile` (else beside the default settings file).
-std::filesystem::path accountsFileFor(const std::optional<std::filesystem::path>& settingsFile);
-
 // `dorvane accounts add`: checks the account against its server (discovery) and saves it only
 // when that works; says what failed otherwise. With the secret service and no stored password,
 // asks for it on the terminal (never echoed) and stores it once the check passed.

@@ -3,11 +3,25 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 
-#include "app/cli/AccountCommands.h"
+#include "app/cli/AccountCommandsModule.h"
+#include "calendar/caldav/Account.h"
+#include "calendar/caldav/CalDavModule.h"
+#include "platform/SharedModule.h"
 
 namespace dorvane::cli {
 
+namespace fs = std::filesystem;
+
 namespace {
+
+// The account commands, from the CalDAV module; none, after saying why, when it cannot be loaded.
+const AccountCommandFunctions* commands(std::ostream& err) {
+    std::string error;
+    const auto* functions = moduleFunctions<AccountCommandFunctions>(caldav::kCalDavModule,
+                                                                     kAccountCommandsEntry, error);
+    if (!functions) err << "dorvane: the CalDAV accounts cannot be used: " << error << '\n';
+    return functions;
+}
 
 std::filesystem::path accountsFile(const Invocation& invocation) {
     return accountsFileFor(invocation.window.common.settingsFile);
@@ -39,7 +53,8 @@ void addAddCommand(CLI::App& accounts, Invocation& invocation) {
     addValueOption(add, "--ca-file", "FILE", "also trust the CAs of this file (PEM)",
                    [request](const std::string& file) { request->caFile = file; });
     whenChosen(add, invocation, [&invocation, request](std::ostream& out, std::ostream& err) {
-        return addAccount(*request, accountsFile(invocation), out, err);
+        const auto* run = commands(err);
+        return run ? run->add(*request, accountsFile(invocation), out, err) : 1;
     });
 }
 
@@ -56,7 +71,8 @@ void addAccountsCommands(CLI::App& root, Invocation& invocation) {
                                 "password source and last sync",
                                 invocation);
     whenChosen(list, invocation, [&invocation](std::ostream& out, std::ostream& err) {
-        return listAccounts(accountsFile(invocation), out, err);
+        const auto* run = commands(err);
+        return run ? run->list(accountsFile(invocation), out, err) : 1;
     });
 
     CLI::App& remove =
@@ -65,7 +81,8 @@ void addAccountsCommands(CLI::App& root, Invocation& invocation) {
     auto removed = std::make_shared<std::string>();
     remove.add_option("NAME", *removed, "the account's name")->required();
     whenChosen(remove, invocation, [&invocation, removed](std::ostream& out, std::ostream& err) {
-        return removeAccount(*removed, accountsFile(invocation), out, err);
+        const auto* run = commands(err);
+        return run ? run->remove(*removed, accountsFile(invocation), out, err) : 1;
     });
 
     CLI::App& sync =
@@ -74,9 +91,22 @@ void addAccountsCommands(CLI::App& root, Invocation& invocation) {
     auto syncName = std::make_shared<std::string>();
     sync.add_option("NAME", *syncName, "the account's name");
     whenChosen(sync, invocation, [&invocation, syncName](std::ostream& out, std::ostream& err) {
-        return syncAccounts(syncName->empty() ? std::nullopt : std::optional(*syncName),
-                            accountsFile(invocation), out, err);
+        const auto* run = commands(err);
+        return run ? run->sync(syncName->empty() ? std::nullopt : std::optional(*syncName),
+                               accountsFile(invocation), out, err)
+                   : 1;
     });
+}
+
+fs::path accountsFileFor(const std::optional<fs::path>& settingsFile) {
+    if (settingsFile) return caldav::AccountsFile::besideSettings(absolutePath(*settingsFile));
+    return caldav::AccountsFile::defaultPath();
+}
+
+fs::path absolutePath(const fs::path& path) {
+    std::error_code ec;
+    const fs::path result = fs::absolute(path, ec);
+    return ec ? path : result.lexically_normal();
 }
 
 }  // namespace dorvane::cli

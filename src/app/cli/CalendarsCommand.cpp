@@ -10,7 +10,7 @@ namespace dorvane::cli {
 namespace {
 
 int listCalendars(const CommonOptions& options, std::ostream& out, std::ostream& err) {
-    const auto settings = openSettings(options, err);
+    const auto settings = openSettings(options, err, /*fontsAreUsed=*/false);
     const auto store = openCalendarStore(options, *settings);
     store->readAllSources();
     for (const std::string& notice : store->notices()) err << "dorvane: " << notice << '\n';

@@ -8,18 +8,19 @@
 #include "platform/RegisteredDefaults.h"
 #include "platform/SettingsStore.h"
 #if DORVANE_HAVE_CALDAV
-#include "app/cli/AccountCommands.h"
-#include "calendar/caldav/AccountSync.h"
+#include "app/cli/AccountsCommand.h"
+#include "calendar/caldav/CalDavModule.h"
 #endif
 
 namespace dorvane::cli {
 
-std::unique_ptr<SettingsStore> openSettings(const CommonOptions& options, std::ostream& err) {
+std::unique_ptr<SettingsStore> openSettings(const CommonOptions& options, std::ostream& err,
+                                            bool fontsAreUsed) {
     auto settings = std::make_unique<SettingsStore>(
         options.settingsFile.value_or(SettingsStore::defaultPath()), SettingsStore::Mode::ReadOnly,
         [&err](const std::string& message) { err << "dorvane: " << message << '\n'; });
     registerDefaults(*settings);
-    for (const std::string& message : ignoredSettingMessages(*settings)) {
+    for (const std::string& message : ignoredSettingMessages(*settings, fontsAreUsed)) {
         err << "dorvane: " << message << '\n';
     }
     return settings;
@@ -44,9 +45,14 @@ std::filesystem::path calDavAccountsFile(const CommonOptions& options) {
 
 void reportFailedSyncs(const CommonOptions& options, std::ostream& err) {
 #if DORVANE_HAVE_CALDAV
-    std::string problem;  // an unreadable accounts file is the store's notice
-    const auto accounts = caldav::AccountsFile(calDavAccountsFile(options)).load(problem);
-    for (const std::string& line : caldav::failedSyncLines(accounts, caldav::mirrorRoot())) {
+    // Nothing to say without accounts; a module that cannot be loaded is the store's notice.
+    const std::filesystem::path accountsFile = calDavAccountsFile(options);
+    if (std::error_code missing; !std::filesystem::exists(accountsFile, missing) && !missing)
+        return;
+    std::string error;
+    const auto* calDav = caldav::calDavStoreFunctions(error);
+    if (!calDav) return;
+    for (const std::string& line : calDav->failedSyncLines(accountsFile)) {
         err << "dorvane: " << line << " (its calendars are read as last synced)\n";
     }
 #else

@@ -22,8 +22,10 @@ struct CommonOptions {
 };
 
 // The settings named by the options (else the default file), read-only, defaults registered.
-// Problems with the file are written to `err`.
-std::unique_ptr<SettingsStore> openSettings(const CommonOptions& options, std::ostream& err);
+// Problems with the file, and settings that cannot be used, are written to `err`: the fonts only
+// when `fontsAreUsed`.
+std::unique_ptr<SettingsStore> openSettings(const CommonOptions& options, std::ostream& err,
+                                            bool fontsAreUsed);
 
 // The calendar store over the sources of the options, else those of the settings, else the
 // standard places, with the desktop's calendar store unless the options or the settings leave

@@ -145,7 +145,8 @@ int printList(const CommonOptions& common, const ListOptions& options, std::ostr
               std::ostream& err) {
     // The store is opened read-only: the values set below stay in this process's memory and
     // feed the same classes the window uses.
-    const auto settings = openSettings(common, err);
+    const bool styled = options.format == Format::Rtf || options.format == Format::StyledHtml;
+    const auto settings = openSettings(common, err, styled);
     const auto store = openCalendarStore(common, *settings);
     reportFailedSyncs(common, err);
 

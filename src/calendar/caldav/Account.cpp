@@ -86,12 +86,6 @@ std::string describePasswordSource(const Account& account) {
 
 AccountsFile::AccountsFile(fs::path file) : m_file(std::move(file)) {}
 
-fs::path AccountsFile::defaultPath() { return besideSettings(SettingsStore::defaultPath()); }
-
-fs::path AccountsFile::besideSettings(const fs::path& settingsFile) {
-    return settingsFile.parent_path() / "accounts.json";
-}
-
 std::vector<Account> AccountsFile::load(std::string& problem) const {
     // Anything but a missing file or a small regular one that reads is a problem, so that a
     // file that could not be read is never replaced by a list without its accounts.

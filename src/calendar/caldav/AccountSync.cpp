@@ -1,40 +1,18 @@
 #include "calendar/caldav/AccountSync.h"
 
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 #include "calendar/caldav/Discovery.h"
 #include "calendar/caldav/PasswordSource.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
-#include "platform/Environment.h"
-#include "platform/IsoDateTime.h"
 
 namespace dorvane::caldav {
 
 namespace {
 
 namespace fs = std::filesystem;
-using json = nlohmann::json;
-
-constexpr const char* statusFileName = ".account-status.json";
-
-void writeStatus(const fs::path& folder, const AccountStatus& status) {
-    json data = json::object();
-    if (status.lastSuccess) data["lastSuccess"] = formatIsoDateTime(*status.lastSuccess);
-    if (status.lastAttempt) data["lastAttempt"] = formatIsoDateTime(*status.lastAttempt);
-    if (!status.lastFailure.empty()) {
-        data["lastFailure"] = status.lastFailure;
-        data["lastFailureKind"] =
-            static_cast<int>(status.lastFailureKind.value_or(FailureKind::Other));
-    }
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    writeFileAtomically(folder / statusFileName,
-                        data.dump(1, ' ', false, json::error_handler_t::replace) + "\n");
-}
 
 std::unique_ptr<HttpClient> clientFor(const Account& account, const WebAddress& address,
                                       std::string password) {
@@ -52,60 +30,7 @@ std::unique_ptr<HttpClient> clientFor(const Account& account, const WebAddress& 
     return client;
 }
 
-std::string minuteText(TimePoint moment) {
-    const std::string iso = formatIsoDateTime(moment);  // 2026-12-17T09:30:00.000Z
-    return iso.substr(0, 10) + " " + iso.substr(11, 5) + " UTC";
-}
-
 }  // namespace
-
-fs::path mirrorRoot() { return xdgBaseFolder("XDG_CACHE_HOME", ".cache") / "dorvane" / "caldav"; }
-
-fs::path accountFolder(const fs::path& root, const std::string& name) { return root / name; }
-
-AccountStatus AccountStatus::readFrom(const fs::path& folder) {
-    AccountStatus status;
-    std::ifstream in(folder / statusFileName, std::ios::binary);
-    if (!in) return status;
-    std::ostringstream text;
-    text << in.rdbuf();
-    const json data = json::parse(text.str(), nullptr, false);
-    if (!data.is_object()) return status;
-    auto moment = [&](const char* key) -> std::optional<TimePoint> {
-        auto it = data.find(key);
-        if (it == data.end() || !it->is_string()) return std::nullopt;
-        return parseIsoDateTime(it->get<std::string>());
-    };
-    status.lastSuccess = moment("lastSuccess");
-    status.lastAttempt = moment("lastAttempt");
-    if (auto it = data.find("lastFailure"); it != data.end() && it->is_string()) {
-        status.lastFailure = it->get<std::string>();
-        auto kind = data.find("lastFailureKind");
-        if (kind != data.end() && kind->is_number_integer()) {
-            const int value = kind->get<int>();
-            if (value >= 0 && value <= static_cast<int>(FailureKind::Other)) {
-                status.lastFailureKind = static_cast<FailureKind>(value);
-            }
-        }
-    }
-    return status;
-}
-
-std::string AccountStatus::failureLine(const std::string& accountName) const {
-    if (lastFailure.empty()) return {};
-    return accountName + ": " + lastFailure + "; " +
-           (lastSuccess ? "last synced " + minuteText(*lastSuccess) : "never synced");
-}
-
-std::vector<std::string> failedSyncLines(const std::vector<Account>& accounts,
-                                         const fs::path& root) {
-    std::vector<std::string> lines;
-    for (const Account& account : accounts) {
-        const AccountStatus status = AccountStatus::readFrom(accountFolder(root, account.name));
-        if (!status.lastFailure.empty()) lines.push_back(status.failureLine(account.name));
-    }
-    return lines;
-}
 
 int checkAccount(const Account& account, const std::string& password) {
     std::string problem;
@@ -170,7 +95,7 @@ AccountSyncResult syncAccount(const Account& account, const fs::path& root,
         status.lastFailureKind = result.failureKind;
     }
     if (client) result.totals = client->totals();
-    writeStatus(folder, status);
+    status.writeTo(folder);
     return result;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "calendar/IcsCalendarStore.h"
-#include "calendar/caldav/AccountSync.h"
+#include "calendar/caldav/AccountStatus.h"
 #include "calendar/caldav/CalendarMirror.h"
 
 namespace dorvane::caldav {

@@ -7,8 +7,8 @@
 
 extern "C" __attribute__((visibility("default"))) dorvane::CalendarStore*
 dorvane_open_desktop_store(std::string& unavailable) {
-    static_assert(std::is_same_v<decltype(dorvane_open_desktop_store),
-                                 dorvane::OpenDesktopStoreFunction>);
+    static_assert(
+        std::is_same_v<decltype(dorvane_open_desktop_store), dorvane::OpenDesktopStoreFunction>);
     auto store = std::make_unique<dorvane::DesktopCalendarStore>();
     if (auto reason = store->unavailableReason()) {
         unavailable = std::move(*reason);
