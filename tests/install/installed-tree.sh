@@ -47,6 +47,25 @@ grep -q "\"$usr/share/dorvane/fonts.conf\"" "$dest/list.trace" ||
   { echo "dorvane list did not read the installed fonts.conf"; exit 1; }
 check_trace "$dest/list.trace" "dorvane list"
 
+# The modules, loaded from the private library folder through the programs' run path: the
+# account commands' (CalDAV), and the desktop store's when a bus is named (here one that is not
+# there, so the store is not available but its module is still loaded).
+module_loaded() {  # NAME TRACE
+  local module
+  module=$(find "$usr" -name "$1")
+  [[ -z $module ]] && return 0  # built without it
+  grep -q "openat(.*\"$module\"" "$2" ||
+    { echo "the installed $1 was not loaded:"; grep "$1" "$2"; exit 1; }
+}
+strace -f -e trace=openat,execve -o "$dest/accounts.trace" \
+  "$usr/bin/dorvane" accounts list --settings settings.json >/dev/null
+module_loaded dorvane-caldav.so "$dest/accounts.trace"
+check_trace "$dest/accounts.trace" "dorvane accounts list"
+DBUS_SESSION_BUS_ADDRESS=unix:path=$dest/no-bus strace -f -e trace=openat,execve \
+  -o "$dest/calendars.trace" "$usr/bin/dorvane" calendars --source home.ics >/dev/null 2>&1
+module_loaded dorvane-desktop-store.so "$dest/calendars.trace"
+check_trace "$dest/calendars.trace" "dorvane calendars"
+
 # The window, offscreen: started through dorvane from libexec, still running after a while.
 status=0
 QT_QPA_PLATFORM=offscreen strace -f -e trace=openat,execve -o "$dest/window.trace" \
