@@ -54,7 +54,9 @@ module_loaded() {  # NAME TRACE
   local module
   module=$(find "$usr" -name "$1")
   [[ -z $module ]] && return 0  # built without it
-  grep -q "openat(.*\"$module\"" "$2" ||
+  local opened
+  opened=$(grep -o "openat([^\"]*\"[^\"]*/$1\", [^)]*) = [0-9]*$" "$2" | cut -d'"' -f2 | head -1)
+  [[ -n $opened && $(realpath "$opened") == "$(realpath "$module")" ]] ||
     { echo "the installed $1 was not loaded:"; grep "$1" "$2"; exit 1; }
 }
 strace -f -e trace=openat,execve -o "$dest/accounts.trace" \
