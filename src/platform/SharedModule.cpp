@@ -38,7 +38,8 @@ std::vector<std::string> programSearchPath() {
 SharedModule open(const std::string& fileName) {
     SharedModule module;
     for (const std::string& folder : programSearchPath()) {
-        const std::string path = folder + "/" + fileName;
+        std::string path = folder;
+        path.append("/").append(fileName);
         if (::access(path.c_str(), F_OK) != 0) continue;
         module.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!module.handle) {
