@@ -1,7 +1,6 @@
 #include "calendar/CombinedCalendarStore.h"
 
 #include <algorithm>
-#include <system_error>
 #include <tuple>
 
 #include "calendar/EventsInStoreOrder.h"
@@ -49,14 +48,12 @@ std::unique_ptr<CombinedCalendarStore> CombinedCalendarStore::open(
     (void)useDesktopStore;
 #endif
 #if DORVANE_HAVE_CALDAV
-    if (std::error_code missing; std::filesystem::exists(calDavAccounts, missing) || missing) {
-        std::string error;
-        if (const auto* calDav = caldav::calDavStoreFunctions(error)) {
-            if (CalendarStore* store = calDav->open(calDavAccounts, notices))
-                backends.emplace_back(store);
-        } else {
-            notices.push_back("the CalDAV accounts cannot be read: " + error);
-        }
+    std::string error;
+    if (const auto* calDav = caldav::calDavStoreFunctionsFor(calDavAccounts, error)) {
+        if (CalendarStore* store = calDav->open(calDavAccounts, notices))
+            backends.emplace_back(store);
+    } else if (!error.empty()) {
+        notices.push_back("the CalDAV accounts cannot be read: " + error);
     }
 #else
     (void)calDavAccounts;

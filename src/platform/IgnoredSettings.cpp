@@ -36,13 +36,14 @@ std::vector<std::string> ignoredSettingMessages(const SettingsStore& settings, b
                                " is not a colour (#rrggbb or #rrggbbaa); no colour is used");
         }
     }
-    for (const FontKeys fontKeys : {dateFontKeys, detailFontKeys}) {
-        if (!fontsAreUsed) break;
-        const auto family = settings.stringForKey(fontKeys.family);
-        if (family && !fontFromSettings(settings, fontKeys)) {
-            messages.push_back("the setting " + std::string(fontKeys.family) +
-                               " is ignored: no font " + quoted(*family) +
-                               " is installed; the text has no font of its own");
+    if (fontsAreUsed) {
+        for (const FontKeys fontKeys : {dateFontKeys, detailFontKeys}) {
+            const auto family = settings.stringForKey(fontKeys.family);
+            if (family && !fontFromSettings(settings, fontKeys)) {
+                messages.push_back("the setting " + std::string(fontKeys.family) +
+                                   " is ignored: no font " + quoted(*family) +
+                                   " is installed; the text has no font of its own");
+            }
         }
     }
     for (const Choices& choices : kChoices) {

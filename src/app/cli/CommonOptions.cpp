@@ -47,10 +47,8 @@ void reportFailedSyncs(const CommonOptions& options, std::ostream& err) {
 #if DORVANE_HAVE_CALDAV
     // Nothing to say without accounts; a module that cannot be loaded is the store's notice.
     const std::filesystem::path accountsFile = calDavAccountsFile(options);
-    if (std::error_code missing; !std::filesystem::exists(accountsFile, missing) && !missing)
-        return;
     std::string error;
-    const auto* calDav = caldav::calDavStoreFunctions(error);
+    const auto* calDav = caldav::calDavStoreFunctionsFor(accountsFile, error);
     if (!calDav) return;
     for (const std::string& line : calDav->failedSyncLines(accountsFile)) {
         err << "dorvane: " << line << " (its calendars are read as last synced)\n";

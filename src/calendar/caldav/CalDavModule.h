@@ -24,8 +24,10 @@ struct CalDavStoreFunctions {
     std::vector<std::string> (*failedSyncLines)(const std::filesystem::path& accountsFile);
 };
 
-// The module's functions, or null (why in `error`) when it cannot be loaded; none is asked for
-// unless `accountsFile` exists.
-const CalDavStoreFunctions* calDavStoreFunctions(std::string& error);
+// The module's functions for the accounts file `accountsFile`: null when there is no such file
+// (nothing to read, and the module is not loaded), or when the module cannot be loaded (why in
+// `error`).
+const CalDavStoreFunctions* calDavStoreFunctionsFor(const std::filesystem::path& accountsFile,
+                                                    std::string& error);
 
 }  // namespace dorvane::caldav
