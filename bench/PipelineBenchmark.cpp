@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calendar/DRVEventProcessor.h"
@@ -77,7 +78,7 @@ void BM_ProcessEvents(benchmark::State& state) {
         std::vector<StoreEvent> copy = events;
         const double before = heapInUse();
         DRVEventProcessor processor(std::move(copy), benchSettings());
-        auto result = processor.fetchLocations();
+        auto result = std::move(processor).fetchLocations();
         if (result.finalEventArray.size() != kRecords) state.SkipWithError("wrong record count");
         benchmark::DoNotOptimize(result);
         // What the records, their tallies and the processor hold beyond the raw events.

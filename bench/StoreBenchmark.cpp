@@ -63,8 +63,8 @@ IcsCalendarStore storeOf(int events, Loading loading) {
 
 // The whole way from the store's answer to the text of the list; the number of records.
 std::size_t listOnce(DRVCalendarStoreAccess& access, const SettingsStore& settings) {
-    DRVEventProcessor processor(access.fetchNeededEvents(), settings);
-    const DRVFinalEventList records = processor.fetchLocations().finalEventArray;
+    const DRVFinalEventList records =
+        DRVEventProcessor(access.fetchNeededEvents(), settings).fetchLocations().finalEventArray;
     OutputFormatter formatter(settings);
     benchmark::DoNotOptimize(formatter.makeTheListWithEvents(records).string());
     return records.size();

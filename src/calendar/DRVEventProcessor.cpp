@@ -52,7 +52,19 @@ DRVEventProcessor::DRVEventProcessor(std::vector<StoreEvent> rawEvents,
     if (start && end) m_range.emplace(*start, *end);
 }
 
-DRVProcessedEvents DRVEventProcessor::fetchLocations() {
+DRVProcessedEvents DRVEventProcessor::fetchLocations() & {
+    const std::optional<TimePoint> incompleteFrom = makeEntries();
+    return {m_finalEventArray, m_finalLocationArray, incompleteFrom};
+}
+
+DRVProcessedEvents DRVEventProcessor::fetchLocations() && {
+    const std::optional<TimePoint> incompleteFrom = makeEntries();
+    // The list is kept for as long as it is shown: without the room its growth left over.
+    m_finalEventArray.shrink_to_fit();
+    return {std::move(m_finalEventArray), std::move(m_finalLocationArray), incompleteFrom};
+}
+
+std::optional<TimePoint> DRVEventProcessor::makeEntries() {
     ZoneOffsets offsets;
     std::size_t dayEntries = 0;
     std::optional<TimePoint> incompleteFrom;
@@ -99,7 +111,7 @@ DRVProcessedEvents DRVEventProcessor::fetchLocations() {
             }
         }
     }
-    return {m_finalEventArray, m_finalLocationArray, incompleteFrom};
+    return incompleteFrom;
 }
 
 void DRVEventProcessor::makeDayEntry(const StoreEvent& event, TimePoint occurrenceDate,
@@ -121,7 +133,7 @@ void DRVEventProcessor::makeDayEntry(const StoreEvent& event, TimePoint occurren
     }
     buildLocationArrayWith(fields.location);
     m_finalEvent->generateFinalEventWithDictionary(std::move(fields),
-                                                   m_dateForms.getTrackingDate(occurrenceDate));
+                                                   m_dateForms.sharedTrackingDate(occurrenceDate));
     m_finalEventArray.push_back(m_finalEvent);
     m_finalEvent->assignEventDisplayLine(m_attributeProcesser.displayTextFrom(*m_finalEvent),
                                          m_attributeProcesser.sharedAttributes());

@@ -45,7 +45,9 @@ public:
     // One entry per local day of each event (one for a timed event, on its start) whose weekday
     // is in the mask, in the order of the raw events, and the tallies of their locations in the
     // order of first appearance. A second call appends and counts everything again.
-    DRVProcessedEvents fetchLocations();
+    DRVProcessedEvents fetchLocations() &;
+    // The same for a processor that is done with: the lists are handed over, not copied.
+    DRVProcessedEvents fetchLocations() &&;
 
     // The message for a list cut at `maxDayEntries`, naming the date from which it is
     // incomplete ("Tuesday, 3 March 2026" in the user's locale and zone).
@@ -70,6 +72,8 @@ public:
     DRVAttributedDetails& attributeProcesser() { return m_attributeProcesser; }
 
 private:
+    // Makes the entries and tallies of every raw event; returns where the list was cut, if it was.
+    std::optional<TimePoint> makeEntries();
     void makeDayEntry(const StoreEvent& event, TimePoint occurrenceDate, bool allDay);
 
     std::shared_ptr<DRVFinalEvent> m_finalEvent;

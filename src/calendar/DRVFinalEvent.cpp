@@ -8,6 +8,12 @@
 namespace dorvane {
 namespace {
 
+// The tracking date of a record not yet filled.
+const std::shared_ptr<const std::string>& noTrackingDate() {
+    static const auto none = std::make_shared<const std::string>();
+    return none;
+}
+
 // The attributes of a record without a display line.
 const std::shared_ptr<const DeferredTextAttributes>& noAttributes() {
     static const auto none = std::make_shared<const DeferredTextAttributes>(TextAttributes{});
@@ -20,15 +26,18 @@ DRVFinalEvent::DRVFinalEvent(TimePoint occurrenceDate)
     : DRVFinalEvent(occurrenceDate, ZUBDateForms().fetchWeekdayInteger(occurrenceDate)) {}
 
 DRVFinalEvent::DRVFinalEvent(TimePoint occurrenceDate, std::int64_t weekday)
-    : m_evDate(occurrenceDate), m_weekday(weekday), m_evDisplayAttributes(noAttributes()) {}
+    : m_weekday(static_cast<std::uint8_t>(weekday)),
+      m_evDate(occurrenceDate),
+      m_trackingDate(noTrackingDate()),
+      m_evDisplayAttributes(noAttributes()) {}
 
 DRVFinalEvent& DRVFinalEvent::generateFinalEventWithDictionary(const DRVFinalEventFields& fields) {
     return generateFinalEventWithDictionary(DRVFinalEventFields(fields),
-                                            ZUBDateForms().getTrackingDate(m_evDate));
+                                            ZUBDateForms().sharedTrackingDate(m_evDate));
 }
 
-DRVFinalEvent& DRVFinalEvent::generateFinalEventWithDictionary(DRVFinalEventFields&& fields,
-                                                               std::string trackingDate) {
+DRVFinalEvent& DRVFinalEvent::generateFinalEventWithDictionary(
+    DRVFinalEventFields&& fields, std::shared_ptr<const std::string> trackingDate) {
     m_allDay = fields.allDay ? 1 : 0;
     m_evTitle = std::move(fields.title);
     m_evLocation = std::move(fields.location);
@@ -39,7 +48,10 @@ DRVFinalEvent& DRVFinalEvent::generateFinalEventWithDictionary(DRVFinalEventFiel
         m_evStart = fields.start;
         m_evEnd = fields.end;
     }
-    m_trackingDate = std::move(trackingDate);
+    if (trackingDate)
+        m_trackingDate = std::move(trackingDate);
+    else
+        m_trackingDate = noTrackingDate();
     return *this;
 }
 

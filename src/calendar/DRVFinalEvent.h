@@ -37,9 +37,10 @@ public:
     // Fills title, location, all-day flag, start and end (an all-day record starts and ends at
     // its occurrence date) and the tracking date; returns this record.
     DRVFinalEvent& generateFinalEventWithDictionary(const DRVFinalEventFields& fields);
-    // The same, taking over the texts of `fields` and the tracking date the caller has found.
-    DRVFinalEvent& generateFinalEventWithDictionary(DRVFinalEventFields&& fields,
-                                                    std::string trackingDate);
+    // The same, taking over the texts of `fields` and sharing the tracking date the caller has
+    // found.
+    DRVFinalEvent& generateFinalEventWithDictionary(
+        DRVFinalEventFields&& fields, std::shared_ptr<const std::string> trackingDate);
 
     // Replaces the display line. A display line has one style: the text of `line` is kept with
     // the attributes of its first run.
@@ -58,7 +59,7 @@ public:
     // The event's location text, or noLocationText when it has none.
     const std::string& evLocation() const { return m_evLocation; }
     // The key of the date heading: equal texts exactly for entries of one local day.
-    const std::string& trackingDate() const { return m_trackingDate; }
+    const std::string& trackingDate() const { return *m_trackingDate; }
     // 1 or 0.
     std::uint8_t allDay() const { return m_allDay; }
     // The number of evDate's day within the locale's week, 1 to 7.
@@ -70,16 +71,18 @@ public:
     const TextAttributes& evDisplayAttributes() const;
 
 private:
+    // A long list holds many records, so the small fields sit together and the tracking date,
+    // the same for every entry of a day, is shared.
     std::uint8_t m_allDay = 0;
+    std::uint8_t m_weekday = 0;
     TimePoint m_evDate;
     TimePoint m_evStart{};
     TimePoint m_evEnd{};
     std::string m_evTitle;
     std::string m_evLocation;
-    std::string m_trackingDate;
-    std::int64_t m_weekday = 0;
-    // A long list holds many records: the display line keeps its characters alone, and the
-    // attributes, the same for every line of a run, are shared.
+    std::shared_ptr<const std::string> m_trackingDate;
+    // The display line keeps its characters alone, and the attributes, the same for every line
+    // of a run, are shared.
     std::string m_evDisplayText;
     std::shared_ptr<const DeferredTextAttributes> m_evDisplayAttributes;
 };

@@ -99,7 +99,7 @@ struct ZUBDateForms::Formatters {
     std::unique_ptr<icu::TimeZone> zone;
     std::mutex lock;
     std::array<Entry, slotCount> entries;
-    std::unordered_map<std::int64_t, std::string> trackingByDay;
+    std::unordered_map<std::int64_t, std::shared_ptr<const std::string>> trackingByDay;
     std::unordered_map<std::int64_t, std::int64_t> weekdayByDay;
     std::array<std::string, std::size_t{24} * 60> hoursByMinute;
     // The offsets of the same zone (the user's, when the group was made).
@@ -171,13 +171,18 @@ struct ZUBDateForms::Formatters {
     // The tracking date and weekday number depend on the local day alone, and "H:mm" on the
     // minute of the day alone, so each is formatted once and then looked up: a long list asks
     // for the same few hundred days and minutes again and again.
-    std::string trackingDate(TimePoint moment) {
+    std::shared_ptr<const std::string> trackingDate(TimePoint moment) {
         std::lock_guard<std::mutex> guard(lock);
         const auto day = localDay(moment);
-        if (!day) return formatLocked(dateFormatterTracking, moment);
+        if (!day) {
+            return std::make_shared<const std::string>(formatLocked(dateFormatterTracking, moment));
+        }
         if (trackingByDay.size() > maxRememberedDays) trackingByDay.clear();
         auto [found, isNew] = trackingByDay.try_emplace(day->first);
-        if (isNew) found->second = formatLocked(dateFormatterTracking, moment);
+        if (isNew) {
+            found->second =
+                std::make_shared<const std::string>(formatLocked(dateFormatterTracking, moment));
+        }
         return found->second;
     }
 
@@ -252,6 +257,10 @@ ZUBDateForms::ZUBDateForms(const ZUBDateForms&) = default;
 ZUBDateForms& ZUBDateForms::operator=(const ZUBDateForms&) = default;
 
 std::string ZUBDateForms::getTrackingDate(TimePoint moment) const {
+    return *m_formatters->trackingDate(moment);
+}
+
+std::shared_ptr<const std::string> ZUBDateForms::sharedTrackingDate(TimePoint moment) const {
     return m_formatters->trackingDate(moment);
 }
 

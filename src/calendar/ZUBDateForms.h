@@ -28,6 +28,8 @@ public:
 
     // `moment` as "d.MMM.yyyy" (21.May.1961): equal texts exactly for moments on one local day.
     std::string getTrackingDate(TimePoint moment) const;
+    // The same text, shared: the entries of one day hold one copy of it.
+    std::shared_ptr<const std::string> sharedTrackingDate(TimePoint moment) const;
 
     // The number of the day of `moment` within the locale's week, 1 being its first day.
     std::int64_t fetchWeekdayInteger(TimePoint moment) const;

@@ -196,8 +196,9 @@ int printList(const CommonOptions& common, const ListOptions& options, std::ostr
     }
 
     DRVCalendarStoreAccess access(*store, *settings);
-    DRVEventProcessor processor(access.fetchNeededEvents(), *settings);
-    DRVProcessedEvents processed = processor.fetchLocations();
+    // The raw events go with the processor, before the list is written.
+    DRVProcessedEvents processed =
+        DRVEventProcessor(access.fetchNeededEvents(), *settings).fetchLocations();
     DRVFinalEventList entries = std::move(processed.finalEventArray);
     if (!options.locations.empty()) {
         std::erase_if(entries, [&options](const auto& entry) {
