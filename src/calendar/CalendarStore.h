@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,11 +35,18 @@ struct SourceProblem {
     std::string describe() const;
 };
 
-// What to fetch: a range and the calendars, in the order given.
+// How far a query has come: called with the fraction of its work done, from 0 to 1, on the
+// thread running the query. The fractions never go down, come at most about 100 times per
+// query, and the last call gives exactly 1, also for a query with nothing to do.
+using QueryProgress = std::function<void(double fraction)>;
+
+// What to fetch: a range and the calendars, in the order given; `progress`, when set, hears
+// how far the query has come.
 struct EventPredicate {
     TimePoint start;
     TimePoint end;
     std::vector<StoreCalendar> calendars;
+    QueryProgress progress{};
 };
 
 // Read-only access to calendars and their events.
@@ -60,7 +68,7 @@ public:
     // A predicate for the events of `calendars` that overlap [start, end).
     EventPredicate predicateForEvents(TimePoint start, TimePoint end,
                                       std::vector<StoreCalendar> calendars) const {
-        return EventPredicate{start, end, std::move(calendars)};
+        return EventPredicate{start, end, std::move(calendars), {}};
     }
 
     // Every occurrence matching `predicate`, ordered by start, then by the order of the

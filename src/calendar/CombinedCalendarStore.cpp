@@ -5,6 +5,7 @@
 
 #include "calendar/EventsInStoreOrder.h"
 #include "calendar/IcsCalendarStore.h"
+#include "calendar/ProgressMeter.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #if DORVANE_HAVE_EDS
@@ -109,18 +110,25 @@ std::vector<StoreEvent> CombinedCalendarStore::eventsMatchingPredicate(
     const EventPredicate& predicate) {
     // Each calendar is asked on its own, so every event keeps the place of its calendar in the
     // predicate; the problems of each answer are gathered without repeats.
+    // Each calendar is an equal share of the progress.
     EventsInStoreOrder found;
     m_queryProblems.clear();
+    ProgressMeter meter(predicate.progress);
+    const auto calendars = static_cast<double>(predicate.calendars.size());
     for (std::size_t index = 0; index < predicate.calendars.size(); ++index) {
         const StoreCalendar& calendar = predicate.calendars[index];
         CalendarStore* backend = backendOf(calendar.calendarIdentifier);
         if (!backend) continue;
-        for (StoreEvent& event : backend->eventsMatchingPredicate(
-                 backend->predicateForEvents(predicate.start, predicate.end, {calendar})))
+        EventPredicate asked =
+            backend->predicateForEvents(predicate.start, predicate.end, {calendar});
+        asked.progress = meter.part(static_cast<double>(index) / calendars,
+                                    static_cast<double>(index + 1) / calendars);
+        for (StoreEvent& event : backend->eventsMatchingPredicate(asked))
             found.add(std::move(event), index);
         for (SourceProblem& problem : backend->problems())
             addOnce(m_queryProblems, std::move(problem));
     }
+    meter.finish();
     return found.take();
 }
 

@@ -15,7 +15,7 @@ std::vector<DRVCalendar> DRVCalendarStoreAccess::fetchAllCalendars() {
     return records;
 }
 
-std::vector<StoreEvent> DRVCalendarStoreAccess::fetchNeededEvents() {
+std::vector<StoreEvent> DRVCalendarStoreAccess::fetchNeededEvents(const QueryProgress& progress) {
     std::vector<StoreCalendar> calendars;
     for (const std::string& identifier : m_settings.stringArrayForKey(keys::CurrentCalendars)) {
         // A calendar removed while the program runs is left out; the others still answer.
@@ -23,7 +23,9 @@ std::vector<StoreEvent> DRVCalendarStoreAccess::fetchNeededEvents() {
     }
     const TimePoint start = m_settings.dateForKey(keys::StartDate).value_or(TimePoint{});
     const TimePoint end = m_settings.dateForKey(keys::EndDate).value_or(TimePoint{});
-    return m_es.eventsMatchingPredicate(m_es.predicateForEvents(start, end, std::move(calendars)));
+    EventPredicate predicate = m_es.predicateForEvents(start, end, std::move(calendars));
+    predicate.progress = progress;
+    return m_es.eventsMatchingPredicate(predicate);
 }
 
 }  // namespace dorvane

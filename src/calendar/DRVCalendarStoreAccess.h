@@ -24,8 +24,8 @@ public:
 
     // The events of the calendars named by CurrentCalendars (in that order, repeats kept,
     // unknown identifiers left out) between StartDate and EndDate, as the store answers them.
-    // The settings are read at every call.
-    std::vector<StoreEvent> fetchNeededEvents();
+    // The settings are read at every call. `progress`, when set, hears how far the store came.
+    std::vector<StoreEvent> fetchNeededEvents(const QueryProgress& progress = {});
 
 private:
     CalendarStore& m_es;

@@ -18,6 +18,7 @@
 #include "calendar/IcsScanner.h"
 #include "calendar/IcsSeriesExpansion.h"
 #include "calendar/IcsWallClock.h"
+#include "calendar/ProgressMeter.h"
 #include "platform/TimeAndLocale.h"
 
 // Ties the pieces of reading a file together: the quick scan (IcsScanner) finds the events and
@@ -55,7 +56,7 @@ void takeOverrides(IcsEvent& series, const SeriesOverrides& overrides) {
 // (with `loading` Indexed), the overrides and the problems met. The problem that makes the whole
 // text untrustworthy, when there is one.
 std::optional<SourceProblem> scanText(std::string_view text, IcsCalendarFile::Loading loading,
-                                      IcsScanRecord& record) {
+                                      IcsScanRecord& record, const QueryProgress& progress) {
     // Room for as many events as a file of this size usually holds.
     const std::size_t expected = text.size() / 256 + 16;
     record.events.reserve(expected);
@@ -65,8 +66,15 @@ std::optional<SourceProblem> scanText(std::string_view text, IcsCalendarFile::Lo
     std::deque<std::string> foldedUids;
     uids.reserve(expected);
     bool readInFull = false;
+    // Progress is told at every hundredth of the text.
+    const std::size_t reportEvery = std::max<std::size_t>(text.size() / ProgressMeter::kSteps, 1);
+    std::size_t nextReport = progress ? reportEvery : std::string_view::npos;
     IcsScanner scanner;
     IcsScanner::Result scan = scanner.scan(text, [&](const IcsScanner::Component& c) {
+        if (c.textEnd >= nextReport) {
+            progress(static_cast<double>(c.textEnd) / static_cast<double>(text.size()));
+            nextReport = c.textEnd + reportEvery;
+        }
         if (c.rejected) return;
         const auto calendar = static_cast<std::uint32_t>(c.calendar);
         if (c.kind == "VTIMEZONE") {
@@ -181,7 +189,8 @@ IcsCalendarFile::IcsCalendarFile(std::unique_ptr<Impl> impl) : m_impl(std::move(
 IcsCalendarFile::~IcsCalendarFile() = default;
 
 std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::read(const std::filesystem::path& path,
-                                                             Loading loading) {
+                                                             Loading loading,
+                                                             const QueryProgress& progress) {
     auto impl = std::make_unique<Impl>();
     impl->loading = loading;
     impl->path = path.string();
@@ -204,7 +213,7 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::read(const std::filesyst
         return finish();
     }
     impl->file = std::move(*content);
-    return fromContent(std::move(impl));
+    return fromContent(std::move(impl), progress);
 }
 
 std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromText(std::string text, std::string name,
@@ -215,10 +224,11 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromText(std::string tex
     impl->path = std::move(name);
     impl->ownText = std::move(text);
     impl->lentZones = std::move(lentZones);
-    return fromContent(std::move(impl));
+    return fromContent(std::move(impl), {});
 }
 
-std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromContent(std::unique_ptr<Impl> impl) {
+std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromContent(std::unique_ptr<Impl> impl,
+                                                                    const QueryProgress& progress) {
     const Loading loading = impl->loading;
     auto finish = [&]() {
         return std::shared_ptr<const IcsCalendarFile>(new IcsCalendarFile(std::move(impl)));
@@ -239,7 +249,7 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromContent(std::unique_
     if (cached) {
         record = std::move(*cached);
     } else {
-        std::optional<SourceProblem> broken = scanText(text, loading, record);
+        std::optional<SourceProblem> broken = scanText(text, loading, record, progress);
         if (broken) {
             impl->addProblems({*broken});
             impl->file.release();
@@ -386,7 +396,8 @@ std::vector<SourceProblem> IcsCalendarFile::problems() const {
 
 void IcsCalendarFile::expandOccurrences(TimePoint start, TimePoint end,
                                         const std::function<void(StoreEvent&&)>& emit,
-                                        std::vector<SourceProblem>& rangeProblems) const {
+                                        std::vector<SourceProblem>& rangeProblems,
+                                        const QueryProgress& progress) const {
     std::lock_guard lock(m_impl->mutex);
     auto& last = m_impl->lastRange;
     const unsigned environment = environmentGeneration();
@@ -399,8 +410,14 @@ void IcsCalendarFile::expandOccurrences(TimePoint start, TimePoint end,
         const bool skipAhead = m_impl->loading == Loading::Indexed;
         icalerror_set_errors_are_fatal(0);
         auto keep = [&last](StoreEvent&& event) { last->occurrences.push_back(std::move(event)); };
-        for (std::uint32_t eventIndex : m_impl->index.itemsTouching(from, to)) {
-            for (const IcsEvent& series : m_impl->eventsOf(eventIndex)) {
+        const std::vector<std::uint32_t> touching = m_impl->index.itemsTouching(from, to);
+        // Progress is told at every hundredth of the events.
+        const std::size_t reportEvery =
+            std::max<std::size_t>(touching.size() / ProgressMeter::kSteps, 1);
+        for (std::size_t done = 0; done < touching.size(); ++done) {
+            if (progress && done > 0 && done % reportEvery == 0)
+                progress(static_cast<double>(done) / static_cast<double>(touching.size()));
+            for (const IcsEvent& series : m_impl->eventsOf(touching[done])) {
                 const ics::SeriesExpansion expansion = ics::expandSeries(
                     series, start, end, skipAhead, kMaxOccurrencesPerSeries, keep);
                 if (expansion.complete) continue;
@@ -416,6 +433,7 @@ void IcsCalendarFile::expandOccurrences(TimePoint start, TimePoint end,
     }
     for (const StoreEvent& event : last->occurrences) emit(StoreEvent(event));
     rangeProblems.insert(rangeProblems.end(), last->problems.begin(), last->problems.end());
+    if (progress) progress(1.0);
 }
 
 }  // namespace dorvane

@@ -34,8 +34,10 @@ public:
 
     // Reads `path` (opened read-only). Never fails: a file that cannot be read, is too large
     // or whose structure is broken gives no events and a problem naming the file and the line.
+    // `progress`, when set, hears how much of the file was scanned.
     static std::shared_ptr<const IcsCalendarFile> read(const std::filesystem::path& path,
-                                                       Loading loading = Loading::Indexed);
+                                                       Loading loading = Loading::Indexed,
+                                                       const QueryProgress& progress = {});
 
     // Reads iCalendar `text` handed over by another store; `name` stands for the file's path
     // in problems. Never fails, as read() does not. `lentZones` are zones the text names but
@@ -63,15 +65,17 @@ public:
     // Calls `emit` once for every occurrence that overlaps [start, end), in the order of the
     // file's events. Times are converted at each call, so floating and all-day times follow
     // the user's zone. A series cut short by kMaxOccurrencesPerSeries adds a problem to
-    // `rangeProblems`.
+    // `rangeProblems`. `progress`, when set, hears how many of the events were expanded.
     void expandOccurrences(TimePoint start, TimePoint end,
                            const std::function<void(StoreEvent&&)>& emit,
-                           std::vector<SourceProblem>& rangeProblems) const;
+                           std::vector<SourceProblem>& rangeProblems,
+                           const QueryProgress& progress = {}) const;
 
 private:
     struct Impl;
     explicit IcsCalendarFile(std::unique_ptr<Impl> impl);
-    static std::shared_ptr<const IcsCalendarFile> fromContent(std::unique_ptr<Impl> impl);
+    static std::shared_ptr<const IcsCalendarFile> fromContent(std::unique_ptr<Impl> impl,
+                                                              const QueryProgress& progress);
     std::unique_ptr<Impl> m_impl;
 };
 

@@ -7,6 +7,7 @@
 
 #include "calendar/EventsInStoreOrder.h"
 #include "calendar/IcsCalendarFile.h"
+#include "calendar/ProgressMeter.h"
 #include "platform/SmallFile.h"
 
 namespace dorvane {
@@ -80,17 +81,29 @@ bool IcsCalendarStore::ownsIdentifier(const std::string& identifier) const {
 std::vector<StoreEvent> IcsCalendarStore::eventsMatchingPredicate(const EventPredicate& predicate) {
     EventsInStoreOrder found;
     m_rangeProblems.clear();
+    // Each calendar is an equal share of the work, each of its files an equal share of that:
+    // the first half of a file's share for reading it (when it changed), the rest for its
+    // occurrences.
+    ProgressMeter meter(predicate.progress);
+    const auto calendars = static_cast<double>(predicate.calendars.size());
     for (std::size_t index = 0; index < predicate.calendars.size(); ++index) {
         const auto calendar = find(predicate.calendars[index].calendarIdentifier);
         if (!calendar) continue;
-        for (const fs::path& path : filesOf(*calendar)) {
-            auto file = fileAt(path);
-            if (!file) continue;
-            file->expandOccurrences(
-                predicate.start, predicate.end,
-                [&](StoreEvent&& event) { found.add(std::move(event), index); }, m_rangeProblems);
+        const std::vector<fs::path> paths = filesOf(*calendar);
+        const double share = 1.0 / calendars / static_cast<double>(paths.size());
+        double done = static_cast<double>(index) / calendars;
+        for (const fs::path& path : paths) {
+            auto file = fileAt(path, meter.part(done, done + share / 2));
+            if (file) {
+                file->expandOccurrences(
+                    predicate.start, predicate.end,
+                    [&](StoreEvent&& event) { found.add(std::move(event), index); },
+                    m_rangeProblems, meter.part(done + share / 2, done + share));
+            }
+            done += share;
         }
     }
+    meter.finish();
     return found.take();
 }
 
@@ -231,7 +244,8 @@ std::vector<fs::path> IcsCalendarStore::filesOf(const Calendar& calendar) {
     return files;
 }
 
-std::shared_ptr<const IcsCalendarFile> IcsCalendarStore::fileAt(const fs::path& path) {
+std::shared_ptr<const IcsCalendarFile> IcsCalendarStore::fileAt(const fs::path& path,
+                                                                const QueryProgress& progress) {
     auto [cached, inserted] = m_files.try_emplace(path);
     if (inserted) m_fileOrder.push_back(path);
     CachedFile& entry = cached->second;
@@ -246,7 +260,7 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarStore::fileAt(const fs::path& 
     }
     if (!entry.file || entry.modified != modified || entry.size != size) {
         entry.statProblem.reset();
-        entry.file = IcsCalendarFile::read(path, m_loading);
+        entry.file = IcsCalendarFile::read(path, m_loading, progress);
         entry.modified = modified;
         entry.size = size;
     }

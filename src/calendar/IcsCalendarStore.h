@@ -67,7 +67,9 @@ private:
     void addFileCalendar(const std::filesystem::path& file, bool titledByFolder);
     void addFolderCalendar(const std::filesystem::path& folder);
     std::vector<std::filesystem::path> filesOf(const Calendar& calendar);
-    std::shared_ptr<const IcsCalendarFile> fileAt(const std::filesystem::path& path);
+    // The file at `path`, read anew when it changed; `progress` hears how far that reading came.
+    std::shared_ptr<const IcsCalendarFile> fileAt(const std::filesystem::path& path,
+                                                  const QueryProgress& progress = {});
     std::optional<Calendar> find(const std::string& identifier);
 
     std::vector<CalendarSource> m_sources;

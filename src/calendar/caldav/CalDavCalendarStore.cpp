@@ -68,7 +68,7 @@ bool CalDavCalendarStore::ownsIdentifier(const std::string& identifier) const {
 
 std::vector<StoreEvent> CalDavCalendarStore::eventsMatchingPredicate(
     const EventPredicate& predicate) {
-    EventPredicate files{predicate.start, predicate.end, {}};
+    EventPredicate files{predicate.start, predicate.end, {}, predicate.progress};
     for (const StoreCalendar& wanted : predicate.calendars) {
         for (const Mirror& mirror : m_mirrors) {
             if (mirror.record.calendarIdentifier == wanted.calendarIdentifier) {

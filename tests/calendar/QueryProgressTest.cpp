@@ -1,0 +1,104 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calendar/CombinedCalendarStore.h"
+#include "calendar/IcsCalendarStore.h"
+#include "support/TestSupport.h"
+
+namespace dorvane {
+namespace {
+
+using test::at;
+using ::testing::ElementsAre;
+using ::testing::SizeIs;
+
+// A calendar of `count` one-hour events in January 2026, a minute apart.
+std::string manyEvents(int count) {
+    std::string body;
+    for (int i = 0; i < count; ++i) {
+        char start[32];
+        std::snprintf(start, sizeof start, "DTSTART:202601%02dT%02d%02d00Z\r\n", 10 + i / 1440,
+                      i / 60 % 24, i % 60);
+        body += test::eventText("e" + std::to_string(i), std::string(start) + "DURATION:PT1H\r\n");
+    }
+    return test::calendarText(body);
+}
+
+std::string oneEvent(const std::string& uid) {
+    return test::calendarText(
+        test::eventText(uid, "DTSTART:20260112T090000Z\r\nDURATION:PT1H\r\n"));
+}
+
+// The files store behind the combined one the window and the command line use.
+struct Stores {
+    explicit Stores(std::vector<CalendarSource> sources) {
+        auto files = std::make_unique<IcsCalendarStore>(std::move(sources));
+        IcsCalendarStore* filesBackend = files.get();
+        std::vector<std::unique_ptr<CalendarStore>> backends;
+        backends.push_back(std::move(files));
+        combined = std::make_unique<CombinedCalendarStore>(std::move(backends), filesBackend,
+                                                           std::vector<std::string>{});
+    }
+    std::unique_ptr<CombinedCalendarStore> combined;
+};
+
+// The fractions a query of January 2026 over `calendars` reports, and how many events it found.
+std::vector<double> fractionsOf(CalendarStore& store, std::vector<StoreCalendar> calendars,
+                                std::size_t& found) {
+    std::vector<double> fractions;
+    EventPredicate predicate = store.predicateForEvents(
+        at("2026-01-01T00:00:00Z"), at("2026-02-01T00:00:00Z"), std::move(calendars));
+    predicate.progress = [&](double fraction) { fractions.push_back(fraction); };
+    found = store.eventsMatchingPredicate(predicate).size();
+    return fractions;
+}
+
+TEST(QueryProgress, FractionsRiseAndEndAtOneOverSeveralCalendars) {
+    test::TemporaryFolder folder;
+    // A large file changed since it was listed (read again by the query), a small one and a
+    // folder of two files.
+    test::writeFile(folder / "large.ics", manyEvents(3000));
+    test::writeFile(folder / "small.ics", oneEvent("small"));
+    test::writeFile(folder / "folder/a.ics", oneEvent("a"));
+    test::writeFile(folder / "folder/b.ics", oneEvent("b"));
+    Stores stores({{folder / "large.ics", true, false},
+                   {folder / "small.ics", true, false},
+                   {folder / "folder", true, false}});
+    const std::vector<StoreCalendar> calendars = stores.combined->calendarsForEntityType();
+    ASSERT_THAT(calendars, SizeIs(3));
+    test::writeFile(folder / "large.ics", manyEvents(3001));
+
+    std::size_t found = 0;
+    const std::vector<double> fractions = fractionsOf(*stores.combined, calendars, found);
+    EXPECT_EQ(found, 3004u);
+    // Reading and expanding the large file, a third of the work, is told in many steps.
+    ASSERT_GE(fractions.size(), 20u);
+    EXPECT_LE(fractions.size(), 100u);
+    EXPECT_GT(fractions.front(), 0.0);
+    EXPECT_LT(fractions.front(), 0.05);
+    for (std::size_t i = 1; i < fractions.size(); ++i)
+        EXPECT_LT(fractions[i - 1], fractions[i]) << "at report " << i;
+    EXPECT_EQ(fractions.back(), 1.0);
+
+    // Asked again, the answer is at hand: still ends at 1.
+    EXPECT_EQ(fractionsOf(*stores.combined, calendars, found).back(), 1.0);
+}
+
+TEST(QueryProgress, QueryWithNothingToDoReportsOneOnce) {
+    test::TemporaryFolder folder;
+    test::writeFile(folder / "small.ics", oneEvent("small"));
+    Stores stores({{folder / "small.ics", true, false}});
+    std::size_t found = 0;
+    EXPECT_THAT(fractionsOf(*stores.combined, {}, found), ElementsAre(1.0));
+    const StoreCalendar gone{"Gone", (folder / "gone.ics").string(), "file"};
+    EXPECT_THAT(fractionsOf(*stores.combined, {gone}, found), ElementsAre(1.0));
+    EXPECT_EQ(found, 0u);
+}
+
+}  // namespace
+}  // namespace dorvane
