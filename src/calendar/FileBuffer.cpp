@@ -21,6 +21,14 @@ char* mapMemory(std::size_t size) {
     return memory == MAP_FAILED ? nullptr : static_cast<char*>(memory);
 }
 
+FileIdentity identityOf(const struct stat& status) {
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+            static_cast<std::uint64_t>(status.st_size),
+            static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
+std::string systemError() { return "cannot be read: " + std::string(std::strerror(errno)); }
+
 }  // namespace
 
 std::string sizeText(std::uintmax_t bytes) {
@@ -33,7 +41,7 @@ std::optional<FileBuffer> FileBuffer::read(
     const std::function<bool(std::string_view)>& acceptStart) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        error = "cannot be read: " + std::string(std::strerror(errno));
+        error = systemError();
         return std::nullopt;
     }
     auto fail = [&](std::string message) -> std::optional<FileBuffer> {
@@ -42,8 +50,7 @@ std::optional<FileBuffer> FileBuffer::read(
         return std::nullopt;
     };
     struct stat status {};
-    if (::fstat(fd, &status) != 0)
-        return fail("cannot be read: " + std::string(std::strerror(errno)));
+    if (::fstat(fd, &status) != 0) return fail(systemError());
     if (S_ISDIR(status.st_mode))
         return fail("cannot be read: " + std::string(std::strerror(EISDIR)));
     const auto tooLarge = [&](std::uintmax_t size) {
@@ -59,7 +66,7 @@ std::optional<FileBuffer> FileBuffer::read(
             const ssize_t count = ::read(fd, start.data() + got, start.size() - got);
             if (count < 0) {
                 if (errno == EINTR) continue;
-                return fail("cannot be read: " + std::string(std::strerror(errno)));
+                return fail(systemError());
             }
             if (count == 0) break;
             got += static_cast<std::size_t>(count);
@@ -70,10 +77,7 @@ std::optional<FileBuffer> FileBuffer::read(
     if (static_cast<std::uintmax_t>(status.st_size) > limit) return fail(tooLarge(status.st_size));
 
     FileBuffer buffer;
-    buffer.m_identity = {
-        static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-        static_cast<std::uint64_t>(status.st_size),
-        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+    buffer.m_identity = identityOf(status);
     // One byte more than the size, so that a file that grew since is noticed.
     buffer.m_capacity = std::max(static_cast<std::size_t>(status.st_size), start.size()) + 1;
     buffer.m_data = mapMemory(buffer.m_capacity);
@@ -100,7 +104,7 @@ std::optional<FileBuffer> FileBuffer::read(
             ::read(fd, buffer.m_data + buffer.m_size, buffer.m_capacity - buffer.m_size);
         if (count < 0) {
             if (errno == EINTR) continue;
-            return fail("cannot be read: " + std::string(std::strerror(errno)));
+            return fail(systemError());
         }
         if (count == 0) break;
         buffer.m_size += static_cast<std::size_t>(count);
@@ -137,6 +141,60 @@ void FileBuffer::release() {
     m_data = nullptr;
     m_size = 0;
     m_capacity = 0;
+}
+
+std::optional<FileSlices> FileSlices::open(const std::filesystem::path& path, std::string& error) {
+    FileSlices file;
+    file.m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file.m_fd < 0) {
+        error = systemError();
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (::fstat(file.m_fd, &status) != 0) {
+        error = systemError();
+        return std::nullopt;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = "not a regular file";
+        return std::nullopt;
+    }
+    file.m_identity = identityOf(status);
+    return file;
+}
+
+FileSlices::FileSlices(FileSlices&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_identity(other.m_identity) {}
+
+FileSlices& FileSlices::operator=(FileSlices&& other) noexcept {
+    if (this != &other) {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_identity = other.m_identity;
+    }
+    return *this;
+}
+
+FileSlices::~FileSlices() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+bool FileSlices::unchanged() const {
+    struct stat status {};
+    return m_fd >= 0 && ::fstat(m_fd, &status) == 0 && identityOf(status) == m_identity;
+}
+
+bool FileSlices::read(std::uint64_t offset, std::size_t length, std::string& out) const {
+    out.resize(length);
+    std::size_t got = 0;
+    while (got < length) {
+        const ssize_t count =
+            ::pread(m_fd, out.data() + got, length - got, static_cast<off_t>(offset + got));
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return false;
+        got += static_cast<std::size_t>(count);
+    }
+    return true;
 }
 
 }  // namespace dorvane

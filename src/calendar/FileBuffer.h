@@ -61,4 +61,34 @@ private:
     FileIdentity m_identity;
 };
 
+// A regular file kept open to read parts of it when they are needed. Every part comes from the
+// file that was opened: one renamed over it later does not change what is read, and a change in
+// place shows in unchanged().
+class FileSlices {
+public:
+    // Opens `path` read-only; none and a message in `error` when it cannot be opened or is no
+    // regular file (a FIFO or a device is not waited for).
+    static std::optional<FileSlices> open(const std::filesystem::path& path, std::string& error);
+
+    FileSlices(FileSlices&& other) noexcept;
+    FileSlices& operator=(FileSlices&& other) noexcept;
+    FileSlices(const FileSlices&) = delete;
+    FileSlices& operator=(const FileSlices&) = delete;
+    ~FileSlices();
+
+    // The file as it was when opened.
+    const FileIdentity& identity() const { return m_identity; }
+
+    // Whether the file still has the identity it had when opened.
+    bool unchanged() const;
+
+    // Puts the `length` bytes at `offset` into `out`; false when they cannot all be read.
+    bool read(std::uint64_t offset, std::size_t length, std::string& out) const;
+
+private:
+    FileSlices() = default;
+    int m_fd = -1;
+    FileIdentity m_identity;
+};
+
 }  // namespace dorvane

@@ -3,12 +3,13 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "calendar/FileBuffer.h"
 #include "calendar/IcsEventIndex.h"
@@ -22,23 +23,15 @@
 #include "platform/TimeAndLocale.h"
 
 // Ties the pieces of reading a file together: the quick scan (IcsScanner) finds the events and
-// where each lies in time (IcsEventSpan, IcsEventIndex); the events a range needs are read with
-// libical (IcsEventReader) and kept; their occurrences are made by IcsSeriesExpansion.
+// where each lies in time (IcsEventSpan, IcsEventIndex), kept between runs by the index cache
+// (IcsIndexCache); the events a range needs are read with libical (IcsEventReader) and kept;
+// their occurrences are made by IcsSeriesExpansion. A file the cache knows is not read whole:
+// it stays open and only the parts a range needs are read from it.
 namespace dorvane {
 namespace {
 
 using ics::IcsEvent;
 using Seconds = IcsEventIndex::Seconds;
-
-// Where the text of a top-level VEVENT lies in the file.
-struct EventText {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    int line = 0;                // of its BEGIN
-    std::uint32_t calendar = 0;  // the VCALENDAR it belongs to
-    // For the first event of a UID that has overrides: the index of their RECURRENCE-IDs.
-    std::int32_t overrides = -1;
-};
 
 // The overrides of one UID, which its first event (the series) takes.
 struct SeriesOverrides {
@@ -52,20 +45,27 @@ void takeOverrides(IcsEvent& series, const SeriesOverrides& overrides) {
     series.laterChanges = overrides.laterChanges;
 }
 
-// Scans `text` into `record`: its calendars, zones and events, where each event lies in time
-// (with `loading` Indexed), the overrides and the problems met. The problem that makes the whole
-// text untrustworthy, when there is one.
+// What a scan finds beyond the record kept in the cache.
+struct ScanDetails {
+    std::vector<std::optional<IcsEventSpan>> spans;  // of each event, when the scan placed it
+    // The UID of each event that is no override, as scanned: in the text, or kept aside when it
+    // was folded; none at all when the file has no overrides and no event read in full.
+    std::vector<std::string_view> uids;
+    std::deque<std::string> foldedUids;
+};
+
+// Scans `text` into `record` and `details`: its calendars, zones and events, where each event
+// lies in time (with `loading` Indexed), the overrides and the problems met. The problem that
+// makes the whole text untrustworthy, when there is one.
 std::optional<SourceProblem> scanText(std::string_view text, IcsCalendarFile::Loading loading,
-                                      IcsScanRecord& record, const QueryProgress& progress) {
+                                      IcsScanRecord& record, ScanDetails& details,
+                                      const QueryProgress& progress) {
     // Room for as many events as a file of this size usually holds.
     const std::size_t expected = text.size() / 256 + 16;
     record.events.reserve(expected);
-    // The UID of each event that is no override, as scanned: in the text, or kept aside when it
-    // was folded.
+    details.spans.reserve(expected);
     std::vector<std::string_view> uids;
-    std::deque<std::string> foldedUids;
     uids.reserve(expected);
-    bool readInFull = false;
     // Progress is told at every hundredth of the text.
     const std::size_t reportEvery = std::max<std::size_t>(text.size() / ProgressMeter::kSteps, 1);
     std::size_t nextReport = progress ? reportEvery : std::string_view::npos;
@@ -84,11 +84,13 @@ std::optional<SourceProblem> scanText(std::string_view text, IcsCalendarFile::Lo
         if (c.kind != "VEVENT") return;
         std::optional<IcsEventSpan> span;
         if (loading == IcsCalendarFile::Loading::Indexed) span = IcsEventSpan::of(c);
-        record.events.push_back({c.textBegin, c.textEnd, c.line, calendar, span.has_value(),
-                                 span ? span->first : 0, span ? span->last : 0});
+        const auto number = static_cast<std::uint32_t>(record.events.size());
+        record.events.push_back({static_cast<std::uint32_t>(c.textBegin),
+                                 static_cast<std::uint32_t>(c.textEnd), c.line, calendar, -1});
+        details.spans.push_back(span);
         uids.emplace_back();
         if (!span) {
-            readInFull = true;
+            record.unplaced.push_back(number);
         } else if (c.recurrenceId.present) {
             if (c.uid && !c.uid->empty())
                 record.overrides.push_back({std::string(*c.uid), std::string(c.recurrenceId.value),
@@ -97,30 +99,37 @@ std::optional<SourceProblem> scanText(std::string_view text, IcsCalendarFile::Lo
             const std::string_view uid = *c.uid;
             const bool inText =
                 uid.data() >= text.data() && uid.data() + uid.size() <= text.data() + text.size();
-            uids.back() = inText ? uid : std::string_view(foldedUids.emplace_back(uid));
+            uids.back() = inText ? uid : std::string_view(details.foldedUids.emplace_back(uid));
         }
     });
     if (scan.broken) return scan.broken;
     record.calendars = std::move(scan.calendars);
     record.problems = std::move(scan.problems);
-    if (!record.overrides.empty() || readInFull) record.uids.assign(uids.begin(), uids.end());
+    if (!record.overrides.empty() || !record.unplaced.empty()) details.uids = std::move(uids);
     return std::nullopt;
 }
+
+// The most calendar files kept open to read parts of them later; more are read whole.
+constexpr int kMaxFilesKeptOpen = 64;
+std::atomic<int> filesKeptOpen{0};
 
 }  // namespace
 
 struct IcsCalendarFile::Impl {
     Loading loading = Loading::Indexed;
     std::string path;
-    FileBuffer file;        // the file, while events remain to be read from it
+    FileBuffer file;        // the whole file, when it was read whole
     std::string ownText;    // the text, when it was handed over rather than read from a file
-    std::string_view text;  // the file without its byte order mark
+    std::string_view text;  // the file without its byte order mark, when it is in memory
+    // Otherwise the file kept open, where the text begins `textOffset` bytes in.
+    std::optional<FileSlices> slices;
+    std::size_t textOffset = 0;
     std::optional<std::string> calendarName;
     bool readable = false;
     std::vector<icaltimezone*> zones;         // the zones the file defines, owned
     std::vector<ics::ZonesByTzid> calendars;  // the zones of each VCALENDAR
     ics::ZonesByTzid lentZones;               // zones named but not defined, not owned
-    std::vector<EventText> eventTexts;
+    std::vector<IcsScanRecord::Event> eventTexts;
     IcsEventIndex index;
     std::vector<SeriesOverrides> overrides;  // by UID
 
@@ -129,6 +138,9 @@ struct IcsCalendarFile::Impl {
     mutable std::vector<std::unique_ptr<std::vector<IcsEvent>>> events;
     mutable std::vector<SourceProblem> problems;  // at most kMaxProblems, in line order
     mutable std::size_t droppedProblems = 0;
+    // Set once the file kept open was seen changed: no more of it is read.
+    mutable bool changedSinceOpened = false;
+    mutable std::string scratch;  // the text of the event being read from the open file
     // The answer to the last range asked, kept while the zone stays the same: the window asks
     // the same range again at every tick of a calendar or weekday.
     struct LastRange {
@@ -141,6 +153,7 @@ struct IcsCalendarFile::Impl {
 
     ~Impl() {
         for (icaltimezone* zone : zones) icaltimezone_free(zone, 1);
+        if (slices) --filesKeptOpen;
     }
 
     // Keeps `more` with the file's problems, in the order of the lines, up to kMaxProblems.
@@ -159,29 +172,43 @@ struct IcsCalendarFile::Impl {
         }
     }
 
-    // The events of event text `number`, read now if not yet.
-    const std::vector<IcsEvent>& eventsOf(std::uint32_t number) const {
+    // The text from `begin` to `end`: in memory, else read from the open file into `buffer`.
+    // None when it cannot be read.
+    std::optional<std::string_view> textOf(std::uint64_t begin, std::uint64_t end,
+                                           std::string& buffer) const {
+        if (!slices) return text.substr(begin, end - begin);
+        if (changedSinceOpened || !slices->read(textOffset + begin, end - begin, buffer))
+            return std::nullopt;
+        return std::string_view(buffer);
+    }
+
+    // The events of event text `number`, read now if not yet; null when its text cannot be
+    // read any more.
+    const std::vector<IcsEvent>* eventsOf(std::uint32_t number) const {
         auto& slot = events[number];
-        if (slot) return *slot;
-        const EventText& eventText = eventTexts[number];
-        const std::string_view eventSource =
-            text.substr(eventText.begin, eventText.end - eventText.begin);
+        if (slot) return slot.get();
+        const IcsScanRecord::Event& eventText = eventTexts[number];
+        const std::optional<std::string_view> eventSource =
+            textOf(eventText.begin, eventText.end, scratch);
+        if (!eventSource) return nullptr;
         const ics::ZonesByTzid& eventZones = calendars[eventText.calendar];
         std::optional<IcsEvent> plain;
         if (loading == Loading::Indexed)
-            plain = ics::readPlainEvent(eventSource, eventText.line, eventZones);
+            plain = ics::readPlainEvent(*eventSource, eventText.line, eventZones);
         if (plain) {
             slot = std::make_unique<std::vector<IcsEvent>>();
             slot->push_back(std::move(*plain));
         } else {
             std::vector<SourceProblem> found;
             slot = std::make_unique<std::vector<IcsEvent>>(
-                ics::readEvents(eventSource, eventText.line, eventZones, found));
+                ics::readEvents(*eventSource, eventText.line, eventZones, found));
             addProblems(std::move(found));
         }
-        if (eventText.overrides >= 0 && !slot->empty() && !slot->front().isOverride)
-            takeOverrides(slot->front(), overrides[static_cast<std::size_t>(eventText.overrides)]);
-        return *slot;
+        const auto list = static_cast<std::size_t>(eventText.overrides);
+        if (eventText.overrides >= 0 && list < overrides.size() && !slot->empty() &&
+            !slot->front().isOverride)
+            takeOverrides(slot->front(), overrides[list]);
+        return slot.get();
     }
 };
 
@@ -191,6 +218,9 @@ IcsCalendarFile::~IcsCalendarFile() = default;
 std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::read(const std::filesystem::path& path,
                                                              Loading loading,
                                                              const QueryProgress& progress) {
+    if (loading == Loading::Indexed) {
+        if (auto known = fromCache(path)) return known;
+    }
     auto impl = std::make_unique<Impl>();
     impl->loading = loading;
     impl->path = path.string();
@@ -213,7 +243,30 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::read(const std::filesyst
         return finish();
     }
     impl->file = std::move(*content);
-    return fromContent(std::move(impl), progress);
+    return fromContent(std::move(impl), nullptr, progress);
+}
+
+std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromCache(
+    const std::filesystem::path& path) {
+    if (filesKeptOpen.load() >= kMaxFilesKeptOpen) return nullptr;
+    std::string error;
+    std::optional<FileSlices> slices = FileSlices::open(path, error);
+    if (!slices) return nullptr;
+    const FileIdentity identity = slices->identity();
+    std::string start;
+    if (identity.size < ics_index_cache::kMinCachedSize || identity.size > kMaxFileSize ||
+        !slices->read(0, 3, start))
+        return nullptr;
+    const std::size_t byteOrderMark = start == "\xEF\xBB\xBF" ? 3 : 0;
+    std::optional<IcsScanRecord> cached =
+        ics_index_cache::read(identity, identity.size - byteOrderMark);
+    if (!cached) return nullptr;
+    auto impl = std::make_unique<Impl>();
+    impl->path = path.string();
+    impl->slices = std::move(slices);
+    ++filesKeptOpen;
+    impl->textOffset = byteOrderMark;
+    return fromContent(std::move(impl), &*cached, {});
 }
 
 std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromText(std::string text, std::string name,
@@ -224,64 +277,64 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromText(std::string tex
     impl->path = std::move(name);
     impl->ownText = std::move(text);
     impl->lentZones = std::move(lentZones);
-    return fromContent(std::move(impl), {});
+    return fromContent(std::move(impl), nullptr, {});
 }
 
 std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromContent(std::unique_ptr<Impl> impl,
+                                                                    IcsScanRecord* cached,
                                                                     const QueryProgress& progress) {
     const Loading loading = impl->loading;
     auto finish = [&]() {
         return std::shared_ptr<const IcsCalendarFile>(new IcsCalendarFile(std::move(impl)));
     };
-    std::string_view text = impl->ownText.empty() ? impl->file.text() : impl->ownText;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    impl->text = text;
+    auto giveUp = [&](const SourceProblem& problem) {
+        impl->addProblems({problem});
+        impl->file.release();
+        std::string().swap(impl->ownText);
+        impl->text = {};
+        return finish();
+    };
+    if (!impl->slices) {
+        std::string_view text = impl->ownText.empty() ? impl->file.text() : impl->ownText;
+        if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+        impl->text = text;
+    }
+    const std::string_view text = impl->text;
 
     // The scan: where each event lies, or that it must be read now; kept from an earlier run
     // while the file stays the same.
-    std::optional<FileIdentity> identity;
-    if (loading == Loading::Indexed && impl->ownText.empty() &&
-        impl->file.identity().size == impl->file.text().size())
-        identity = impl->file.identity();
-    std::optional<IcsScanRecord> cached;
-    if (identity) cached = ics_index_cache::read(*identity, text.size());
+    const bool scanned = !cached;
     IcsScanRecord record;
+    ScanDetails details;
+    std::optional<FileIdentity> identity;
     if (cached) {
         record = std::move(*cached);
     } else {
-        std::optional<SourceProblem> broken = scanText(text, loading, record, progress);
-        if (broken) {
-            impl->addProblems({*broken});
-            impl->file.release();
-            std::string().swap(impl->ownText);
-            impl->text = {};
-            return finish();
-        }
+        if (text.size() > std::numeric_limits<std::uint32_t>::max())
+            return giveUp({{},
+                           0,
+                           "text of " + std::to_string(text.size()) + " bytes is larger than the " +
+                               sizeText(kMaxFileSize) + " read; it is left out"});
+        std::optional<SourceProblem> broken = scanText(text, loading, record, details, progress);
+        if (broken) return giveUp(*broken);
+        if (loading == Loading::Indexed && impl->ownText.empty() &&
+            impl->file.identity().size == impl->file.text().size())
+            identity = impl->file.identity();
     }
-
-    std::vector<std::uint32_t> readNow;
-    std::vector<std::optional<IcsEventSpan>> spans(record.events.size());
-    impl->eventTexts.reserve(record.events.size());
-    for (const IcsScanRecord::Event& e : record.events) {
-        const auto eventIndex = static_cast<std::uint32_t>(impl->eventTexts.size());
-        impl->eventTexts.push_back(EventText{static_cast<std::size_t>(e.begin),
-                                             static_cast<std::size_t>(e.end), e.line, e.calendar,
-                                             -1});
-        if (e.placed)
-            spans[eventIndex] = IcsEventSpan{e.first, e.last};
-        else
-            readNow.push_back(eventIndex);
-    }
-    std::vector<SourceProblem> problems = std::move(record.problems);
+    std::vector<SourceProblem> problems = record.problems;
 
     icalerror_set_errors_are_fatal(0);
     impl->readable = true;
     impl->calendars.resize(record.calendars.size());
+    std::string buffer;
+    bool partsRead = true;  // false when a part of the file kept open could not be read
     for (const IcsScanRecord::Zone& zone : record.zones) {
+        const std::optional<std::string_view> zoneText = impl->textOf(zone.begin, zone.end, buffer);
+        partsRead = partsRead && zoneText;
+        if (!zoneText) continue;
         std::string tzid;
         std::optional<std::string> zoneProblem;
-        icaltimezone* defined =
-            ics::readZone(text.substr(zone.begin, zone.end - zone.begin), tzid, zoneProblem);
+        icaltimezone* defined = ics::readZone(*zoneText, tzid, zoneProblem);
         if (zoneProblem) problems.push_back({{}, zone.line, *zoneProblem});
         if (!defined) continue;
         impl->zones.push_back(defined);
@@ -289,17 +342,27 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromContent(std::unique_
     }
     for (ics::ZonesByTzid& calendar : impl->calendars)
         calendar.insert(impl->lentZones.begin(), impl->lentZones.end());  // defined ones stay
-    for (const IcsScanner::Calendar& calendar : record.calendars)
-        ics::readCalendarProperties(text, calendar, impl->calendarName, problems);
+    if (scanned) {
+        for (const IcsScanner::Calendar& calendar : record.calendars)
+            ics::readCalendarProperties(text, calendar, record.calendarName,
+                                        record.calendarProblems);
+    }
+    impl->calendarName = record.calendarName;
+    problems.insert(problems.end(), record.calendarProblems.begin(), record.calendarProblems.end());
 
     // Events the scan cannot place are read now, so their problems are known at once.
-    impl->events.resize(impl->eventTexts.size());
-    for (std::uint32_t eventIndex : readNow) {
-        const EventText& eventText = impl->eventTexts[eventIndex];
-        impl->events[eventIndex] = std::make_unique<std::vector<IcsEvent>>(
-            ics::readEvents(text.substr(eventText.begin, eventText.end - eventText.begin),
-                            eventText.line, impl->calendars[eventText.calendar], problems));
+    impl->events.resize(record.events.size());
+    for (std::uint32_t eventIndex : record.unplaced) {
+        const IcsScanRecord::Event& eventText = record.events[eventIndex];
+        const std::optional<std::string_view> eventSource =
+            impl->textOf(eventText.begin, eventText.end, buffer);
+        partsRead = partsRead && eventSource;
+        if (!eventSource) continue;
+        impl->events[eventIndex] = std::make_unique<std::vector<IcsEvent>>(ics::readEvents(
+            *eventSource, eventText.line, impl->calendars[eventText.calendar], problems));
     }
+    // A file kept open that changed since it was opened is read whole instead.
+    if (impl->slices && (!partsRead || !impl->slices->unchanged())) return nullptr;
 
     // Each override replaces an occurrence of the first event of its UID.
     std::unordered_map<std::string_view, std::size_t> overridden;
@@ -317,7 +380,8 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromContent(std::unique_
             ics::readTime(o.recurrenceId, o.tzid, impl->calendars[o.calendar]);
         if (!icaltime_is_null_time(value)) overridesOf(o.uid).replacedDates.push_back(value);
     }
-    for (std::uint32_t eventIndex : readNow) {
+    for (std::uint32_t eventIndex : record.unplaced) {
+        if (!impl->events[eventIndex]) continue;
         for (const IcsEvent& series : *impl->events[eventIndex]) {
             if (!series.isOverride || series.uid.empty()) continue;
             SeriesOverrides& ofSeries = overridesOf(series.uid);
@@ -326,47 +390,54 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromContent(std::unique_
         }
     }
     if (!overridden.empty()) {
-        std::unordered_set<std::string_view> served;
-        for (std::uint32_t p = 0; p < impl->eventTexts.size(); ++p) {
-            // Only UIDs with overrides matter; the first event of each takes them.
-            auto serve = [&](std::string_view uid) -> std::int32_t {
-                auto found = overridden.find(uid);
-                if (found == overridden.end() || !served.insert(found->first).second) return -1;
-                return static_cast<std::int32_t>(found->second);
-            };
+        // Only UIDs with overrides matter; the first event of each takes them. The scan finds
+        // which events those are, the cache remembers it.
+        std::vector<bool> served(impl->overrides.size());
+        auto serve = [&](std::int32_t list) -> std::int32_t {
+            const auto at = static_cast<std::size_t>(list);
+            if (list < 0 || at >= served.size() || served[at]) return -1;
+            served[at] = true;
+            return list;
+        };
+        auto listOf = [&](std::string_view uid) -> std::int32_t {
+            const auto found = overridden.find(uid);
+            return found == overridden.end() ? -1 : static_cast<std::int32_t>(found->second);
+        };
+        for (std::uint32_t p = 0; p < record.events.size(); ++p) {
+            IcsScanRecord::Event& event = record.events[p];
             if (auto& read = impl->events[p]) {
                 for (IcsEvent& series : *read) {
                     if (series.isOverride) continue;
-                    if (const std::int32_t list = serve(series.uid); list >= 0)
+                    if (const std::int32_t list = serve(listOf(series.uid)); list >= 0)
                         takeOverrides(series, impl->overrides[static_cast<std::size_t>(list)]);
                 }
-            } else if (p < record.uids.size() && !record.uids[p].empty()) {
-                const std::int32_t list = serve(record.uids[p]);
-                impl->eventTexts[p].overrides = list;
+            } else if (!scanned) {
+                event.overrides = serve(event.overrides);
+            } else if (p < details.uids.size() && !details.uids[p].empty()) {
+                event.overrides = serve(listOf(details.uids[p]));
                 // Occurrences that later changes move may lie anywhere.
-                if (list >= 0 &&
-                    !impl->overrides[static_cast<std::size_t>(list)].laterChanges.empty())
-                    spans[p].reset();
+                if (event.overrides >= 0 &&
+                    !impl->overrides[static_cast<std::size_t>(event.overrides)]
+                         .laterChanges.empty())
+                    details.spans[p].reset();
             }
         }
     }
 
-    // Kept for the next run, with the UIDs only of the series that have overrides.
-    if (identity && !cached) {
-        if (overridden.empty()) record.uids.clear();
-        for (std::string& uid : record.uids)
-            if (!uid.empty() && !overridden.contains(uid)) std::string().swap(uid);
-        ics_index_cache::write(*identity, text.size(), record);
+    if (scanned) {
+        record.index.reserve(record.events.size());
+        for (std::uint32_t p = 0; p < record.events.size(); ++p) {
+            if (details.spans[p])
+                record.index.add(p, details.spans[p]->first, details.spans[p]->last);
+            else
+                record.index.addEverywhere(p);
+        }
+        record.index.seal();
+        // Kept for the next run.
+        if (identity) ics_index_cache::write(*identity, text.size(), record);
     }
-
-    impl->index.reserve(impl->eventTexts.size());
-    for (std::uint32_t p = 0; p < impl->eventTexts.size(); ++p) {
-        if (spans[p])
-            impl->index.add(p, spans[p]->first, spans[p]->last);
-        else
-            impl->index.addEverywhere(p);
-    }
-    impl->index.seal();
+    impl->eventTexts = std::move(record.events);
+    impl->index = std::move(record.index);
     if (loading == Loading::Full) {
         impl->file.release();
         std::string().swap(impl->ownText);
@@ -411,13 +482,21 @@ void IcsCalendarFile::expandOccurrences(TimePoint start, TimePoint end,
         icalerror_set_errors_are_fatal(0);
         auto keep = [&last](StoreEvent&& event) { last->occurrences.push_back(std::move(event)); };
         const std::vector<std::uint32_t> touching = m_impl->index.itemsTouching(from, to);
+        // A file kept open is read only while it is what it was when opened.
+        if (m_impl->slices && !m_impl->slices->unchanged()) m_impl->changedSinceOpened = true;
+        std::size_t unread = 0;
         // Progress is told at every hundredth of the events.
         const std::size_t reportEvery =
             std::max<std::size_t>(touching.size() / ProgressMeter::kSteps, 1);
         for (std::size_t done = 0; done < touching.size(); ++done) {
             if (progress && done > 0 && done % reportEvery == 0)
                 progress(static_cast<double>(done) / static_cast<double>(touching.size()));
-            for (const IcsEvent& series : m_impl->eventsOf(touching[done])) {
+            const std::vector<IcsEvent>* read = m_impl->eventsOf(touching[done]);
+            if (!read) {
+                ++unread;
+                continue;
+            }
+            for (const IcsEvent& series : *read) {
                 const ics::SeriesExpansion expansion = ics::expandSeries(
                     series, start, end, skipAhead, kMaxOccurrencesPerSeries, keep);
                 if (expansion.complete) continue;
@@ -428,6 +507,11 @@ void IcsCalendarFile::expandOccurrences(TimePoint start, TimePoint end,
                          " occurrences up to the end of the range; those after " +
                          ics::wallText(expansion.lastFollowed) + " are left out"});
             }
+        }
+        if (unread > 0) {
+            last->problems.push_back({m_impl->path, 0,
+                                      "changed while it was being read: " + std::to_string(unread) +
+                                          " of its events are left out; list again"});
         }
         icalerror_clear_errno();
     }

@@ -14,6 +14,8 @@
 
 namespace dorvane {
 
+struct IcsScanRecord;
+
 // One iCalendar file as read from disk: its calendar name, its events and the problems met
 // while reading it. Reading checks the file's structure and indexes its events by time; an event
 // is parsed in full only when a range first needs it, and kept. Safe to share between readers.
@@ -74,7 +76,14 @@ public:
 private:
     struct Impl;
     explicit IcsCalendarFile(std::unique_ptr<Impl> impl);
+    // The file at `path` as the index cache knows it, kept open to read only the parts ranges
+    // need; null when the cache does not know it as it is now.
+    static std::shared_ptr<const IcsCalendarFile> fromCache(const std::filesystem::path& path);
+    // Reads the text `impl` holds, or the parts of its open file that `cached` (taken when not
+    // null) names. Null only when a part of the open file cannot be read or the file changed
+    // since it was opened.
     static std::shared_ptr<const IcsCalendarFile> fromContent(std::unique_ptr<Impl> impl,
+                                                              IcsScanRecord* cached,
                                                               const QueryProgress& progress);
     std::unique_ptr<Impl> m_impl;
 };

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace dorvane {
@@ -14,6 +15,22 @@ class IcsEventIndex {
 public:
     using Seconds = std::int64_t;
     static constexpr Seconds kNoLimit = std::numeric_limits<Seconds>::max() / 2;
+    // Spans up to this length are kept sorted by start and found by a binary search; longer
+    // ones (series without an end, long stays) are few and checked one by one.
+    static constexpr Seconds kShortSpan = 40 * 86400;
+
+    // An event of a short span: from `first` to `first + length`.
+    struct ShortEntry {
+        Seconds first = 0;
+        std::uint32_t length = 0;
+        std::uint32_t item = 0;
+    };
+    // Any other event: from `first` to `last`.
+    struct WideEntry {
+        Seconds first = 0;
+        Seconds last = 0;
+        std::uint32_t item = 0;
+    };
 
     // Makes room for `count` events.
     void reserve(std::size_t count) { m_short.reserve(count); }
@@ -33,18 +50,17 @@ public:
     // The number of events recorded.
     std::size_t size() const { return m_short.size() + m_wide.size(); }
 
-private:
-    struct Entry {
-        Seconds first;
-        Seconds last;
-        std::uint32_t item;
-    };
-    // Spans up to this length are kept sorted by start and found by a binary search; longer
-    // ones (series without an end, long stays) are few and checked one by one.
-    static constexpr Seconds kShortSpan = 40 * 86400;
+    // The entries of a sealed index, and a sealed index made of them again: none unless the
+    // short entries are in order, no longer than kShortSpan, and every item is below `items`.
+    const std::vector<ShortEntry>& shortEntries() const { return m_short; }
+    const std::vector<WideEntry>& wideEntries() const { return m_wide; }
+    static std::optional<IcsEventIndex> sealedFrom(std::vector<ShortEntry> shortEntries,
+                                                   std::vector<WideEntry> wideEntries,
+                                                   std::size_t items);
 
-    std::vector<Entry> m_short;
-    std::vector<Entry> m_wide;
+private:
+    std::vector<ShortEntry> m_short;
+    std::vector<WideEntry> m_wide;
 };
 
 }  // namespace dorvane

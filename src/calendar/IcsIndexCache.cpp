@@ -20,9 +20,22 @@ namespace {
 
 constexpr char kMagic[8] = {'D', 'R', 'V', 'S', 'C', 'A', 'N', '\n'};
 // Raise on any change of what a body holds or of what the scan finds.
-constexpr std::uint32_t kVersion = 2;
+constexpr std::uint32_t kVersion = 3;
 constexpr std::size_t kHeaderSize = sizeof kMagic + 4 + 8 + 8;
 constexpr std::size_t kMaxCacheFileSize = std::size_t{256} << 20;
+
+// The number of type `Number` stored little-endian at `at`.
+template <typename Number>
+Number load(const char* at) {
+    std::make_unsigned_t<Number> raw = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&raw, at, sizeof(Number));
+    } else {
+        for (std::size_t i = sizeof(Number); i-- > 0;)
+            raw = static_cast<decltype(raw)>(raw << 8 | static_cast<unsigned char>(at[i]));
+    }
+    return static_cast<Number>(raw);
+}
 
 // A 64-bit checksum of `bytes`, eight at a time: it catches a torn or damaged file, not a forger.
 std::uint64_t checksum(std::string_view bytes) {
@@ -72,15 +85,9 @@ public:
     template <typename Number>
     Number number() {
         if (m_failed || m_bytes.size() < sizeof(Number)) return fail<Number>();
-        std::make_unsigned_t<Number> raw = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(&raw, m_bytes.data(), sizeof(Number));
-        } else {
-            for (std::size_t i = sizeof(Number); i-- > 0;)
-                raw = static_cast<decltype(raw)>(raw << 8 | static_cast<unsigned char>(m_bytes[i]));
-        }
+        const auto value = load<Number>(m_bytes.data());
         m_bytes.remove_prefix(sizeof(Number));
-        return static_cast<Number>(raw);
+        return value;
     }
     std::string text() {
         const auto size = number<std::uint32_t>();
@@ -94,6 +101,14 @@ public:
         const auto value = number<std::uint32_t>();
         if (value > m_bytes.size() / itemBytes) return fail<std::size_t>();
         return value;
+    }
+    // A count of items of exactly `itemBytes` bytes each and the bytes of all of them, taken
+    // at once; fails unless that many follow.
+    std::string_view block(std::size_t itemBytes, std::size_t& items) {
+        items = count(itemBytes);
+        const std::string_view bytes = m_bytes.substr(0, items * itemBytes);
+        m_bytes.remove_prefix(bytes.size());
+        return bytes;
     }
     // Fails unless `ok`.
     void require(bool ok) {
@@ -192,20 +207,45 @@ std::string sealed(const FileIdentity& identity, std::size_t textSize, std::stri
     return std::move(file.out);
 }
 
+namespace {
+
+void writeProblems(Writer& w, const std::vector<SourceProblem>& problems) {
+    w.number(static_cast<std::uint32_t>(problems.size()));
+    for (const SourceProblem& p : problems) {
+        w.number(static_cast<std::int32_t>(p.line));
+        w.text(p.message);
+    }
+}
+
+std::vector<SourceProblem> readProblems(Reader& r) {
+    std::vector<SourceProblem> problems(r.count(8));
+    for (SourceProblem& p : problems) {
+        p.line = r.number<std::int32_t>();
+        p.message = r.text();
+    }
+    return problems;
+}
+
+// The sizes of the fixed-size items.
+constexpr std::size_t kEventBytes = 20;
+constexpr std::size_t kShortEntryBytes = 16;
+constexpr std::size_t kWideEntryBytes = 20;
+
+}  // namespace
+
 std::string encode(const FileIdentity& identity, std::size_t textSize,
                    const IcsScanRecord& record) {
     Writer w;
-    w.out.reserve(64 + record.events.size() * 41);
+    w.out.reserve(64 + record.events.size() * (kEventBytes + kShortEntryBytes));
     w.number(static_cast<std::uint32_t>(record.calendars.size()));
     for (const IcsScanner::Calendar& c : record.calendars) {
         w.number(static_cast<std::int32_t>(c.line));
         w.text(c.header);
     }
-    w.number(static_cast<std::uint32_t>(record.problems.size()));
-    for (const SourceProblem& p : record.problems) {
-        w.number(static_cast<std::int32_t>(p.line));
-        w.text(p.message);
-    }
+    writeProblems(w, record.problems);
+    w.number(static_cast<std::uint8_t>(record.calendarName.has_value()));
+    w.text(record.calendarName.value_or(std::string()));
+    writeProblems(w, record.calendarProblems);
     w.number(static_cast<std::uint32_t>(record.zones.size()));
     for (const IcsScanRecord::Zone& z : record.zones) {
         w.number(z.begin);
@@ -219,10 +259,10 @@ std::string encode(const FileIdentity& identity, std::size_t textSize,
         w.number(e.end);
         w.number(e.line);
         w.number(e.calendar);
-        w.number(static_cast<std::uint8_t>(e.placed));
-        w.number(e.first);
-        w.number(e.last);
+        w.number(e.overrides);
     }
+    w.number(static_cast<std::uint32_t>(record.unplaced.size()));
+    for (const std::uint32_t event : record.unplaced) w.number(event);
     w.number(static_cast<std::uint32_t>(record.overrides.size()));
     for (const IcsScanRecord::Override& o : record.overrides) {
         w.text(o.uid);
@@ -230,8 +270,18 @@ std::string encode(const FileIdentity& identity, std::size_t textSize,
         w.text(o.tzid);
         w.number(o.calendar);
     }
-    w.number(static_cast<std::uint32_t>(record.uids.size()));
-    for (const std::string& uid : record.uids) w.text(uid);
+    w.number(static_cast<std::uint32_t>(record.index.shortEntries().size()));
+    for (const IcsEventIndex::ShortEntry& e : record.index.shortEntries()) {
+        w.number(e.first);
+        w.number(e.length);
+        w.number(e.item);
+    }
+    w.number(static_cast<std::uint32_t>(record.index.wideEntries().size()));
+    for (const IcsEventIndex::WideEntry& e : record.index.wideEntries()) {
+        w.number(e.first);
+        w.number(e.last);
+        w.number(e.item);
+    }
     return sealed(identity, textSize, w.out);
 }
 
@@ -266,11 +316,12 @@ std::optional<IcsScanRecord> decode(std::string_view bytes, const FileIdentity& 
         c.header = r.text();
     }
     const std::size_t calendars = record.calendars.size();
-    record.problems.resize(r.count(8));
-    for (SourceProblem& p : record.problems) {
-        p.line = r.number<std::int32_t>();
-        p.message = r.text();
-    }
+    record.problems = readProblems(r);
+    const auto named = r.number<std::uint8_t>();
+    std::string name = r.text();
+    r.require(named <= 1);
+    if (named == 1) record.calendarName = std::move(name);
+    record.calendarProblems = readProblems(r);
     record.zones.resize(r.count(24));
     for (IcsScanRecord::Zone& z : record.zones) {
         z.begin = r.number<std::uint64_t>();
@@ -279,17 +330,28 @@ std::optional<IcsScanRecord> decode(std::string_view bytes, const FileIdentity& 
         z.calendar = r.number<std::uint32_t>();
         r.require(within(z.begin, z.end) && z.calendar < calendars);
     }
-    record.events.resize(r.count(41));
-    for (IcsScanRecord::Event& e : record.events) {
-        e.begin = r.number<std::uint64_t>();
-        e.end = r.number<std::uint64_t>();
-        e.line = r.number<std::int32_t>();
-        e.calendar = r.number<std::uint32_t>();
-        const auto placed = r.number<std::uint8_t>();
-        e.placed = placed == 1;
-        e.first = r.number<std::int64_t>();
-        e.last = r.number<std::int64_t>();
-        r.require(within(e.begin, e.end) && e.calendar < calendars && placed <= 1);
+    // The large parts are taken in blocks, each checked item by item.
+    std::size_t count = 0;
+    std::string_view block = r.block(kEventBytes, count);
+    record.events.resize(count);
+    bool sound = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char* at = block.data() + i * kEventBytes;
+        IcsScanRecord::Event& e = record.events[i];
+        e.begin = load<std::uint32_t>(at);
+        e.end = load<std::uint32_t>(at + 4);
+        e.line = load<std::int32_t>(at + 8);
+        e.calendar = load<std::uint32_t>(at + 12);
+        e.overrides = load<std::int32_t>(at + 16);
+        sound = sound && within(e.begin, e.end) && e.calendar < calendars && e.overrides >= -1;
+    }
+    const std::size_t events = count;
+    record.unplaced.resize(r.count(4));
+    std::int64_t previous = -1;  // in increasing order
+    for (std::uint32_t& event : record.unplaced) {
+        event = r.number<std::uint32_t>();
+        r.require(event < events && event > previous);
+        previous = event;
     }
     record.overrides.resize(r.count(16));
     for (IcsScanRecord::Override& o : record.overrides) {
@@ -299,10 +361,25 @@ std::optional<IcsScanRecord> decode(std::string_view bytes, const FileIdentity& 
         o.calendar = r.number<std::uint32_t>();
         r.require(o.calendar < calendars);
     }
-    record.uids.resize(r.count(4));
-    for (std::string& uid : record.uids) uid = r.text();
-    r.require(record.uids.empty() || record.uids.size() == record.events.size());
-    if (r.failed() || !r.atEnd()) return std::nullopt;
+    block = r.block(kShortEntryBytes, count);
+    std::vector<IcsEventIndex::ShortEntry> shortEntries(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const char* at = block.data() + i * kShortEntryBytes;
+        shortEntries[i] = {load<std::int64_t>(at), load<std::uint32_t>(at + 8),
+                           load<std::uint32_t>(at + 12)};
+    }
+    block = r.block(kWideEntryBytes, count);
+    std::vector<IcsEventIndex::WideEntry> wideEntries(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const char* at = block.data() + i * kWideEntryBytes;
+        wideEntries[i] = {load<std::int64_t>(at), load<std::int64_t>(at + 8),
+                          load<std::uint32_t>(at + 16)};
+    }
+    if (!sound || r.failed() || !r.atEnd()) return std::nullopt;
+    std::optional<IcsEventIndex> index =
+        IcsEventIndex::sealedFrom(std::move(shortEntries), std::move(wideEntries), events);
+    if (!index) return std::nullopt;
+    record.index = std::move(*index);
     return record;
 }
 

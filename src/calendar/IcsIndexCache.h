@@ -10,25 +10,29 @@
 
 #include "calendar/CalendarStore.h"
 #include "calendar/FileBuffer.h"
+#include "calendar/IcsEventIndex.h"
 #include "calendar/IcsScanner.h"
 
 namespace dorvane {
 
-// What the quick scan of one calendar file found, everything reading it needs before a range asks
-// for events: kept on disk between runs so that a file that did not change is not scanned again.
+// What reading one calendar file learns before a range asks for events, everything but the zones
+// and the events it must read in full: kept on disk between runs so that a file that did not
+// change is neither scanned nor indexed again, and only the parts of it that a range needs are
+// read. Offsets are those of the text without its byte order mark.
 struct IcsScanRecord {
     struct Zone {
         std::uint64_t begin = 0, end = 0;  // where its text lies
         std::int32_t line = 0;             // of its BEGIN
         std::uint32_t calendar = 0;        // its VCALENDAR
     };
+    // A top-level VEVENT.
     struct Event {
-        std::uint64_t begin = 0, end = 0;
-        std::int32_t line = 0;
-        std::uint32_t calendar = 0;
-        // Whether the scan placed it in time, within [first, last]; else it is read in full.
-        bool placed = false;
-        std::int64_t first = 0, last = 0;
+        std::uint32_t begin = 0, end = 0;  // where its text lies
+        std::int32_t line = 0;             // of its BEGIN
+        std::uint32_t calendar = 0;        // its VCALENDAR
+        // For the first event of a UID that has overrides: its list of overrides, in the order
+        // the overrides are first met (those of the scan, then those of events read in full).
+        std::int32_t overrides = -1;
     };
     // An override the scan saw: the occurrence of a UID that it replaces.
     struct Override {
@@ -36,14 +40,17 @@ struct IcsScanRecord {
         std::uint32_t calendar = 0;
     };
     std::vector<IcsScanner::Calendar> calendars;
-    std::vector<SourceProblem> problems;  // without a path
+    std::vector<SourceProblem> problems;  // of the scan, without a path
     std::vector<Zone> zones;
     std::vector<Event> events;
     std::vector<Override> overrides;
-    // The UID of each event that is no override, where overrides may look for it; none at all
-    // when the file has no overrides and no event that must be read in full. The cache keeps only
-    // the UIDs that overrides found.
-    std::vector<std::string> uids;
+    // The events the scan could not place in time, read in full whenever the file is read.
+    std::vector<std::uint32_t> unplaced;
+    // What the calendars' own properties say: the first name, and the problems (without a path).
+    std::optional<std::string> calendarName;
+    std::vector<SourceProblem> calendarProblems;
+    // Where in time each event can have occurrences (sealed).
+    IcsEventIndex index;
 };
 
 // The cache of scanned calendar files under $XDG_CACHE_HOME/dorvane/index, one file for each

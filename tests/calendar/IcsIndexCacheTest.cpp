@@ -1,7 +1,9 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,22 +49,26 @@ std::string bigCalendar(int firstMonth = 1, int extraEvents = 0) {
     return test::calendarText(body, "Cached");
 }
 
-// Everything reading `file` gives: its name, its occurrences from January to the end of June
-// 2026 and its problems.
-std::vector<std::string> listing(const fs::path& file) {
-    const auto calendar = IcsCalendarFile::read(file);
-    std::vector<std::string> lines{calendar->calendarName().value_or("(no name)")};
+// Everything `calendar` gives: its name, its occurrences from January to the end of June 2026
+// and its problems.
+std::vector<std::string> listingOf(const IcsCalendarFile& calendar) {
+    std::vector<std::string> lines{calendar.calendarName().value_or("(no name)")};
     std::vector<SourceProblem> problems;
-    calendar->expandOccurrences(
+    calendar.expandOccurrences(
         test::local(2026, 1, 1), test::local(2026, 7, 1),
         [&](StoreEvent&& e) {
             lines.push_back(e.title + " " + std::to_string(e.startDate.time_since_epoch().count()) +
                             " " + std::to_string(e.endDate.time_since_epoch().count()));
         },
         problems);
-    for (const SourceProblem& p : calendar->problems()) lines.push_back(p.describe());
+    for (const SourceProblem& p : calendar.problems()) lines.push_back(p.describe());
     for (const SourceProblem& p : problems) lines.push_back(p.describe());
     return lines;
+}
+
+// Everything reading `file` gives.
+std::vector<std::string> listing(const fs::path& file) {
+    return listingOf(*IcsCalendarFile::read(file));
 }
 
 // The listing of `file` read with no cache at all.
@@ -88,19 +94,45 @@ protected:
 };
 
 TEST_F(IcsIndexCacheTest, AWarmRunListsExactlyWhatAColdRunLists) {
-    test::writeFile(file, bigCalendar());
-    ASSERT_GE(fs::file_size(file), ics_index_cache::kMinCachedSize);
-    const std::vector<std::string> cold = listing(file);
-    ASSERT_GT(cold.size(), 1000u);
-    ASSERT_EQ(cacheFiles().size(), 1u);
-    const fs::path cached = cacheFiles().front();
-    const std::string written = test::readFile(cached);
-    const auto writtenAt = fs::last_write_time(cached);
+    for (const std::string byteOrderMark : {"", "\xEF\xBB\xBF"}) {
+        test::writeFile(file, byteOrderMark + bigCalendar());
+        ASSERT_GE(fs::file_size(file), ics_index_cache::kMinCachedSize);
+        const std::vector<std::string> cold = listing(file);
+        ASSERT_GT(cold.size(), 1000u);
+        ASSERT_EQ(cacheFiles().size(), 1u);
+        const fs::path cached = cacheFiles().front();
+        const std::string written = test::readFile(cached);
+        const auto writtenAt = fs::last_write_time(cached);
 
-    EXPECT_EQ(listing(file), cold);
-    // The cache file was taken as it was, not found wanting and written again.
-    EXPECT_EQ(fs::last_write_time(cached), writtenAt);
-    EXPECT_EQ(test::readFile(cached), written);
+        EXPECT_EQ(listing(file), cold) << byteOrderMark.size();
+        // The cache file was taken as it was, not found wanting and written again.
+        EXPECT_EQ(fs::last_write_time(cached), writtenAt);
+        EXPECT_EQ(test::readFile(cached), written);
+    }
+}
+
+TEST_F(IcsIndexCacheTest, AFileReadInPartsGivesWhatWasOpenedOrSaysItChanged) {
+    test::writeFile(file, bigCalendar());
+    const std::vector<std::string> cold = listing(file);
+    const auto warm = IcsCalendarFile::read(file);
+
+    // Another file renamed over it: the file opened is still what is read.
+    test::writeFile(folder / "new.ics", bigCalendar(3));
+    fs::rename(folder / "new.ics", file);
+    EXPECT_EQ(listingOf(*warm), cold);
+
+    // Changed in place: what was not read yet is left out, and a problem says so.
+    const std::vector<std::string> replaced = listing(file);
+    const auto warmAgain = IcsCalendarFile::read(file);
+    {
+        std::fstream inPlace(file, std::ios::in | std::ios::out | std::ios::binary);
+        inPlace.seekp(static_cast<std::streamoff>(fs::file_size(file) / 2));
+        inPlace << "BROKEN";
+    }
+    const std::vector<std::string> changed = listingOf(*warmAgain);
+    ASSERT_FALSE(changed.empty());
+    EXPECT_THAT(changed.back(), ::testing::HasSubstr("changed while it was being read"));
+    EXPECT_LT(changed.size(), replaced.size() / 2);
 }
 
 TEST_F(IcsIndexCacheTest, AFileThatChangedIsScannedAgain) {
