@@ -374,6 +374,10 @@ bool isRealTime(const icaltimetype& t) {
 icaltimetype readTime(const std::string& value, std::string_view tzid, const ZonesByTzid& zones) {
     const icaltimetype time = icaltime_from_string(value.c_str());
     if (icaltime_is_null_time(time)) return time;
+    return withZoneOf(time, tzid, zones);
+}
+
+icaltimetype withZoneOf(icaltimetype time, std::string_view tzid, const ZonesByTzid& zones) {
     const std::string name(tzid);
     return withZone(time, zones, name.empty() ? nullptr : name.c_str());
 }

@@ -84,6 +84,10 @@ void readCalendarProperties(std::string_view fileText, const IcsScanner::Calenda
 // a null time when the value cannot be read.
 icaltimetype readTime(const std::string& value, std::string_view tzid, const ZonesByTzid& zones);
 
+// `time`, read from a value whose TZID is `tzid` (empty: none), with the zone that names, as
+// readTime() gives it.
+icaltimetype withZoneOf(icaltimetype time, std::string_view tzid, const ZonesByTzid& zones);
+
 // Whether the fields of `t` name a real day (and time of day).
 bool isRealTime(const icaltimetype& t);
 

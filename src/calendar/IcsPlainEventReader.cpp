@@ -12,11 +12,12 @@
 namespace dorvane::ics {
 namespace {
 
-// One content line, unfolded: its upper-case name, its parameters as written and its value.
+// One content line, unfolded: its upper-case name, its parameters as written and its value
+// (views into the line).
 struct ContentLine {
     std::string name;
     std::string_view parameters;  // from the first ';' to the value's ':', or empty
-    std::string value;
+    std::string_view value;
 };
 
 // Splits `line`; none when its parameters are quoted (a quoted value may hold ':' or ';').
@@ -29,7 +30,7 @@ std::optional<ContentLine> splitLine(std::string_view line) {
     if (colon == std::string_view::npos) return std::nullopt;
     content.parameters = line.substr(nameEnd, colon - nameEnd);
     if (content.parameters.find('"') != std::string_view::npos) return std::nullopt;
-    content.value = std::string(line.substr(colon + 1));
+    content.value = line.substr(colon + 1);
     return content;
 }
 
@@ -69,8 +70,25 @@ std::optional<icaltimetype> timeValue(std::string_view text, const std::string& 
         if (i == 8 ? text[i] != 'T' : (i == 15 ? text[i] != 'Z' : !digit)) return std::nullopt;
     }
     if (utc && !tzid.empty()) return std::nullopt;
-    const icaltimetype t = readTime(std::string(text), tzid, zones);
+    // The digits are checked above: read them as libical's icaltime_from_string() does.
+    auto number = [&text](std::size_t at, std::size_t digits) {
+        int value = 0;
+        for (std::size_t i = at; i < at + digits; ++i) value = value * 10 + (text[i] - '0');
+        return value;
+    };
+    icaltimetype t = icaltime_null_time();
+    t.year = number(0, 4);
+    t.month = number(4, 2);
+    t.day = number(6, 2);
+    t.is_date = isDate ? 1 : 0;
+    if (!isDate) {
+        t.hour = number(9, 2);
+        t.minute = number(11, 2);
+        t.second = number(13, 2);
+    }
+    if (utc) t.zone = icaltimezone_get_utc_timezone();
     if (icaltime_is_null_time(t) || !isRealTime(t)) return std::nullopt;
+    t = withZoneOf(t, tzid, zones);
     if (!tzid.empty() && !isDate && !t.zone) return std::nullopt;  // an unknown zone
     return t;
 }
@@ -135,7 +153,8 @@ public:
         }
         if (name == "DURATION") {
             if (!once(name)) return false;
-            const icaldurationtype d = icaldurationtype_from_string(line.value.c_str());
+            const icaldurationtype d =
+                icaldurationtype_from_string(std::string(line.value).c_str());
             if (icaldurationtype_is_bad_duration(d) || d.is_neg) return false;
             m_duration = d;
             return true;
@@ -201,8 +220,8 @@ private:
     }
 
     // A rule in the form libical gives it back, as readEvents() keeps it.
-    bool takeRule(const std::string& value) {
-        icalrecurrencetype rule = icalrecurrencetype_from_string(value.c_str());
+    bool takeRule(std::string_view value) {
+        icalrecurrencetype rule = icalrecurrencetype_from_string(std::string(value).c_str());
         if (rule.freq == ICAL_NO_RECURRENCE) {
             icalerror_clear_errno();
             return false;
@@ -234,7 +253,9 @@ std::optional<IcsEvent> readPlainEvent(std::string_view text, int firstLine,
         if (line.empty()) return true;
         const std::optional<ContentLine> content = splitLine(line);
         if (!content || ended) return false;
-        const std::string value = upperAscii(content->value);
+        if (depth == 2 && content->name != "BEGIN" && content->name != "END") return true;
+        const bool bounds = content->name == "BEGIN" || content->name == "END";
+        const std::string value = bounds ? upperAscii(content->value) : std::string();
         if (content->name == "BEGIN") {
             if (depth == 0 && value == "VEVENT" && content->parameters.empty())
                 return ++depth, true;
