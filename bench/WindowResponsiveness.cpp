@@ -8,14 +8,17 @@
 // the longest stall a person would feel. Figures, in milliseconds:
 //   - listing the calendars at start,
 //   - ticking the calendar until its list is shown (cold: the file read for the first time in
-//     this process; warm: unticked and ticked again),
+//     this process; warm: unticked and ticked again), and a list made anew from the open store
+//     (the range ends a day earlier),
 //   - a change of the file on disk (replaced by a rename, as sync tools do) until the new list
 //     is shown,
+//   - Go: the list put on the clipboard in rich text,
 //   - and, for comparison, the processing, formatting and making of the view's document for
 //     the same list, which the window does on its worker.
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDateTimeEdit>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -80,7 +83,9 @@ qint64 runUntil(Done done) {
     clock.start();
     while (!done()) {
         if (clock.elapsed() > 60000) return -1;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Sleeps until an event comes, as the window's own loop does: the worker keeps the
+        // processor the GUI thread does not need.
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return clock.elapsed();
 }
@@ -155,12 +160,20 @@ int main(int argc, char** argv) {
     tables.calendarTableSelected(0);
     report("tick the calendar, warm", runUntil(listShown(listsShown)), stall);
 
-    // A sync tool replaces the file with one more event.
+    // A list made anew from the open store: the range ends a day earlier.
+    stall.reset();
+    window.endDateEdit()->setDate(window.endDateEdit()->date().addDays(-1));
+    report("end the range a day earlier, warm", runUntil(listShown(listsShown)), stall);
+
+    // A sync tool replaces the file with one more event, on the range's second day (the range
+    // starts at the time of day the window started).
+    const std::string day = QDate::fromString(QString::fromStdString(from), Qt::ISODate)
+                                .addDays(1)
+                                .toString(QStringLiteral("yyyyMMdd"))
+                                .toStdString();
     const std::string extra =
-        "BEGIN:VEVENT\r\nUID:bench-extra\r\nDTSTAMP:20170101T000000Z\r\nDTSTART:" +
-        from.substr(0, 4) + from.substr(5, 2) + from.substr(8, 2) +
-        "T120000Z\r\nDTEND:" + from.substr(0, 4) + from.substr(5, 2) + from.substr(8, 2) +
-        "T130000Z\r\nSUMMARY:Added on disk\r\nEND:VEVENT\r\n";
+        "BEGIN:VEVENT\r\nUID:bench-extra\r\nDTSTAMP:20170101T000000Z\r\nDTSTART:" + day +
+        "T120000Z\r\nDTEND:" + day + "T130000Z\r\nSUMMARY:Added on disk\r\nEND:VEVENT\r\n";
     calendar.insert(calendar.rfind("END:VCALENDAR"), extra);
     {
         std::ofstream(root / ".generated.ics.partial", std::ios::binary) << calendar;
@@ -170,12 +183,26 @@ int main(int argc, char** argv) {
     stall.reset();
     report("file replaced on disk until a new list is shown", runUntil(listShown(listsShown)),
            stall);
+    // Go with the list in rich text (styled HTML, RTF and plain text beside them).
+    int clipboardFills = 0;
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged,
+                     [&clipboardFills] { ++clipboardFills; });
+    settings.setInteger(2, keys::OutputType);
+    stall.reset();
+    QElapsedTimer goClock;
+    goClock.start();
+    tables.sendToPasteboard();
+    runUntil([&] { return clipboardFills > 0 && !tables.isBusy(); });
+    report("Go (rich text) until the clipboard holds the list", goClock.elapsed(), stall);
+
     // The same list made here, step by step: the window does it all on its worker.
     IcsCalendarStore store({CalendarSource{file}});
     DRVCalendarStoreAccess access(store, settings);
-    std::vector<StoreEvent> found = access.fetchNeededEvents();
+    access.fetchNeededEvents();
     QElapsedTimer clock;
     clock.start();
+    std::vector<StoreEvent> found = access.fetchNeededEvents();
+    const qint64 reading = clock.restart();
     DRVProcessedEvents processed = DRVEventProcessor(std::move(found), settings).fetchLocations();
     const StyledText text =
         OutputFormatter(settings).makeTheListWithEvents(processed.finalEventArray);
@@ -185,10 +212,10 @@ int main(int argc, char** argv) {
     const std::unique_ptr<QTextDocument> document =
         StyledTextDocument::make(text, window.outputView()->font());
     std::printf(
-        "\n%zu entries listed. Processing and formatting %lld ms, making the view's document "
-        "%lld ms (both on the worker)\n",
-        processed.finalEventArray.size(), static_cast<long long>(processing),
-        static_cast<long long>(clock.elapsed() - processing));
+        "\n%zu entries listed. Reading them from the open store %lld ms, processing and "
+        "formatting %lld ms, making the view's document %lld ms (all on the worker)\n",
+        processed.finalEventArray.size(), static_cast<long long>(reading),
+        static_cast<long long>(processing), static_cast<long long>(clock.elapsed() - processing));
     std::error_code ec;
     fs::remove_all(root, ec);
     return 0;

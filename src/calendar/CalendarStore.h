@@ -24,6 +24,7 @@ struct StoreEvent {
     TimePoint startDate;                  // all-day: local midnight of the first day
     TimePoint endDate;                    // all-day: local midnight after the last day
     bool isAllDay = false;
+    friend bool operator==(const StoreEvent&, const StoreEvent&) = default;
 };
 
 // A problem met while reading a source: the file, the line where known, and what is wrong.

@@ -14,14 +14,14 @@ QString pathText(const fs::path& path) { return QString::fromStdString(path.stri
 
 }  // namespace
 
-CalendarWatcher::CalendarWatcher(int quietMs, QObject* parent) : QObject(parent) {
+CalendarWatcher::CalendarWatcher(int quietMs, int longestWaitMs, QObject* parent)
+    : QObject(parent) {
     m_quiet.setSingleShot(true);
     m_quiet.setInterval(quietMs);
-    connect(&m_quiet, &QTimer::timeout, this, [this] {
-        // The stamps are taken as things are now, so the next change compares with them.
-        for (auto& [file, stamp] : m_files) stamp = stampOf(file.toStdString());
-        emit changed();
-    });
+    m_longestWait.setSingleShot(true);
+    m_longestWait.setInterval(longestWaitMs);
+    connect(&m_quiet, &QTimer::timeout, this, &CalendarWatcher::burstOver);
+    connect(&m_longestWait, &QTimer::timeout, this, &CalendarWatcher::burstOver);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &CalendarWatcher::fileChanged);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this,
             &CalendarWatcher::folderChanged);
@@ -89,8 +89,17 @@ void CalendarWatcher::rewatch(const QString& file) {
 }
 
 void CalendarWatcher::noteChange() {
-    // The first change of a burst starts the wait; those that follow fall into it.
-    if (!m_quiet.isActive()) m_quiet.start();
+    // Each change of a burst starts the quiet wait again; the first one the longest wait.
+    if (!m_longestWait.isActive()) m_longestWait.start();
+    m_quiet.start();
+}
+
+void CalendarWatcher::burstOver() {
+    m_quiet.stop();
+    m_longestWait.stop();
+    // The stamps are taken as things are now, so the next change compares with them.
+    for (auto& [file, stamp] : m_files) stamp = stampOf(file.toStdString());
+    emit changed();
 }
 
 }  // namespace dorvane

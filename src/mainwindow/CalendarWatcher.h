@@ -19,8 +19,9 @@ namespace dorvane {
 class CalendarWatcher : public QObject {
     Q_OBJECT
 public:
-    // `quietMs`: how long after the first change of a burst changed() is told.
-    explicit CalendarWatcher(int quietMs = 250, QObject* parent = nullptr);
+    // A burst of changes is told `quietMs` after its last change, and at the latest
+    // `longestWaitMs` after its first, should the changes go on.
+    explicit CalendarWatcher(int quietMs = 50, int longestWaitMs = 250, QObject* parent = nullptr);
 
     // What to watch: calendar files (present or not yet) and calendar folders (any change of
     // their entries counts).
@@ -50,9 +51,11 @@ private:
     void folderChanged(const QString& path);
     void rewatch(const QString& file);
     void noteChange();
+    void burstOver();
 
     QFileSystemWatcher m_watcher;
     QTimer m_quiet;
+    QTimer m_longestWait;
     std::map<QString, Stamp> m_files;
     std::set<QString> m_folders;
     // Folders watched for the files in them, each with its watched files.

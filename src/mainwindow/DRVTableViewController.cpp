@@ -25,6 +25,7 @@
 #include "calendar/CombinedCalendarStore.h"
 #include "calendar/DRVCalendarStoreAccess.h"
 #include "calendar/DRVEventProcessor.h"
+#include "calendar/ProgressMeter.h"
 #include "mainwindow/BusyPanel.h"
 #include "mainwindow/CalendarWatcher.h"
 #include "mainwindow/ClipboardData.h"
@@ -39,6 +40,7 @@
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "platform/StyleSettings.h"
+#include "platform/TimeAndLocale.h"
 #if DORVANE_HAVE_CALDAV
 #include "calendar/caldav/Account.h"
 #endif
@@ -50,6 +52,11 @@ namespace fs = std::filesystem;
 namespace {
 
 const QString kBox = QStringLiteral("box");
+
+// How far a list is when its events are read and expanded, and when they are processed: the
+// busy bar shows the reading up to the first, the view's document from the second on.
+constexpr double kEventsReadAt = 0.5;
+constexpr double kProcessedAt = 0.6;
 
 // The CalDAV accounts whose local copies are listed beside the other calendars.
 std::filesystem::path calDavAccountsFile(const SettingsStore& settings) {
@@ -113,6 +120,8 @@ struct DRVTableViewController::MadeList {
     DRVProcessedEvents processed;
     std::vector<SourceProblem> problems;
     LocationNames untickedWhenAsked;
+    // What the document shows; it is left out when a document the window keeps shows that.
+    ShownList shows;
     DocumentHandover document;
 };
 
@@ -154,7 +163,7 @@ DRVTableViewController::DRVTableViewController(SettingsStore& settings, Notifica
         label->setText(message);
         label->show();
     });
-    m_watcher = new CalendarWatcher(250, this);
+    m_watcher = new CalendarWatcher(50, 250, this);
     connect(m_watcher, &CalendarWatcher::changed, this,
             [this] { readCalendars(false, AfterListing::FollowChange); });
 
@@ -357,26 +366,38 @@ void DRVTableViewController::requestList(bool keepLocationTicks) {
     postStoreWork(
         tr("Reading events…"),
         [this, request, settings, made, keepLocationTicks, font = m_window.outputView()->font(),
+         environment = environmentGeneration(), kept = keptDocuments(),
          worker = m_worker.get()]() -> std::function<void()> {
             const auto superseded = [&] { return request != m_listRequest || !m_store; };
             if (superseded()) return {};
-            std::vector<StoreEvent> events =
-                DRVCalendarStoreAccess(*m_store, *settings).fetchNeededEvents();
+            ProgressMeter meter([worker](double fraction) { worker->reportProgress(fraction); });
+            ListMemo::Inputs inputs{DRVCalendarStoreAccess(*m_store, *settings)
+                                        .fetchNeededEvents(meter.part(0.0, kEventsReadAt)),
+                                    settings, font, environment};
             if (superseded()) return {};
-            made->processed = DRVEventProcessor(std::move(events), *settings).fetchLocations();
+            if (m_listMemo.holds(inputs)) {
+                made->processed = m_listMemo.processed();
+            } else {
+                made->processed = DRVEventProcessor(inputs.events, *settings).fetchLocations();
+                m_listMemo.remember(request, std::move(inputs), made->processed);
+            }
             if (superseded()) return {};
+            meter.reach(kProcessedAt);
             const DRVFinalEventList& records = made->processed.finalEventArray;
-            LocationNames shown;
+            made->shows.made = m_listMemo.made();
             for (const auto& location : made->processed.finalLocationArray) {
                 if (!made->untickedWhenAsked.contains(location->location())) {
-                    shown.insert(location->location());
+                    made->shows.shown.insert(location->location());
                 }
             }
-            OutputFormatter formatter(*settings);
-            made->document = makeDocument(
-                formatter.makeTheListWithEvents(
-                    made->untickedWhenAsked.empty() ? records : recordsAt(records, shown)),
-                font, *worker);
+            if (std::find(kept.begin(), kept.end(), made->shows) == kept.end()) {
+                OutputFormatter formatter(*settings);
+                made->document = makeDocument(
+                    formatter.makeTheListWithEvents(made->untickedWhenAsked.empty()
+                                                        ? records
+                                                        : recordsAt(records, made->shows.shown)),
+                    font, meter.part(kProcessedAt, 1.0));
+            }
             made->problems = m_store->problems();
             return [this, request, made, keepLocationTicks] {
                 listMade(request, *made, keepLocationTicks);
@@ -391,6 +412,7 @@ void DRVTableViewController::listMade(std::uint64_t request, MadeList& made,
     // The list was made with the newest settings: a rebuild asked before is done with it.
     m_rebuildLines = false;
     m_listShown = request;
+    m_recordsMadeBy = made.shows.made;
     DRVProcessedEvents& processed = made.processed;
     const LocationNames unticked = keepLocationTicks ? untickedLocationNames() : LocationNames{};
     bool narrowed = false;
@@ -413,7 +435,11 @@ void DRVTableViewController::listMade(std::uint64_t request, MadeList& made,
     if (narrowed) filterLocations();
     if (unticked == made.untickedWhenAsked) {
         ++m_viewRequest;
-        showDocument(std::move(*made.document));
+        if (made.document) {
+            showDocument(std::move(*made.document), std::move(made.shows));
+        } else if (!showKeptDocument(made.shows)) {
+            requestView(false);
+        }
     } else {
         // A location was clicked while the list was made: the view follows the ticks now.
         requestView(false);
@@ -429,7 +455,7 @@ void DRVTableViewController::requestView(bool rebuildLines) {
     postStoreWork(
         tr("Making the list…"),
         [this, request, basis = m_listShown, records = m_finalEventArray,
-         shown = tickedLocationNames(), rebuild = m_rebuildLines,
+         shows = ShownList{m_recordsMadeBy, tickedLocationNames()}, rebuild = m_rebuildLines,
          settings = std::shared_ptr<const SettingsStore>(m_settings.snapshot()),
          font = m_window.outputView()->font(), worker = m_worker.get()]() -> std::function<void()> {
             if (request != m_viewRequest && !(rebuild && request == m_rebuildRequest)) return {};
@@ -437,46 +463,93 @@ void DRVTableViewController::requestView(bool rebuildLines) {
                 rebuild ? withNewDisplayLines(records, *settings) : DRVFinalEventList{});
             DocumentHandover document;
             if (request == m_viewRequest) {
-                document = makeDocument(OutputFormatter(*settings).makeTheListWithEvents(
-                                            recordsAt(rebuild ? *rebuilt : records, shown)),
-                                        font, *worker);
+                document = makeDocument(
+                    OutputFormatter(*settings).makeTheListWithEvents(
+                        recordsAt(rebuild ? *rebuilt : records, shows.shown)),
+                    font, [worker](double fraction) { worker->reportProgress(fraction); });
             }
-            return [this, request, basis, rebuild, rebuilt, document] {
+            return [this, request, basis, rebuild, rebuilt, document, shows] {
                 // Dropped when the records of a newer list are shown.
                 if (basis != m_listShown) return;
                 if (rebuild && m_rebuildLines && request == m_rebuildRequest) {
                     m_finalEventArray = std::move(*rebuilt);
                     m_rebuildLines = false;
+                    // Lines made anew are no list the worker remembers.
+                    m_recordsMadeBy = 0;
                 }
-                if (document && request == m_viewRequest) showDocument(std::move(*document));
+                if (document && request == m_viewRequest) {
+                    showDocument(std::move(*document), rebuild || shows.made == 0
+                                                           ? std::nullopt
+                                                           : std::optional<ShownList>(shows));
+                }
                 copyIfAsked();
             };
         });
 }
 
 DRVTableViewController::DocumentHandover DRVTableViewController::makeDocument(
-    const StyledText& text, const QFont& font, StoreWorker& worker) {
-    std::unique_ptr<QTextDocument> document = StyledTextDocument::make(
-        text, font,
-        [&worker](std::size_t done, std::size_t total) { worker.reportProgress(done, total); });
+    const StyledText& text, const QFont& font, const QueryProgress& progress) {
+    std::unique_ptr<QTextDocument> document =
+        StyledTextDocument::make(text, font, [&progress](std::size_t done, std::size_t total) {
+            if (progress && total > 0) {
+                progress(static_cast<double>(done) / static_cast<double>(total));
+            }
+        });
     // Handed to the thread of the view, which takes it over.
     document->moveToThread(QCoreApplication::instance()->thread());
     return std::make_shared<std::unique_ptr<QTextDocument>>(std::move(document));
 }
 
-void DRVTableViewController::showDocument(std::unique_ptr<QTextDocument> document) {
-    QPlainTextEdit* view = m_window.outputView();
+void DRVTableViewController::showDocument(std::unique_ptr<QTextDocument> document,
+                                          std::optional<ShownList> shows) {
     // This layout lays out the lines in sight only, when they are painted: a list of many
     // thousand entries is shown as fast as a short one.
     document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+    putInView(document.release(), std::move(shows));
+}
+
+bool DRVTableViewController::showKeptDocument(const ShownList& shows) {
+    if (m_shownDocument && m_shownList == shows) return true;
+    if (!m_keptDocument || m_keptList != shows) return false;
+    putInView(std::exchange(m_keptDocument, nullptr), shows);
+    m_keptList.reset();
+    return true;
+}
+
+void DRVTableViewController::putInView(QTextDocument* document, std::optional<ShownList> shows) {
+    QPlainTextEdit* view = m_window.outputView();
     document->setParent(view);
-    view->setDocument(document.release());
-    // The former document is freed on the worker: a long one takes a while.
-    if (m_shownDocument) {
-        m_shownDocument->setParent(nullptr);
-        m_worker->dispose(m_shownDocument.data());
+    view->setDocument(document);
+    QTextDocument* former = std::exchange(m_shownDocument, document);
+    m_shownList = std::move(shows);
+    // Freed on the worker: a long document takes a while.
+    const auto dispose = [this](QTextDocument* gone) {
+        gone->setParent(nullptr);
+        m_worker->dispose(gone);
+    };
+    if (m_shownList && m_keptDocument) {
+        // A list is shown: the one kept can no longer be asked again as it was.
+        dispose(std::exchange(m_keptDocument, nullptr));
+        m_keptList.reset();
     }
-    m_shownDocument = view->document();
+    if (former && former != document) dispose(former);
+}
+
+void DRVTableViewController::keepShownList() {
+    if (!m_shownDocument || !m_shownList) return;
+    if (m_keptDocument) {
+        m_keptDocument->setParent(nullptr);
+        m_worker->dispose(m_keptDocument.data());
+    }
+    m_keptDocument = std::exchange(m_shownDocument, nullptr);
+    m_keptList = std::exchange(m_shownList, std::nullopt);
+}
+
+std::vector<DRVTableViewController::ShownList> DRVTableViewController::keptDocuments() const {
+    std::vector<ShownList> kept;
+    if (m_shownDocument && m_shownList) kept.push_back(*m_shownList);
+    if (m_keptDocument && m_keptList) kept.push_back(*m_keptList);
+    return kept;
 }
 
 void DRVTableViewController::copyIfAsked() {
@@ -501,6 +574,8 @@ DRVTableViewController::LocationNames DRVTableViewController::untickedLocationNa
 
 void DRVTableViewController::outputText(const StyledText& text) {
     ++m_viewRequest;  // a view still being made is not shown
+    // The list it takes the place of is kept, for when the same list is asked again.
+    keepShownList();
     showDocument(StyledTextDocument::make(text, m_window.outputView()->font()));
 }
 

@@ -18,6 +18,7 @@
 #include "calendar/DRVCalendar.h"
 #include "calendar/DRVFinalEvent.h"
 #include "calendar/DRVLocation.h"
+#include "mainwindow/ListMemo.h"
 #include "platform/StyledText.h"
 
 class QFont;
@@ -150,6 +151,15 @@ private:
     // A document made on the worker, owned by whoever holds the last copy until shown.
     using DocumentHandover = std::shared_ptr<std::unique_ptr<QTextDocument>>;
     using LocationNames = std::unordered_set<std::string>;
+    // What a document of a list shows: the records of the list numbered `made` (as ListMemo
+    // numbers them) at the locations `shown`. The view's document is kept with it, and so is the
+    // document of a list the start-up message took the place of, so that the same list asked
+    // again is shown without being made again.
+    struct ShownList {
+        std::uint64_t made = 0;
+        LocationNames shown;
+        friend bool operator==(const ShownList&, const ShownList&) = default;
+    };
     struct MadeList;
 
     void requestList(bool keepLocationTicks);
@@ -157,13 +167,21 @@ private:
     // Makes the view of the records of the ticked locations on the worker (with their display
     // lines made anew first when `rebuildLines`, or when an earlier rebuild is not shown yet).
     void requestView(bool rebuildLines);
-    // The document of `text` for the output view, made on `worker` and handed to the GUI
-    // thread; the busy bar shows how far it is. (The worker is passed in, as the job that calls
-    // this may still run while the controller lets go of its worker.)
+    // The document of `text` for the output view, made on the worker and handed to the GUI
+    // thread; `progress` hears how far it is.
     static DocumentHandover makeDocument(const StyledText& text, const QFont& font,
-                                         StoreWorker& worker);
-    // Puts `document` in the output view in place of the one shown.
-    void showDocument(std::unique_ptr<QTextDocument> document);
+                                         const QueryProgress& progress);
+    // Puts `document`, new, in the output view in place of the one shown; `shows` says what
+    // list it shows, if any.
+    void showDocument(std::unique_ptr<QTextDocument> document,
+                      std::optional<ShownList> shows = std::nullopt);
+    // Shows the document kept that shows `shows`; false when none does.
+    bool showKeptDocument(const ShownList& shows);
+    void putInView(QTextDocument* document, std::optional<ShownList> shows);
+    // Keeps the document of the list shown (out of the view once another takes its place).
+    void keepShownList();
+    // What the documents kept show.
+    std::vector<ShownList> keptDocuments() const;
     void copyIfAsked();
     LocationNames tickedLocationNames() const;
     LocationNames untickedLocationNames() const;
@@ -187,6 +205,7 @@ private:
     // Touched on the worker thread only, by the jobs it runs one after another.
     std::unique_ptr<CombinedCalendarStore> m_store;
     bool m_usesDesktopStore = false;
+    ListMemo m_listMemo;
     // The newest request of each kind: a job or result of an older one is dropped. The worker
     // reads them to skip work no one waits for.
     std::atomic<std::uint64_t> m_calendarsRequest = 0;
@@ -221,6 +240,12 @@ private:
     BusyPanel* m_busyPanel = nullptr;
     QTimer* m_progressTimer = nullptr;
     QPointer<QTextDocument> m_shownDocument;
+    std::optional<ShownList> m_shownList;
+    // The document of a list a message (the start-up message) took the place of.
+    QPointer<QTextDocument> m_keptDocument;
+    std::optional<ShownList> m_keptList;
+    // The number of the list the records shown come from; 0 once their lines are made anew.
+    std::uint64_t m_recordsMadeBy = 0;
     CalendarWatcher* m_watcher = nullptr;
     // Declared last, so that it ends (and its running job with it) before the members that job
     // may use.

@@ -91,9 +91,8 @@ void StoreWorker::run() {
     }
 }
 
-void StoreWorker::reportProgress(std::size_t done, std::size_t total) {
-    if (total == 0) return;
-    m_percentDone = static_cast<int>(std::min(done, total) * 100 / total);
+void StoreWorker::reportProgress(double fraction) {
+    m_percentDone = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100);
 }
 
 std::optional<int> StoreWorker::percentDone() const {

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <atomic>
 #include <condition_variable>
-#include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -45,9 +44,9 @@ public:
     // Whether a job is queued or running or its result not yet applied.
     bool busy() const { return m_pending > 0; }
 
-    // Called by the running job, on the worker, when it can tell how far it is: `done` steps of
-    // `total`. Each job starts as one that cannot tell.
-    void reportProgress(std::size_t done, std::size_t total);
+    // Called by the running job, on the worker, when it can tell how far it is: the fraction
+    // done, 0 to 1. Each job starts as one that cannot tell.
+    void reportProgress(double fraction);
     // The share of the running job done, 0 to 100; none while it cannot tell. Any thread.
     std::optional<int> percentDone() const;
 

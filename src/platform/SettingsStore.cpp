@@ -404,6 +404,10 @@ std::unique_ptr<SettingsStore> SettingsStore::snapshot() const {
     return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(copy)));
 }
 
+bool SettingsStore::readsTheSameAs(const SettingsStore& other) const {
+    return m_impl->stored == other.m_impl->stored && m_impl->defaults == other.m_impl->defaults;
+}
+
 fs::path SettingsStore::defaultPath() {
     if (const std::string explicitPath = environmentValue("DORVANE_SETTINGS");
         !explicitPath.empty())

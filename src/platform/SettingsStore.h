@@ -79,6 +79,8 @@ public:
     // A copy of the values and defaults as they are now, held in memory only: its writes never
     // reach the file. A worker thread reads its own copy while this store keeps changing.
     std::unique_ptr<SettingsStore> snapshot() const;
+    // Whether every key reads the same here as in `other`: the same stored values and defaults.
+    bool readsTheSameAs(const SettingsStore& other) const;
 
 private:
     struct Impl;

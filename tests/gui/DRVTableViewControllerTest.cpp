@@ -349,6 +349,54 @@ private slots:
         QCOMPARE(w.viewText(), kWorkList);
     }
 
+    // A calendar unticked and ticked again shows its list as things are now: as before when
+    // nothing changed, and following a setting, the calendar file or the time zone changed
+    // meanwhile; its locations are all ticked again.
+    void aListAskedAgainShowsWhatChangedMeanwhile_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nothing") << QString() << kWorkList;
+        QTest::newRow("a location was unticked") << QStringLiteral("location") << kWorkList;
+        QTest::newRow("the location format")
+            << QStringLiteral("setting")
+            << QStringLiteral(
+                   "Monday, 5 February 2024\nStandup [9:00 - 9:15] \n\n"
+                   "Tuesday, 6 February 2024\nLunch [12:00 - 13:00] \n"
+                   "Review [14:00 - 15:00] \n\n");
+        QTest::newRow("the calendar file")
+            << QStringLiteral("file")
+            << QString(kWorkList).replace(QStringLiteral("Standup"),
+                                          QStringLiteral("Daily standup"));
+        QTest::newRow("the time zone")
+            << QStringLiteral("zone")
+            << QStringLiteral(
+                   "Monday, 5 February 2024\nStandup [3:00 - 3:15] (Office)\n\n"
+                   "Tuesday, 6 February 2024\nLunch [6:00 - 7:00] (Cafe)\n"
+                   "Review [8:00 - 9:00] (Office)\n\n");
+    }
+    void aListAskedAgainShowsWhatChangedMeanwhile() {
+        QFETCH(QString, change);
+        QFETCH(QString, expected);
+        Window w;
+        clickBox(w.calendarTable(), 0);
+        if (change == u"location") clickBox(w.locationTable(), 1);  // untick Cafe
+        clickBox(w.calendarTable(), 0);
+        QCOMPARE(w.viewText(), kLaunchMessage);
+        std::optional<test::PinnedLocaleAndZone> zone;
+        if (change == u"setting") w.settings.setInteger(3, keys::locationOutputFormat);
+        if (change == u"zone") zone.emplace("en_GB.UTF-8", "America/New_York");
+        if (change == u"file") {
+            std::string text = test::readFile(w.folder / "work.ics");
+            text.replace(text.find("SUMMARY:Standup"), 15, "SUMMARY:Daily standup");
+            test::writeFile(w.folder / "work.ics", text);
+        }
+        clickBox(w.calendarTable(), 0);
+        QCOMPARE(w.viewText(), expected);
+        QTableView* locations = w.locationTable();
+        QCOMPARE(locations->model()->rowCount(), 2);
+        QVERIFY(w.boxTicked(locations, 0) && w.boxTicked(locations, 1));
+    }
+
     void weekdayUntickReprocesses() {
         Window w;
         clickBox(w.calendarTable(), 0);

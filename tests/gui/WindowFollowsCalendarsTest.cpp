@@ -1,5 +1,6 @@
 // The window works off its thread and follows its calendars: a newer list replaces one still
 // being made, and calendar files and folders changed on disk show at once, ticks kept.
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "gui/support/WindowFixture.h"
+#include "mainwindow/CalendarWatcher.h"
 #include "mainwindow/DRVTableViewController.h"
 #include "mainwindow/StoreWorker.h"
 #include "platform/Clock.h"
@@ -167,6 +169,33 @@ private slots:
         QVERIFY(w.ticked(0));
     }
 
+    // A burst of changes is told once when it ends, and every longest wait while it goes on.
+    void theWatcherTellsABurstOnceAndALongOneOnItsWay() {
+        test::TemporaryFolder calendars;
+        const fs::path work = calendars / "work.ics";
+        test::writeFile(work, workCalendar());
+        CalendarWatcher watcher(100, 300);
+        watcher.watch({{work}, {}});
+        int told = 0;
+        connect(&watcher, &CalendarWatcher::changed, this, [&] { ++told; });
+
+        // A sync tool replaces the file by a rename: the file's watch and its folder's both see it.
+        test::writeFile(calendars / ".work.ics.partial", workCalendar("Work 2"));
+        fs::rename(calendars / ".work.ics.partial", work);
+        QTRY_COMPARE(told, 1);
+        QTest::qWait(400);
+        QCOMPARE(told, 1);
+
+        // Writes that never pause for the quiet time are told on their way.
+        QElapsedTimer writing;
+        writing.start();
+        for (int i = 0; writing.elapsed() < 1000; ++i) {
+            test::writeFile(work, workCalendar("Work " + std::to_string(i)));
+            QTest::qWait(20);
+        }
+        QVERIFY2(told >= 3, qPrintable(QString::number(told)));
+    }
+
     // A job that can tell how far it is shows it to the window; the next job starts as one that
     // cannot tell, until it says otherwise.
     void theWorkerTellsHowFarItsJobIs() {
@@ -175,7 +204,7 @@ private slots:
         std::atomic<int> released = 0;
         const auto job = [&](int number, bool reports) {
             return [&, number, reports]() -> StoreWorker::Finish {
-                if (reports) worker.reportProgress(3, 4);
+                if (reports) worker.reportProgress(0.75);
                 running = number;
                 while (released < number) std::this_thread::yield();
                 return {};
