@@ -484,6 +484,10 @@
         <source>Making the list…</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Copying the list…</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>dorvane::DorvaneAppDelegate</name>

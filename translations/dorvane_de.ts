@@ -484,6 +484,10 @@
         <source>Making the list…</source>
         <translation>Liste wird erstellt…</translation>
     </message>
+    <message>
+        <source>Copying the list…</source>
+        <translation>Liste wird kopiert…</translation>
+    </message>
 </context>
 <context>
     <name>dorvane::DorvaneAppDelegate</name>

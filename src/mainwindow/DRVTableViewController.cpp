@@ -604,8 +604,9 @@ std::optional<QString> DRVTableViewController::sendToPasteboard() {
         m_copyWhenListed = true;
         return std::nullopt;
     }
-    const DRVFinalEventList records = recordsOfTickedLocations();
-    if (records.empty()) {
+    // Every location tallied has entries: with one ticked, there is something to copy.
+    LocationNames shown = tickedLocationNames();
+    if (m_finalEventArray.empty() || shown.empty()) {
         if (m_checkedCalendars.empty()) return tr("no calendar is ticked");
         if (m_settings.integerArrayForKey(keys::weekdayMasterArray).empty()) {
             return tr("every weekday is unticked");
@@ -617,10 +618,24 @@ std::optional<QString> DRVTableViewController::sendToPasteboard() {
         }
         return tr("every location is unticked");
     }
-    outForm = std::make_unique<OutputFormatter>(m_settings);
-    std::unique_ptr<QMimeData> data =
-        clipboardData(m_settings.integerForKey(keys::OutputType), *outForm, records);
-    QGuiApplication::clipboard()->setMimeData(data.release());
+    // A long list takes a while to format three ways: that is done on the worker.
+    const std::uint64_t request = ++m_copyRequest;
+    postStoreWork(tr("Copying the list…"),
+                  [this, request, records = m_finalEventArray, shown = std::move(shown),
+                   outputType = m_settings.integerForKey(keys::OutputType),
+                   settings = std::shared_ptr<const SettingsStore>(
+                       m_settings.snapshot())]() -> std::function<void()> {
+                      if (request != m_copyRequest) return {};
+                      OutputFormatter formatter(*settings);
+                      auto data = std::make_shared<std::unique_ptr<QMimeData>>(
+                          clipboardData(outputType, formatter, recordsAt(records, shown)));
+                      (*data)->moveToThread(QCoreApplication::instance()->thread());
+                      return [this, request, data] {
+                          if (request == m_copyRequest) {
+                              QGuiApplication::clipboard()->setMimeData(data->release());
+                          }
+                      };
+                  });
     return std::nullopt;
 }
 

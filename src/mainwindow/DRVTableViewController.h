@@ -35,7 +35,6 @@ class CalendarWatcher;
 class CombinedCalendarStore;
 class MainWindow;
 class NotificationCenter;
-class OutputFormatter;
 class RecordTableModel;
 class SettingsStore;
 class StoreWorker;
@@ -45,10 +44,11 @@ class StoreWorker;
 // locations and puts that same list on the clipboard.
 //
 // The stores are read, the list is made and so is the document the output view shows, on a
-// worker thread (StoreWorker), so the window keeps answering; so are a narrowing by location and
-// a rebuild of the display lines. Each result is applied on the GUI thread, and only when no
-// newer request of its kind was made meanwhile. The calendar files and folders are watched: when
-// they change on disk the calendars are listed again and the list made again, ticks kept.
+// worker thread (StoreWorker), so the window keeps answering; so are a narrowing by location, a
+// rebuild of the display lines and the copy Go puts on the clipboard. Each result is applied on the
+// GUI thread, and only when no newer request of its kind was made meanwhile. The calendar files and
+// folders are watched: when they change on disk the calendars are listed again and the list made
+// again, ticks kept.
 class DRVTableViewController : public QObject {
     Q_OBJECT
 public:
@@ -80,8 +80,9 @@ public:
     // the worker.
     void updateAttributedDetails();
     // Puts the records shown (those of the ticked locations) on the clipboard in the form
-    // OutputType names. When there is nothing to copy the clipboard stays as it was and the
-    // answer says why. While a list is being made, the copy is made once it is shown.
+    // OutputType names; the copy is made on the worker and put on the clipboard once made. When
+    // there is nothing to copy the clipboard stays as it was and the answer says why. While a
+    // list is being made, the copy is made once it is shown.
     std::optional<QString> sendToPasteboard();
     // Has `table` fetch its rows and cells again.
     void reloadTable(QTableView* table);
@@ -214,6 +215,8 @@ private:
     // start-up message), and the newest that also rebuilds the display lines.
     std::atomic<std::uint64_t> m_viewRequest = 0;
     std::atomic<std::uint64_t> m_rebuildRequest = 0;
+    // The newest copy Go asked for.
+    std::atomic<std::uint64_t> m_copyRequest = 0;
     // The list request whose records are shown: a view made of older records is dropped.
     std::uint64_t m_listShown = 0;
     bool m_listPending = false;
@@ -222,7 +225,6 @@ private:
     bool m_copyWhenListed = false;
     std::vector<SourceProblem> m_problems;
     std::vector<std::string> m_notices;
-    std::unique_ptr<OutputFormatter> outForm;
 
     std::uint8_t m_allButtonState = 1;
     DRVLocationList m_filteredLocations;
