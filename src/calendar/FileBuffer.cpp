@@ -39,7 +39,8 @@ std::string sizeText(std::uintmax_t bytes) {
 std::optional<FileBuffer> FileBuffer::read(
     const std::filesystem::path& path, std::uintmax_t limit, std::string& error,
     const std::function<bool(std::string_view)>& acceptStart) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking on opening: a FIFO or a device is refused rather than waited for.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = systemError();
         return std::nullopt;
@@ -53,6 +54,7 @@ std::optional<FileBuffer> FileBuffer::read(
     if (::fstat(fd, &status) != 0) return fail(systemError());
     if (S_ISDIR(status.st_mode))
         return fail("cannot be read: " + std::string(std::strerror(EISDIR)));
+    if (!S_ISREG(status.st_mode)) return fail("cannot be read: not a regular file");
     const auto tooLarge = [&](std::uintmax_t size) {
         return "file of " + std::to_string(size) + " bytes is larger than the " + sizeText(limit) +
                " read; it is left out";

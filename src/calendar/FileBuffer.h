@@ -30,10 +30,11 @@ public:
     // How much of a file `acceptStart` is shown.
     static constexpr std::size_t kStartBytes = 64 * 1024;
 
-    // Reads `path` (opened read-only); none and a message in `error` when it cannot be read or
-    // holds more than `limit` bytes. With `acceptStart`, the first kStartBytes of the file (all
-    // of it when shorter) are read first and shown to it: when it refuses them, nothing more is
-    // read and the result is none with an empty `error`.
+    // Reads `path` (opened read-only); none and a message in `error` when it cannot be read, is
+    // no regular file (a FIFO or a device is not waited for) or holds more than `limit` bytes. With
+    // `acceptStart`, the first kStartBytes of the file (all of it when shorter) are read first and
+    // shown to it: when it refuses them, nothing more is read and the result is none with an empty
+    // `error`.
     static std::optional<FileBuffer> read(
         const std::filesystem::path& path, std::uintmax_t limit, std::string& error,
         const std::function<bool(std::string_view start)>& acceptStart = {});

@@ -10,7 +10,6 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Environment.h"
-#include "platform/SmallFile.h"
 
 // A cache file: the header (magic, format version, length of the body, checksum of the body),
 // then the body: the identity of the calendar file and the size of its text, the counts of each
@@ -333,16 +332,13 @@ std::optional<IcsScanRecord> decode(std::string_view bytes, const FileIdentity& 
     // The large parts are taken in blocks, each checked item by item.
     std::size_t count = 0;
     std::string_view block = r.block(kEventBytes, count);
-    record.events.resize(count);
+    record.events.reserve(count);
     bool sound = true;
     for (std::size_t i = 0; i < count; ++i) {
         const char* at = block.data() + i * kEventBytes;
-        IcsScanRecord::Event& e = record.events[i];
-        e.begin = load<std::uint32_t>(at);
-        e.end = load<std::uint32_t>(at + 4);
-        e.line = load<std::int32_t>(at + 8);
-        e.calendar = load<std::uint32_t>(at + 12);
-        e.overrides = load<std::int32_t>(at + 16);
+        const IcsScanRecord::Event& e = record.events.emplace_back(IcsScanRecord::Event{
+            load<std::uint32_t>(at), load<std::uint32_t>(at + 4), load<std::int32_t>(at + 8),
+            load<std::uint32_t>(at + 12), load<std::int32_t>(at + 16)});
         sound = sound && within(e.begin, e.end) && e.calendar < calendars && e.overrides >= -1;
     }
     const std::size_t events = count;
@@ -362,18 +358,20 @@ std::optional<IcsScanRecord> decode(std::string_view bytes, const FileIdentity& 
         r.require(o.calendar < calendars);
     }
     block = r.block(kShortEntryBytes, count);
-    std::vector<IcsEventIndex::ShortEntry> shortEntries(count);
+    std::vector<IcsEventIndex::ShortEntry> shortEntries;
+    shortEntries.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const char* at = block.data() + i * kShortEntryBytes;
-        shortEntries[i] = {load<std::int64_t>(at), load<std::uint32_t>(at + 8),
-                           load<std::uint32_t>(at + 12)};
+        shortEntries.push_back(
+            {load<std::int64_t>(at), load<std::uint32_t>(at + 8), load<std::uint32_t>(at + 12)});
     }
     block = r.block(kWideEntryBytes, count);
-    std::vector<IcsEventIndex::WideEntry> wideEntries(count);
+    std::vector<IcsEventIndex::WideEntry> wideEntries;
+    wideEntries.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const char* at = block.data() + i * kWideEntryBytes;
-        wideEntries[i] = {load<std::int64_t>(at), load<std::int64_t>(at + 8),
-                          load<std::uint32_t>(at + 16)};
+        wideEntries.push_back(
+            {load<std::int64_t>(at), load<std::int64_t>(at + 8), load<std::uint32_t>(at + 16)});
     }
     if (!sound || r.failed() || !r.atEnd()) return std::nullopt;
     std::optional<IcsEventIndex> index =
@@ -385,9 +383,11 @@ std::optional<IcsScanRecord> decode(std::string_view bytes, const FileIdentity& 
 
 std::optional<IcsScanRecord> read(const FileIdentity& identity, std::size_t textSize) {
     if (identity.size < kMinCachedSize) return std::nullopt;
-    const SmallFile file = readSmallFile(fileFor(identity), kMaxCacheFileSize);
-    if (file.outcome != SmallFile::Outcome::Read) return std::nullopt;
-    return decode(file.text, identity, textSize);
+    std::string error;
+    const std::optional<FileBuffer> file =
+        FileBuffer::read(fileFor(identity), kMaxCacheFileSize, error);
+    if (!file) return std::nullopt;
+    return decode(file->text(), identity, textSize);
 }
 
 void write(const FileIdentity& identity, std::size_t textSize, const IcsScanRecord& record) {
