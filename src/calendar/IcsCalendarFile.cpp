@@ -428,7 +428,8 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromContent(std::unique_
         record.index.reserve(record.events.size());
         for (std::uint32_t p = 0; p < record.events.size(); ++p) {
             if (details.spans[p])
-                record.index.add(p, details.spans[p]->first, details.spans[p]->last);
+                record.index.add(p, details.spans[p]->first, details.spans[p]->last,
+                                 details.spans[p]->yearly);
             else
                 record.index.addEverywhere(p);
         }

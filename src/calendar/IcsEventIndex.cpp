@@ -1,12 +1,55 @@
 #include "calendar/IcsEventIndex.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace dorvane {
+namespace {
+
+using Seconds = IcsEventIndex::Seconds;
+
+// The widest a zone may move a wall-clock reading from UTC, with room to spare.
+constexpr Seconds kZoneSlack = 2 * 86400;
+constexpr Seconds kDay = 86400;
+
+int yearOf(Seconds moment) {
+    using namespace std::chrono;
+    const year_month_day date{floor<days>(sys_seconds{seconds{moment}})};
+    return static_cast<int>(date.year());
+}
+
+// Whether an event of yearly window `yearly` can have an occurrence in [start, end).
+bool yearlyTouches(const IcsEventIndex::YearlyWindow& yearly, Seconds start, Seconds end) {
+    if (yearly.month == 0 || end - start > 300 * kDay) return true;
+    const Seconds reach = yearly.length + kZoneSlack;
+    for (int year = yearOf(start - reach); year <= yearOf(end + kZoneSlack); ++year) {
+        using namespace std::chrono;
+        const Seconds day = sys_days{std::chrono::year{year} / std::chrono::month{yearly.month} /
+                                     std::chrono::day{yearly.day}}
+                                .time_since_epoch()
+                                .count();
+        const Seconds occurrence = day * kDay + yearly.secondOfDay;
+        if (occurrence - kZoneSlack < end && occurrence + reach >= start) return true;
+    }
+    return false;
+}
+
+bool sound(const IcsEventIndex::YearlyWindow& yearly) {
+    if (yearly.month == 0) return yearly == IcsEventIndex::YearlyWindow{};
+    return yearly.month <= 12 && yearly.day >= 1 && yearly.day <= 31 &&
+           !(yearly.month == 2 && yearly.day == 29) && yearly.secondOfDay < kDay &&
+           yearly.length <= IcsEventIndex::kShortSpan;
+}
+
+}  // namespace
 
 void IcsEventIndex::add(std::uint32_t item, Seconds first, Seconds last) {
-    if (last < first || last - first > kShortSpan) {
-        m_wide.push_back({first, last, item});
+    add(item, first, last, YearlyWindow{});
+}
+
+void IcsEventIndex::add(std::uint32_t item, Seconds first, Seconds last, YearlyWindow yearly) {
+    if (yearly.month != 0 || last < first || last - first > kShortSpan) {
+        m_wide.push_back({first, last, item, yearly});
         return;
     }
     m_short.push_back({first, static_cast<std::uint32_t>(last - first), item});
@@ -28,7 +71,8 @@ std::vector<std::uint32_t> IcsEventIndex::itemsTouching(Seconds start, Seconds e
         if (it->first + it->length >= start) items.push_back(it->item);
     }
     for (const WideEntry& e : m_wide) {
-        if (e.first < end && e.last >= start) items.push_back(e.item);
+        if (e.first < end && e.last >= start && yearlyTouches(e.yearly, start, end))
+            items.push_back(e.item);
     }
     std::sort(items.begin(), items.end());
     return items;
@@ -45,7 +89,7 @@ std::optional<IcsEventIndex> IcsEventIndex::sealedFrom(std::vector<ShortEntry> s
         previous = e.first;
     }
     for (const WideEntry& e : wideEntries) {
-        if (e.item >= items) return std::nullopt;
+        if (e.item >= items || !sound(e.yearly)) return std::nullopt;
     }
     IcsEventIndex index;
     index.m_short = std::move(shortEntries);

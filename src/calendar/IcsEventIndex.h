@@ -25,18 +25,31 @@ public:
         std::uint32_t length = 0;
         std::uint32_t item = 0;
     };
-    // Any other event: from `first` to `last`.
+    // Where a yearly event can be in each year: its occurrences start on the wall clock at
+    // `secondOfDay` of day `day` of month `month` and last up to `length` seconds.
+    struct YearlyWindow {
+        std::uint8_t month = 0;  // 1 to 12; 0 for an event that is not yearly
+        std::uint8_t day = 0;    // 1 to 31, never February 29
+        std::uint32_t secondOfDay = 0;
+        std::uint32_t length = 0;  // at most kShortSpan
+        bool operator==(const YearlyWindow&) const = default;
+    };
+    // Any other event: from `first` to `last`, within that only in its yearly window when it
+    // has one.
     struct WideEntry {
         Seconds first = 0;
         Seconds last = 0;
         std::uint32_t item = 0;
+        YearlyWindow yearly{};
     };
 
     // Makes room for `count` events.
     void reserve(std::size_t count) { m_short.reserve(count); }
 
-    // Records that event `item` has no occurrence outside [first, last].
+    // Records that event `item` has no occurrence outside [first, last], nor outside `yearly`
+    // of each year when that names a month.
     void add(std::uint32_t item, Seconds first, Seconds last);
+    void add(std::uint32_t item, Seconds first, Seconds last, YearlyWindow yearly);
 
     // Records that event `item` may have occurrences at any time.
     void addEverywhere(std::uint32_t item) { add(item, -kNoLimit, kNoLimit); }
@@ -51,7 +64,8 @@ public:
     std::size_t size() const { return m_short.size() + m_wide.size(); }
 
     // The entries of a sealed index, and a sealed index made of them again: none unless the
-    // short entries are in order, no longer than kShortSpan, and every item is below `items`.
+    // short entries are in order, no longer than kShortSpan, every item is below `items` and
+    // every yearly window is sound.
     const std::vector<ShortEntry>& shortEntries() const { return m_short; }
     const std::vector<WideEntry>& wideEntries() const { return m_wide; }
     static std::optional<IcsEventIndex> sealedFrom(std::vector<ShortEntry> shortEntries,

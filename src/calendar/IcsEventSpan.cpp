@@ -219,6 +219,43 @@ Seconds ruleEnd(std::string_view rule, Seconds start, const std::string_view sta
     return start + ((count + perPeriod - 1) / perPeriod + 1) * interval * period;
 }
 
+// Whether a rule repeats its start once a year on the start's own day: FREQ=YEARLY with no
+// parts but INTERVAL, COUNT, UNTIL and WKST.
+bool yearlyOnItsDay(std::string_view rule) {
+    bool yearly = false;
+    while (!rule.empty()) {
+        const std::size_t semicolon = rule.find(';');
+        const std::string_view part = rule.substr(0, semicolon);
+        rule =
+            semicolon == std::string_view::npos ? std::string_view() : rule.substr(semicolon + 1);
+        const std::size_t equals = part.find('=');
+        if (equals == std::string_view::npos) return false;
+        const std::string key = upperAscii(part.substr(0, equals));
+        if (key == "FREQ")
+            yearly = upperAscii(part.substr(equals + 1)) == "YEARLY";
+        else if (key != "INTERVAL" && key != "COUNT" && key != "UNTIL" && key != "WKST")
+            return false;
+    }
+    return yearly;
+}
+
+// Where in each year an event that starts at wall-clock `value` and lasts `length` can be, when
+// its only rule is `rule` and that repeats it yearly on its day; none otherwise (nor for
+// February 29, which not every year has).
+IcsEventIndex::YearlyWindow yearlyWindow(std::string_view value, std::string_view rule,
+                                         Seconds length) {
+    int month = 0, day = 0, hh = 0, mm = 0, ss = 0;
+    if (!yearlyOnItsDay(rule) || length < 0 || length > IcsEventIndex::kShortSpan ||
+        !digits(value, 4, 2, month) || !digits(value, 6, 2, day) || (month == 2 && day == 29))
+        return {};
+    if (value.size() > 8 &&
+        (!digits(value, 9, 2, hh) || !digits(value, 11, 2, mm) || !digits(value, 13, 2, ss)))
+        return {};
+    return {static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day),
+            static_cast<std::uint32_t>(hh * 3600 + mm * 60 + ss),
+            static_cast<std::uint32_t>(length)};
+}
+
 // The wall-clock span of the dates an RDATE value lists (DATE, DATE-TIME or PERIOD values,
 // comma-separated), each lasting `length` unless it is a period; none unless all are well formed.
 std::optional<IcsEventSpan> extraDatesSpan(std::string_view list, Seconds length) {
@@ -281,8 +318,11 @@ std::optional<IcsEventSpan> IcsEventSpan::of(const IcsScanner::Component& c) {
         }
         last = std::max(last, ruleLast + (end - *start));
     }
-    if (last >= IcsEventIndex::kNoLimit) return IcsEventSpan{first - kZoneSlack, last};
-    return IcsEventSpan{first - kZoneSlack, last + kZoneSlack};
+    IcsEventIndex::YearlyWindow yearly;
+    if (c.rules.size() == 1 && c.extraDates.empty())
+        yearly = yearlyWindow(c.start.value, c.rules.front(), end - *start);
+    if (last >= IcsEventIndex::kNoLimit) return IcsEventSpan{first - kZoneSlack, last, yearly};
+    return IcsEventSpan{first - kZoneSlack, last + kZoneSlack, yearly};
 }
 
 }  // namespace dorvane

@@ -19,7 +19,7 @@ namespace {
 
 constexpr char kMagic[8] = {'D', 'R', 'V', 'S', 'C', 'A', 'N', '\n'};
 // Raise on any change of what a body holds or of what the scan finds.
-constexpr std::uint32_t kVersion = 3;
+constexpr std::uint32_t kVersion = 4;
 constexpr std::size_t kHeaderSize = sizeof kMagic + 4 + 8 + 8;
 constexpr std::size_t kMaxCacheFileSize = std::size_t{256} << 20;
 
@@ -228,7 +228,7 @@ std::vector<SourceProblem> readProblems(Reader& r) {
 // The sizes of the fixed-size items.
 constexpr std::size_t kEventBytes = 20;
 constexpr std::size_t kShortEntryBytes = 16;
-constexpr std::size_t kWideEntryBytes = 20;
+constexpr std::size_t kWideEntryBytes = 30;
 
 }  // namespace
 
@@ -280,6 +280,10 @@ std::string encode(const FileIdentity& identity, std::size_t textSize,
         w.number(e.first);
         w.number(e.last);
         w.number(e.item);
+        w.number(e.yearly.month);
+        w.number(e.yearly.day);
+        w.number(e.yearly.secondOfDay);
+        w.number(e.yearly.length);
     }
     return sealed(identity, textSize, w.out);
 }
@@ -370,8 +374,11 @@ std::optional<IcsScanRecord> decode(std::string_view bytes, const FileIdentity& 
     wideEntries.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const char* at = block.data() + i * kWideEntryBytes;
-        wideEntries.push_back(
-            {load<std::int64_t>(at), load<std::int64_t>(at + 8), load<std::uint32_t>(at + 16)});
+        wideEntries.push_back({load<std::int64_t>(at),
+                               load<std::int64_t>(at + 8),
+                               load<std::uint32_t>(at + 16),
+                               {load<std::uint8_t>(at + 20), load<std::uint8_t>(at + 21),
+                                load<std::uint32_t>(at + 22), load<std::uint32_t>(at + 26)}});
     }
     if (!sound || r.failed() || !r.atEnd()) return std::nullopt;
     std::optional<IcsEventIndex> index =

@@ -114,6 +114,39 @@ TEST(IcsIndexedLoading, AwkwardRulesAndWritingListAsWhenEveryEventIsParsed) {
     for (const char* zone : {"Europe/Berlin", "Pacific/Auckland"}) expectSameLists(file, zone);
 }
 
+TEST(IcsIndexedLoading, YearlyEventsListAsWhenEveryEventIsParsed) {
+    // Events repeated on their day every year, which the index looks for only near that day:
+    // near a day's edges in several zones, across the new year, lasting days, every other
+    // year, and on February 29.
+    const char* kEvents[][2] = {
+        {"zoned",
+         "DTSTART;TZID=Europe/Berlin:20150203T080000\r\nDURATION:PT1H\r\n"
+         "RRULE:FREQ=YEARLY\r\n"},
+        {"day", "DTSTART;VALUE=DATE:20150210\r\nRRULE:FREQ=YEARLY;COUNT=20\r\n"},
+        {"late utc", "DTSTART:20150214T233000Z\r\nDURATION:PT2H\r\nRRULE:FREQ=YEARLY\r\n"},
+        {"floating",
+         "DTSTART:20150220T000000\r\nDTEND:20150220T003000\r\n"
+         "RRULE:FREQ=YEARLY;UNTIL=20300101T000000\r\n"},
+        {"new year",
+         "DTSTART;VALUE=DATE:20141230\r\nDTEND;VALUE=DATE:20150103\r\n"
+         "RRULE:FREQ=YEARLY;WKST=MO\r\n"},
+        {"long",
+         "DTSTART;VALUE=DATE:20150125\r\nDTEND;VALUE=DATE:20150205\r\n"
+         "RRULE:FREQ=YEARLY\r\n"},
+        {"other years",
+         "DTSTART:20160310T120000Z\r\nDURATION:PT1H\r\n"
+         "RRULE:FREQ=YEARLY;INTERVAL=2\r\n"},
+        {"leap day", "DTSTART;VALUE=DATE:20160229\r\nRRULE:FREQ=YEARLY\r\n"},
+    };
+    std::string body;
+    for (const auto& [uid, lines] : kEvents) body += test::eventText(uid, lines);
+    test::TemporaryFolder folder;
+    const fs::path file = folder / "yearly.ics";
+    test::writeFile(file, test::calendarText(body));
+    for (const char* zone : {"Europe/Berlin", "Pacific/Auckland", "Pacific/Honolulu"})
+        expectSameLists(file, zone);
+}
+
 TEST(IcsIndexedLoading, OverrideWrittenBeforeItsEventStillReplacesIt) {
     test::PinnedLocaleAndZone pinned("en_GB", "Europe/Berlin");
     auto store = storeOf(test::fixturePath("calendars/awkward-rules.ics"));
