@@ -152,6 +152,14 @@ int distinctWeekdays(std::string_view list) {
     return std::popcount(named);
 }
 
+// The next ';'-separated part of a rule, taken off its front.
+std::string_view takePart(std::string_view& rule) {
+    const std::size_t semicolon = rule.find(';');
+    const std::string_view part = rule.substr(0, semicolon);
+    rule = semicolon == std::string_view::npos ? std::string_view() : rule.substr(semicolon + 1);
+    return part;
+}
+
 // The latest wall-clock reading at which a rule may still start an occurrence, from its
 // UNTIL, or from its COUNT where every period of the rule surely holds an occurrence;
 // kNoLimit when neither tells.
@@ -163,10 +171,7 @@ Seconds ruleEnd(std::string_view rule, Seconds start, const std::string_view sta
     std::optional<std::string_view> byDay, byMonthDay;
     bool otherParts = false;  // other BY... parts, which may leave periods empty
     while (!rule.empty()) {
-        const std::size_t semicolon = rule.find(';');
-        const std::string_view part = rule.substr(0, semicolon);
-        rule =
-            semicolon == std::string_view::npos ? std::string_view() : rule.substr(semicolon + 1);
+        const std::string_view part = takePart(rule);
         const std::size_t equals = part.find('=');
         if (equals == std::string_view::npos) continue;
         const std::string key = upperAscii(part.substr(0, equals));
@@ -224,10 +229,7 @@ Seconds ruleEnd(std::string_view rule, Seconds start, const std::string_view sta
 bool yearlyOnItsDay(std::string_view rule) {
     bool yearly = false;
     while (!rule.empty()) {
-        const std::size_t semicolon = rule.find(';');
-        const std::string_view part = rule.substr(0, semicolon);
-        rule =
-            semicolon == std::string_view::npos ? std::string_view() : rule.substr(semicolon + 1);
+        const std::string_view part = takePart(rule);
         const std::size_t equals = part.find('=');
         if (equals == std::string_view::npos) return false;
         const std::string key = upperAscii(part.substr(0, equals));
