@@ -20,7 +20,11 @@ StyledText DRVAttributedDetails::attributedObjectFrom(const DRVFinalEvent& recor
     return StyledText(displayTextFrom(record), evAttributesDictionary());
 }
 
-std::string DRVAttributedDetails::displayTextFrom(const DRVFinalEvent& record) {
+const DRVAttributedDetails::DisplayChoices& DRVAttributedDetails::displayChoices() {
+    // A long list reads the same two settings for every line: they are read again only when
+    // the store has changed since.
+    const std::uint64_t now = m_settings.changeCount();
+    if (m_displayChoices && m_displayChoices->readAt == now) return *m_displayChoices;
     // An absent setting reads as 0; a value outside the choices 1 to 3 is ignored, and the
     // default 1 (times and "[All Day]"; every location) stands in for it.
     const auto choice = [this](const char* key) -> std::int64_t {
@@ -28,8 +32,14 @@ std::string DRVAttributedDetails::displayTextFrom(const DRVFinalEvent& record) {
         const std::int64_t value = m_settings.integerForKey(key);
         return value >= 1 && value <= 3 ? value : 1;
     };
-    const std::int64_t timeFormat = choice(keys::allDayOutputFormat);
-    const std::int64_t locationFormat = choice(keys::locationOutputFormat);
+    return m_displayChoices.emplace(
+        DisplayChoices{now, choice(keys::allDayOutputFormat), choice(keys::locationOutputFormat)});
+}
+
+std::string DRVAttributedDetails::displayTextFrom(const DRVFinalEvent& record) {
+    const DisplayChoices& choices = displayChoices();
+    const std::int64_t timeFormat = choices.timeFormat;
+    const std::int64_t locationFormat = choices.locationFormat;
 
     std::string locationPart;
     const std::string& location = record.evLocation();

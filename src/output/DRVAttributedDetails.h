@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,8 +20,8 @@ class SettingsStore;
 // single spaces, in the detail font and colour.
 //
 // The font and colour are read from `settings` when the object is made (the font looked up when
-// first used); the two display
-// settings (allDayOutputFormat, locationOutputFormat) are read again for every line.
+// first used); every line follows the two display settings (allDayOutputFormat,
+// locationOutputFormat) as they are when it is written.
 class DRVAttributedDetails {
 public:
     // Reads the detail font and colour from `settings`, which must outlive the object.
@@ -47,7 +48,16 @@ public:
     }
 
 private:
+    // The two display settings, as read when the store's change count was `readAt`.
+    struct DisplayChoices {
+        std::uint64_t readAt = 0;
+        std::int64_t timeFormat = 0;
+        std::int64_t locationFormat = 0;
+    };
+    const DisplayChoices& displayChoices();
+
     const SettingsStore& m_settings;
+    std::optional<DisplayChoices> m_displayChoices;
     std::shared_ptr<const DeferredTextAttributes> m_evAttributesDictionary;
     ZUBDateForms m_dtForm;
 };

@@ -222,6 +222,7 @@ struct SettingsStore::Impl {
     // Set when the file could not be read: writes then stay in memory, so it is never replaced.
     bool memoryOnly = false;
     std::map<std::string, SettingValue, std::less<>> defaults;
+    std::uint64_t changes = 0;
 
     void report(const std::string& message) const {
         if (onProblem) {
@@ -416,6 +417,7 @@ fs::path SettingsStore::defaultPath() {
 }
 
 void SettingsStore::registerDefaults(const std::map<std::string, SettingValue>& defaults) {
+    ++m_impl->changes;
     for (const auto& [key, value] : defaults) m_impl->defaults.insert_or_assign(key, value);
 }
 
@@ -466,6 +468,7 @@ void SettingsStore::setObject(const SettingValue& value, std::string_view key) {
 }
 
 void SettingsStore::setObjects(const std::map<std::string, SettingValue>& values) {
+    ++m_impl->changes;
     if (m_impl->mode == Mode::ReadOnly || m_impl->memoryOnly) {
         for (const auto& [key, value] : values) m_impl->stored[key] = toJson(value);
         return;
@@ -489,5 +492,7 @@ void SettingsStore::setInteger(std::int64_t value, std::string_view key) {
 }
 
 const fs::path& SettingsStore::file() const { return m_impl->file; }
+
+std::uint64_t SettingsStore::changeCount() const { return m_impl->changes; }
 
 }  // namespace dorvane

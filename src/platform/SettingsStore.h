@@ -76,6 +76,10 @@ public:
 
     const std::filesystem::path& file() const;
 
+    // A number that grows with every change made through this store (values set, defaults
+    // registered): a reader may keep what it read for as long as the number stays the same.
+    std::uint64_t changeCount() const;
+
     // A copy of the values and defaults as they are now, held in memory only: its writes never
     // reach the file. A worker thread reads its own copy while this store keeps changing.
     std::unique_ptr<SettingsStore> snapshot() const;

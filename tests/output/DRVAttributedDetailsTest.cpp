@@ -139,6 +139,7 @@ TEST_F(DRVAttributedDetailsTest, LinesCarryTheDetailFontAndColourPresentAtCreati
 
 TEST_F(DRVAttributedDetailsTest, DisplaySettingsAreReadPerLineFontAndColourOnlyAtCreation) {
     DRVAttributedDetails details(settings);
+    EXPECT_EQ(details.displayTextFrom(pellow), "Dr. Pellow working [All Day] (Cathouse)");
     settings.setObject(std::string("No Such Family Qwxz"), keys::detailsFont);
     settings.setObject(std::string("#ff0000"), keys::eventColor);
     settings.setInteger(2, keys::allDayOutputFormat);
