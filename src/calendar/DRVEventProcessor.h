@@ -60,6 +60,8 @@ public:
 
     // The raw events as handed in.
     const std::vector<StoreEvent>& rawEvents() const { return m_rawEvents; }
+    // The raw events handed back, for a caller that keeps them after processing.
+    std::vector<StoreEvent> takeRawEvents() && { return std::move(m_rawEvents); }
     // The weekday numbers whose days are kept.
     const IntegerList& defaultWeekdays() const { return m_defaultWeekdays; }
     // The entries made so far, in the order made.

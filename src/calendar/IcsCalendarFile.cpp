@@ -66,15 +66,10 @@ std::optional<SourceProblem> scanText(std::string_view text, IcsCalendarFile::Lo
     details.spans.reserve(expected);
     std::vector<std::string_view> uids;
     uids.reserve(expected);
-    // Progress is told at every hundredth of the text.
-    const std::size_t reportEvery = std::max<std::size_t>(text.size() / ProgressMeter::kSteps, 1);
-    std::size_t nextReport = progress ? reportEvery : std::string_view::npos;
+    ProgressMeter meter(progress);  // by the share of the text scanned
     IcsScanner scanner;
     IcsScanner::Result scan = scanner.scan(text, [&](const IcsScanner::Component& c) {
-        if (c.textEnd >= nextReport) {
-            progress(static_cast<double>(c.textEnd) / static_cast<double>(text.size()));
-            nextReport = c.textEnd + reportEvery;
-        }
+        meter.reach(static_cast<double>(c.textEnd) / static_cast<double>(text.size()));
         if (c.rejected) return;
         const auto calendar = static_cast<std::uint32_t>(c.calendar);
         if (c.kind == "VTIMEZONE") {
@@ -471,6 +466,7 @@ void IcsCalendarFile::expandOccurrences(TimePoint start, TimePoint end,
                                         std::vector<SourceProblem>& rangeProblems,
                                         const QueryProgress& progress) const {
     std::lock_guard lock(m_impl->mutex);
+    ProgressMeter meter(progress);  // by the share of the events expanded
     auto& last = m_impl->lastRange;
     const unsigned environment = environmentGeneration();
     if (!last || last->start != start || last->end != end || last->environment != environment) {
@@ -486,12 +482,8 @@ void IcsCalendarFile::expandOccurrences(TimePoint start, TimePoint end,
         // A file kept open is read only while it is what it was when opened.
         if (m_impl->slices && !m_impl->slices->unchanged()) m_impl->changedSinceOpened = true;
         std::size_t unread = 0;
-        // Progress is told at every hundredth of the events.
-        const std::size_t reportEvery =
-            std::max<std::size_t>(touching.size() / ProgressMeter::kSteps, 1);
         for (std::size_t done = 0; done < touching.size(); ++done) {
-            if (progress && done > 0 && done % reportEvery == 0)
-                progress(static_cast<double>(done) / static_cast<double>(touching.size()));
+            meter.reach(static_cast<double>(done) / static_cast<double>(touching.size()));
             const std::vector<IcsEvent>* read = m_impl->eventsOf(touching[done]);
             if (!read) {
                 ++unread;
@@ -518,7 +510,7 @@ void IcsCalendarFile::expandOccurrences(TimePoint start, TimePoint end,
     }
     for (const StoreEvent& event : last->occurrences) emit(StoreEvent(event));
     rangeProblems.insert(rangeProblems.end(), last->problems.begin(), last->problems.end());
-    if (progress) progress(1.0);
+    meter.finish();
 }
 
 }  // namespace dorvane

@@ -8,8 +8,7 @@ namespace {
 
 using Seconds = IcsEventIndex::Seconds;
 
-// The widest a zone may move a wall-clock reading from UTC, with room to spare.
-constexpr Seconds kZoneSlack = 2 * 86400;
+constexpr Seconds kZoneSlack = IcsEventIndex::kZoneSlack;
 constexpr Seconds kDay = 86400;
 
 int yearOf(Seconds moment) {

@@ -18,6 +18,9 @@ public:
     // Spans up to this length are kept sorted by start and found by a binary search; longer
     // ones (series without an end, long stays) are few and checked one by one.
     static constexpr Seconds kShortSpan = 40 * 86400;
+    // The widest a zone may move a wall-clock reading from UTC, with room to spare: times are
+    // indexed by their wall-clock reading, so each span is widened by this much on both sides.
+    static constexpr Seconds kZoneSlack = 2 * 86400;
 
     // An event of a short span: from `first` to `first + length`.
     struct ShortEntry {

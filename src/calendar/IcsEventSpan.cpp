@@ -20,9 +20,7 @@ using Seconds = IcsEventIndex::Seconds;
 using ics::daysFromCivil;
 using ics::upperAscii;
 
-// The widest a zone may move a wall-clock reading from UTC, with room to spare: times are
-// indexed by their wall-clock reading, so each span is widened by this much on both sides.
-constexpr Seconds kZoneSlack = 2 * 86400;
+constexpr Seconds kZoneSlack = IcsEventIndex::kZoneSlack;
 
 // Reads the digits text[at, at + count); false unless all are digits.
 bool digits(std::string_view text, std::size_t at, std::size_t count, int& value) {

@@ -253,9 +253,11 @@ std::optional<IcsEvent> readPlainEvent(std::string_view text, int firstLine,
         if (line.empty()) return true;
         const std::optional<ContentLine> content = splitLine(line);
         if (!content || ended) return false;
-        if (depth == 2 && content->name != "BEGIN" && content->name != "END") return true;
-        const bool bounds = content->name == "BEGIN" || content->name == "END";
-        const std::string value = bounds ? upperAscii(content->value) : std::string();
+        if (content->name != "BEGIN" && content->name != "END") {
+            if (depth == 2) return true;  // what is wrong in an alarm loses nothing
+            return depth == 1 && event.take(*content);
+        }
+        const std::string value = upperAscii(content->value);
         if (content->name == "BEGIN") {
             if (depth == 0 && value == "VEVENT" && content->parameters.empty())
                 return ++depth, true;
@@ -263,13 +265,9 @@ std::optional<IcsEvent> readPlainEvent(std::string_view text, int firstLine,
                 return ++depth, true;
             return false;
         }
-        if (content->name == "END") {
-            if (depth == 2 && value == "VALARM") return --depth, true;
-            if (depth == 1 && value == "VEVENT") return ended = true, --depth, true;
-            return false;
-        }
-        if (depth == 2) return true;  // what is wrong in an alarm loses nothing
-        return depth == 1 && event.take(*content);
+        if (depth == 2 && value == "VALARM") return --depth, true;
+        if (depth == 1 && value == "VEVENT") return ended = true, --depth, true;
+        return false;
     };
     std::size_t pos = 0;
     while (pos < text.size()) {

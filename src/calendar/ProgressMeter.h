@@ -14,9 +14,6 @@ public:
     // `report` may be empty.
     explicit ProgressMeter(QueryProgress report) : m_report(std::move(report)) {}
 
-    // Whether anybody hears the reports.
-    bool heard() const { return static_cast<bool>(m_report); }
-
     // The work is `fraction` done; reported when that moved on by a step since the last report.
     void reach(double fraction);
 

@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "app/cli/AccountCommands.h"
-#include "app/cli/AccountsCommand.h"
 #include "calendar/caldav/AccountSync.h"
 #include "mainwindow/AddCalDavAccountDialog.h"
 #include "mainwindow/CalDavSyncRunner.h"

@@ -370,7 +370,7 @@ void DRVTableViewController::requestList(bool keepLocationTicks) {
          worker = m_worker.get()]() -> std::function<void()> {
             const auto superseded = [&] { return request != m_listRequest || !m_store; };
             if (superseded()) return {};
-            ProgressMeter meter([worker](double fraction) { worker->reportProgress(fraction); });
+            ProgressMeter meter(worker->progressReporter());
             ListMemo::Inputs inputs{DRVCalendarStoreAccess(*m_store, *settings)
                                         .fetchNeededEvents(meter.part(0.0, kEventsReadAt)),
                                     settings, font, environment};
@@ -378,7 +378,10 @@ void DRVTableViewController::requestList(bool keepLocationTicks) {
             if (m_listMemo.holds(inputs)) {
                 made->processed = m_listMemo.processed();
             } else {
-                made->processed = DRVEventProcessor(inputs.events, *settings).fetchLocations();
+                // The memo keeps the events: they go through the processor and come back.
+                DRVEventProcessor processor(std::move(inputs.events), *settings);
+                made->processed = processor.fetchLocations();
+                inputs.events = std::move(processor).takeRawEvents();
                 m_listMemo.remember(request, std::move(inputs), made->processed);
             }
             if (superseded()) return {};
@@ -463,10 +466,9 @@ void DRVTableViewController::requestView(bool rebuildLines) {
                 rebuild ? withNewDisplayLines(records, *settings) : DRVFinalEventList{});
             DocumentHandover document;
             if (request == m_viewRequest) {
-                document = makeDocument(
-                    OutputFormatter(*settings).makeTheListWithEvents(
-                        recordsAt(rebuild ? *rebuilt : records, shows.shown)),
-                    font, [worker](double fraction) { worker->reportProgress(fraction); });
+                document = makeDocument(OutputFormatter(*settings).makeTheListWithEvents(
+                                            recordsAt(rebuild ? *rebuilt : records, shows.shown)),
+                                        font, worker->progressReporter());
             }
             return [this, request, basis, rebuild, rebuilt, document, shows] {
                 // Dropped when the records of a newer list are shown.
@@ -711,10 +713,6 @@ void DRVTableViewController::filterLocations() {
 void DRVTableViewController::applyLocationFilter() {
     filterLocations();
     requestView(false);
-}
-
-DRVFinalEventList DRVTableViewController::recordsOfTickedLocations() const {
-    return recordsAt(m_finalEventArray, tickedLocationNames());
 }
 
 void DRVTableViewController::refreshCalendars(QObject*) {

@@ -122,9 +122,6 @@ public:
     const std::vector<DRVCalendar>& checkedCalendars() const { return m_checkedCalendars; }
     const DRVLocationList& filteredLocations() const { return m_filteredLocations; }
     std::uint8_t allButtonState() const { return m_allButtonState; }
-    // The records of the latest processing whose location is ticked, in record order: what the
-    // output view shows after a processing, a location click or a rebuild, and what Go copies.
-    DRVFinalEventList recordsOfTickedLocations() const;
 
 public slots:
     void allButtonClicked(QObject* sender = nullptr);

@@ -47,6 +47,10 @@ public:
     // Called by the running job, on the worker, when it can tell how far it is: the fraction
     // done, 0 to 1. Each job starts as one that cannot tell.
     void reportProgress(double fraction);
+    // reportProgress as a callback, for the job to hand to what it runs.
+    std::function<void(double fraction)> progressReporter() {
+        return [this](double fraction) { reportProgress(fraction); };
+    }
     // The share of the running job done, 0 to 100; none while it cannot tell. Any thread.
     std::optional<int> percentDone() const;
 

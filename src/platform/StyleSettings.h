@@ -41,7 +41,7 @@ public:
     const TextAttributes& get() const;
 
 private:
-    std::optional<FontChoice> m_font;  // none once looked up, or when known from the start
+    std::optional<FontChoice> m_font;  // none when the attributes were known from the start
     mutable std::once_flag m_lookedUp;
     mutable TextAttributes m_attributes;
 };
