@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache
   # libraries
   qt6-base-dev libgl-dev libicu-dev libical-dev nlohmann-json3-dev libfontconfig-dev libcli11-dev
   libfreetype-dev

@@ -19,7 +19,9 @@ asan=${DORVANE_ASAN_BUILD_DIR:-$root/build-asan}
 # Warnings stay warnings here: with the sanitizers GCC's flow analysis reports false
 # -Wmaybe-uninitialized inside the standard library (std::regex); the first stage already
 # holds our own code to warnings as errors.
+source "$root/scripts/compiler-cache.sh"
 cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORVANE_SANITIZE=ON \
+  "${compiler_cache_options[@]}" \
   -DDORVANE_BUILD_BENCHMARKS=OFF -DDORVANE_WERROR=OFF >/dev/null
 core_tests=(platform_tests calendar_tests output_tests app_tests)
 # The CalDAV tests are core tests too when the build has them (libcurl and libxml2 found).
