@@ -139,6 +139,8 @@ private:
     struct CalendarListing;
 
     bool desktopStoreWanted() const;
+    // Gives the calendar and location tables their models, headings and key handling.
+    void setUpTables();
     // Shows `message` and the busy sign, and queues `job` on the worker.
     void postStoreWork(const QString& message, std::function<std::function<void()>()> job);
     void showBusy(bool busy);

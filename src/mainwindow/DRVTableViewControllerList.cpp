@@ -1,0 +1,348 @@
+// The list workflow: the list of the ticked calendars made on the worker, the output view's
+// documents, a narrowing by location, a rebuild of the display lines and the copy Go makes.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTextDocument>
+#include <algorithm>
+#include <utility>
+
+#include "calendar/CombinedCalendarStore.h"
+#include "calendar/DRVCalendarStoreAccess.h"
+#include "calendar/DRVEventProcessor.h"
+#include "calendar/ProgressMeter.h"
+#include "mainwindow/ClipboardData.h"
+#include "mainwindow/DRVTableViewController.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/StoreWorker.h"
+#include "mainwindow/StyledTextDocument.h"
+#include "output/DRVAttributedDetails.h"
+#include "output/OutputFormatter.h"
+#include "platform/SettingsKeys.h"
+#include "platform/SettingsStore.h"
+#include "platform/StyleSettings.h"
+#include "platform/TimeAndLocale.h"
+
+namespace dorvane {
+
+namespace {
+
+// How far a list is when its events are read and expanded, and when they are processed: the
+// busy bar shows the reading up to the first, the view's document from the second on.
+constexpr double kEventsReadAt = 0.5;
+constexpr double kProcessedAt = 0.6;
+
+// The records whose location is one of `locations`, in record order.
+DRVFinalEventList recordsAt(const DRVFinalEventList& records,
+                            const std::unordered_set<std::string>& locations) {
+    DRVFinalEventList found;
+    for (const auto& record : records) {
+        if (locations.contains(record->evLocation())) found.push_back(record);
+    }
+    return found;
+}
+
+// Copies of `records` with display lines made anew from `settings`; the records themselves
+// stay as they are, since the window's thread may read them meanwhile.
+DRVFinalEventList withNewDisplayLines(const DRVFinalEventList& records,
+                                      const SettingsStore& settings) {
+    DRVAttributedDetails details(settings);
+    DRVFinalEventList rebuilt;
+    rebuilt.reserve(records.size());
+    for (const auto& record : records) {
+        auto copy = std::make_shared<DRVFinalEvent>(*record);
+        copy->assignEventDisplayLine(details.displayTextFrom(*copy), details.sharedAttributes());
+        rebuilt.push_back(std::move(copy));
+    }
+    return rebuilt;
+}
+
+}  // namespace
+
+// A list the worker made, for the GUI thread: the records and locations, and the document of
+// the records of the locations that were ticked when it was asked.
+struct DRVTableViewController::MadeList {
+    DRVProcessedEvents processed;
+    std::vector<SourceProblem> problems;
+    LocationNames untickedWhenAsked;
+    // What the document shows; it is left out when a document the window keeps shows that.
+    ShownList shows;
+    DocumentHandover document;
+};
+
+void DRVTableViewController::processEvents() { requestList(false); }
+
+void DRVTableViewController::requestList(bool keepLocationTicks) {
+    const std::uint64_t request = ++m_listRequest;
+    m_listPending = true;
+    // The worker reads a copy of the settings: the person may change them meanwhile.
+    std::shared_ptr<const SettingsStore> settings = m_settings.snapshot();
+    auto made = std::make_shared<MadeList>();
+    if (keepLocationTicks) made->untickedWhenAsked = untickedLocationNames();
+    postStoreWork(
+        tr("Reading events…"),
+        [this, request, settings, made, keepLocationTicks, font = m_window.outputView()->font(),
+         environment = environmentGeneration(), kept = keptDocuments(),
+         worker = m_worker.get()]() -> std::function<void()> {
+            const auto superseded = [&] { return request != m_listRequest || !m_store; };
+            if (superseded()) return {};
+            ProgressMeter meter(worker->progressReporter());
+            ListMemo::Inputs inputs{DRVCalendarStoreAccess(*m_store, *settings)
+                                        .fetchNeededEvents(meter.part(0.0, kEventsReadAt)),
+                                    settings, font, environment};
+            if (superseded()) return {};
+            if (m_listMemo.holds(inputs)) {
+                made->processed = m_listMemo.processed();
+            } else {
+                // The memo keeps the events: they go through the processor and come back.
+                DRVEventProcessor processor(std::move(inputs.events), *settings);
+                made->processed = processor.fetchLocations();
+                inputs.events = std::move(processor).takeRawEvents();
+                m_listMemo.remember(request, std::move(inputs), made->processed);
+            }
+            if (superseded()) return {};
+            meter.reach(kProcessedAt);
+            const DRVFinalEventList& records = made->processed.finalEventArray;
+            made->shows.made = m_listMemo.made();
+            for (const auto& location : made->processed.finalLocationArray) {
+                if (!made->untickedWhenAsked.contains(location->location())) {
+                    made->shows.shown.insert(location->location());
+                }
+            }
+            if (std::find(kept.begin(), kept.end(), made->shows) == kept.end()) {
+                OutputFormatter formatter(*settings);
+                made->document = makeDocument(
+                    formatter.makeTheListWithEvents(made->untickedWhenAsked.empty()
+                                                        ? records
+                                                        : recordsAt(records, made->shows.shown)),
+                    font, meter.part(kProcessedAt, 1.0));
+            }
+            made->problems = m_store->problems();
+            return [this, request, made, keepLocationTicks] {
+                listMade(request, *made, keepLocationTicks);
+            };
+        });
+}
+
+void DRVTableViewController::listMade(std::uint64_t request, MadeList& made,
+                                      bool keepLocationTicks) {
+    if (request != m_listRequest) return;  // superseded by a newer list or the start message
+    m_listPending = false;
+    // The list was made with the newest settings: a rebuild asked before is done with it.
+    m_rebuildLines = false;
+    m_listShown = request;
+    m_recordsMadeBy = made.shows.made;
+    DRVProcessedEvents& processed = made.processed;
+    const LocationNames unticked = keepLocationTicks ? untickedLocationNames() : LocationNames{};
+    bool narrowed = false;
+    for (const auto& location : processed.finalLocationArray) {
+        if (unticked.contains(location->location())) {
+            location->setBox(0);
+            narrowed = true;
+        }
+    }
+    m_eventLocationArray = std::move(processed.finalLocationArray);
+    // The former records are freed on the worker: many thousand take a while.
+    m_worker->dispose([former = std::make_shared<DRVFinalEventList>(std::move(m_finalEventArray))] {
+        former->clear();
+    });
+    m_finalEventArray = std::move(processed.finalEventArray);
+    m_listIncompleteFrom = processed.incompleteFrom;
+    m_problems = std::move(made.problems);
+    showSourceProblems();
+    reloadTable(m_locationTableView);
+    if (narrowed) filterLocations();
+    if (unticked == made.untickedWhenAsked) {
+        ++m_viewRequest;
+        if (made.document) {
+            showDocument(std::move(*made.document), std::move(made.shows));
+        } else if (!showKeptDocument(made.shows)) {
+            requestView(false);
+        }
+    } else {
+        // A location was clicked while the list was made: the view follows the ticks now.
+        requestView(false);
+    }
+    copyIfAsked();
+}
+
+void DRVTableViewController::requestView(bool rebuildLines) {
+    m_rebuildLines = m_rebuildLines || rebuildLines;
+    const std::uint64_t request = ++m_viewRequest;
+    // While a rebuild is not shown, every view rebuilds, so the newest one brings it.
+    if (m_rebuildLines) m_rebuildRequest = request;
+    postStoreWork(
+        tr("Making the list…"),
+        [this, request, basis = m_listShown, records = m_finalEventArray,
+         shows = ShownList{m_recordsMadeBy, tickedLocationNames()}, rebuild = m_rebuildLines,
+         settings = std::shared_ptr<const SettingsStore>(m_settings.snapshot()),
+         font = m_window.outputView()->font(), worker = m_worker.get()]() -> std::function<void()> {
+            if (request != m_viewRequest && !(rebuild && request == m_rebuildRequest)) return {};
+            auto rebuilt = std::make_shared<DRVFinalEventList>(
+                rebuild ? withNewDisplayLines(records, *settings) : DRVFinalEventList{});
+            DocumentHandover document;
+            if (request == m_viewRequest) {
+                document = makeDocument(OutputFormatter(*settings).makeTheListWithEvents(
+                                            recordsAt(rebuild ? *rebuilt : records, shows.shown)),
+                                        font, worker->progressReporter());
+            }
+            return [this, request, basis, rebuild, rebuilt, document, shows] {
+                // Dropped when the records of a newer list are shown.
+                if (basis != m_listShown) return;
+                if (rebuild && m_rebuildLines && request == m_rebuildRequest) {
+                    m_finalEventArray = std::move(*rebuilt);
+                    m_rebuildLines = false;
+                    // Lines made anew are no list the worker remembers.
+                    m_recordsMadeBy = 0;
+                }
+                if (document && request == m_viewRequest) {
+                    showDocument(std::move(*document), rebuild || shows.made == 0
+                                                           ? std::nullopt
+                                                           : std::optional<ShownList>(shows));
+                }
+                copyIfAsked();
+            };
+        });
+}
+
+DRVTableViewController::DocumentHandover DRVTableViewController::makeDocument(
+    const StyledText& text, const QFont& font, const QueryProgress& progress) {
+    std::unique_ptr<QTextDocument> document =
+        StyledTextDocument::make(text, font, [&progress](std::size_t done, std::size_t total) {
+            if (progress && total > 0) {
+                progress(static_cast<double>(done) / static_cast<double>(total));
+            }
+        });
+    // Handed to the thread of the view, which takes it over.
+    document->moveToThread(QCoreApplication::instance()->thread());
+    return std::make_shared<std::unique_ptr<QTextDocument>>(std::move(document));
+}
+
+void DRVTableViewController::showDocument(std::unique_ptr<QTextDocument> document,
+                                          std::optional<ShownList> shows) {
+    // This layout lays out the lines in sight only, when they are painted: a list of many
+    // thousand entries is shown as fast as a short one.
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+    putInView(document.release(), std::move(shows));
+}
+
+bool DRVTableViewController::showKeptDocument(const ShownList& shows) {
+    if (m_shownDocument && m_shownList == shows) return true;
+    if (!m_keptDocument || m_keptList != shows) return false;
+    putInView(std::exchange(m_keptDocument, nullptr), shows);
+    m_keptList.reset();
+    return true;
+}
+
+void DRVTableViewController::putInView(QTextDocument* document, std::optional<ShownList> shows) {
+    QPlainTextEdit* view = m_window.outputView();
+    document->setParent(view);
+    view->setDocument(document);
+    QTextDocument* former = std::exchange(m_shownDocument, document);
+    m_shownList = std::move(shows);
+    // Freed on the worker: a long document takes a while.
+    const auto dispose = [this](QTextDocument* gone) {
+        gone->setParent(nullptr);
+        m_worker->dispose(gone);
+    };
+    if (m_shownList && m_keptDocument) {
+        // A list is shown: the one kept can no longer be asked again as it was.
+        dispose(std::exchange(m_keptDocument, nullptr));
+        m_keptList.reset();
+    }
+    if (former && former != document) dispose(former);
+}
+
+void DRVTableViewController::keepShownList() {
+    if (!m_shownDocument || !m_shownList) return;
+    if (m_keptDocument) {
+        m_keptDocument->setParent(nullptr);
+        m_worker->dispose(m_keptDocument.data());
+    }
+    m_keptDocument = std::exchange(m_shownDocument, nullptr);
+    m_keptList = std::exchange(m_shownList, std::nullopt);
+}
+
+std::vector<DRVTableViewController::ShownList> DRVTableViewController::keptDocuments() const {
+    std::vector<ShownList> kept;
+    if (m_shownDocument && m_shownList) kept.push_back(*m_shownList);
+    if (m_keptDocument && m_keptList) kept.push_back(*m_keptList);
+    return kept;
+}
+
+void DRVTableViewController::copyIfAsked() {
+    if (!m_rebuildLines && std::exchange(m_copyWhenListed, false)) sendToPasteboard();
+}
+
+void DRVTableViewController::outputText(const StyledText& text) {
+    ++m_viewRequest;  // a view still being made is not shown
+    // The list it takes the place of is kept, for when the same list is asked again.
+    keepShownList();
+    showDocument(StyledTextDocument::make(text, m_window.outputView()->font()));
+}
+
+void DRVTableViewController::launchMessage() {
+    TextAttributes attributes;
+    attributes.font = fontFromSettings(m_settings, dateFontKeys);
+    attributes.color =
+        colorFromSettings(m_settings, keys::dateColor).value_or(Color{255, 0, 0, 255});
+    outputText(
+        StyledText("\r" + tr("Select Some Calendars To Get Started").toStdString(), attributes));
+}
+
+void DRVTableViewController::updateAttributedDetails() {
+    // A list on its way was made with the former settings: it is made again.
+    if (m_listPending) {
+        requestList(true);
+        return;
+    }
+    if (m_finalEventArray.empty()) return;
+    requestView(true);
+}
+
+std::optional<QString> DRVTableViewController::sendToPasteboard() {
+    // Go copies the lines the view is about to show.
+    if ((m_listPending && !m_checkedCalendars.empty()) || m_rebuildLines) {
+        m_copyWhenListed = true;
+        return std::nullopt;
+    }
+    // Every location tallied has entries: with one ticked, there is something to copy.
+    LocationNames shown = tickedLocationNames();
+    if (m_finalEventArray.empty() || shown.empty()) {
+        if (m_checkedCalendars.empty()) return tr("no calendar is ticked");
+        if (m_settings.integerArrayForKey(keys::weekdayMasterArray).empty()) {
+            return tr("every weekday is unticked");
+        }
+        if (m_finalEventArray.empty()) {
+            return tr(
+                "the ticked calendars have no event in the date range on the ticked "
+                "weekdays");
+        }
+        return tr("every location is unticked");
+    }
+    // A long list takes a while to format three ways: that is done on the worker.
+    const std::uint64_t request = ++m_copyRequest;
+    postStoreWork(tr("Copying the list…"),
+                  [this, request, records = m_finalEventArray, shown = std::move(shown),
+                   outputType = m_settings.integerForKey(keys::OutputType),
+                   settings = std::shared_ptr<const SettingsStore>(
+                       m_settings.snapshot())]() -> std::function<void()> {
+                      if (request != m_copyRequest) return {};
+                      OutputFormatter formatter(*settings);
+                      auto data = std::make_shared<std::unique_ptr<QMimeData>>(
+                          clipboardData(outputType, formatter, recordsAt(records, shown)));
+                      (*data)->moveToThread(QCoreApplication::instance()->thread());
+                      return [this, request, data] {
+                          if (request == m_copyRequest) {
+                              QGuiApplication::clipboard()->setMimeData(data->release());
+                          }
+                      };
+                  });
+    return std::nullopt;
+}
+
+}  // namespace dorvane
