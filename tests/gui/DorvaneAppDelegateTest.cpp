@@ -566,9 +566,8 @@ private slots:
         QCOMPARE(start->text(), QStringLiteral("31/01/2024"));
         start->setFocus();
         start->setSelectedSection(QDateTimeEdit::DaySection);
-        QTest::keyClicks(start, QStringLiteral("05"));
-        start->setSelectedSection(QDateTimeEdit::MonthSection);
-        QTest::keyClicks(start, QStringLiteral("02"));
+        // A full day moves on to the month by itself.
+        QTest::keyClicks(start, QStringLiteral("0502"));
         QCOMPARE(start->text(), QStringLiteral("05/02/2024"));
         QCOMPARE(w.date(keys::StartDate), iso(test::at("2024-01-31T09:00:00Z")));
         QTest::keyClick(start, Qt::Key_Tab);
