@@ -98,7 +98,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>&amp;HTML</source>
+        <source>H&amp;TML</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -114,11 +114,11 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>&amp;Events</source>
+        <source>E&amp;vents</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>&amp;Window</source>
+        <source>Wi&amp;ndow</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -98,7 +98,7 @@
         <translation>&amp;Nur Text</translation>
     </message>
     <message>
-        <source>&amp;HTML</source>
+        <source>H&amp;TML</source>
         <translation>HT&amp;ML</translation>
     </message>
     <message>
@@ -114,11 +114,11 @@
         <translation>&amp;Datei</translation>
     </message>
     <message>
-        <source>&amp;Events</source>
+        <source>E&amp;vents</source>
         <translation>&amp;Termine</translation>
     </message>
     <message>
-        <source>&amp;Window</source>
+        <source>Wi&amp;ndow</source>
         <translation>&amp;Fenster</translation>
     </message>
     <message>

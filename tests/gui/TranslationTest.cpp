@@ -22,6 +22,7 @@
 
 #include "app/gui/DorvaneSession.h"
 #include "app/gui/Translations.h"
+#include "gui/support/WindowFixture.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SettingsStore.h"
@@ -151,6 +152,9 @@ private slots:
             }
         }
         QVERIFY2(english.isEmpty(), qPrintable("untranslated: " + english.join(" | ")));
+        // Each Alt+letter of the German window reaches one control or menu.
+        const QStringList clashes = test::sharedMnemonics(window);
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(u'\n')));
 
         // The German week starts on Monday; each box still stands for its own day.
         const std::array<QCheckBox*, 7> boxes = window.weekdayBoxes();  // Sunday first

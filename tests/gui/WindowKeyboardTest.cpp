@@ -17,7 +17,7 @@ namespace {
 
 // The window of a fresh session in `locale`, shown and active, with one small calendar.
 struct Window : test::WindowFixture {
-    explicit Window(const QString& locale) {
+    explicit Window(const QString& locale, DorvaneAppDelegate::WebAddresses addresses = {}) {
         QLocale::setDefault(QLocale(locale));
         const std::filesystem::path file = folder / "work.ics";
         test::writeFile(file, test::calendarText(test::eventText("1",
@@ -25,7 +25,7 @@ struct Window : test::WindowFixture {
                                                                  "DTEND:20240205T090000Z\r\n",
                                                                  "Meeting"),
                                                  "work"));
-        start({file});
+        start({file}, std::move(addresses));
         MainWindow& window = session->window();
         window.show();
         window.activateWindow();
@@ -108,6 +108,15 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(start->date(), QDate(2027, 3, 1));
         QCOMPARE(w.field(QStringLiteral("end"))->date(), QDate(2027, 6, 1));
+    }
+
+    // Each Alt+letter reaches one control or menu, so a keyboard user never lands on another.
+    void eachMnemonicHasOneOwner() {
+        // With its web commands, so that the Help menu shows.
+        const QString page = QStringLiteral("https://example.org/");
+        Window w(QStringLiteral("en_GB"), {page, page, page});
+        const QStringList clashes = test::sharedMnemonics(w.session->window());
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(u'\n')));
     }
 };
 

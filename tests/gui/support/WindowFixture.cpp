@@ -1,7 +1,15 @@
 #include "gui/support/WindowFixture.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
+#include <QTabBar>
 #include <QTest>
+#include <map>
 #include <utility>
 
 #include "mainwindow/MainWindow.h"
@@ -14,6 +22,75 @@ void settle(const QWidget& control) {
     if (!QTest::qWaitFor([busy] { return busy->isHidden(); }, 30000)) {
         qFatal("the window was still busy after 30 s");
     }
+}
+
+namespace {
+
+// The letter after a single '&' of `text`, lower-cased; none when it has no mnemonic.
+QChar mnemonicOf(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&') continue;
+        if (text[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toLower();
+    }
+    return {};
+}
+
+// Adds a line to `clashes` for each letter more than one of `owners` (text by letter) uses.
+void addClashes(const std::multimap<QChar, QString>& owners, const QString& scope,
+                QStringList& clashes) {
+    for (auto it = owners.begin(); it != owners.end();) {
+        const auto [first, last] = owners.equal_range(it->first);
+        if (std::next(first) != last) {
+            QStringList texts;
+            for (auto owner = first; owner != last; ++owner) texts << owner->second;
+            clashes << QStringLiteral("%1: Alt+%2 for %3")
+                           .arg(scope, QString(it->first), texts.join(QStringLiteral(", ")));
+        }
+        it = last;
+    }
+}
+
+}  // namespace
+
+QStringList sharedMnemonics(const QWidget& window) {
+    std::multimap<QChar, QString> owners;
+    const auto add = [&owners](const QString& text) {
+        if (const QChar letter = mnemonicOf(text); !letter.isNull()) owners.emplace(letter, text);
+    };
+    const auto shown = [&window](const QWidget* widget) { return widget->isVisibleTo(&window); };
+    for (const auto* button : window.findChildren<QAbstractButton*>()) {
+        if (shown(button)) add(button->text());
+    }
+    for (const auto* label : window.findChildren<QLabel*>()) {
+        if (shown(label)) add(label->text());
+    }
+    for (const auto* group : window.findChildren<QGroupBox*>()) {
+        if (shown(group)) add(group->title());
+    }
+    for (const auto* tabs : window.findChildren<QTabBar*>()) {
+        if (!shown(tabs)) continue;
+        for (int i = 0; i < tabs->count(); ++i) add(tabs->tabText(i));
+    }
+    QStringList clashes;
+    for (const auto* bar : window.findChildren<QMenuBar*>()) {
+        for (const QAction* action : bar->actions()) {
+            if (action->isVisible()) add(action->text());
+        }
+    }
+    addClashes(owners, QStringLiteral("window"), clashes);
+    for (const auto* menu : window.findChildren<QMenu*>()) {
+        std::multimap<QChar, QString> commands;
+        for (const QAction* action : menu->actions()) {
+            const QChar letter = mnemonicOf(action->text());
+            if (action->isVisible() && !letter.isNull()) commands.emplace(letter, action->text());
+        }
+        addClashes(commands, menu->title(), clashes);
+    }
+    return clashes;
 }
 
 void WindowFixture::store(const std::map<std::string, SettingValue>& values) {

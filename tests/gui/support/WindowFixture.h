@@ -34,6 +34,11 @@ T* child(const QObject& parent, const char* name) {
 // results (its busy bar is hidden). Ends the test program when that takes more than 30 s.
 void settle(const QWidget& control);
 
+// The Alt+letter mnemonics that more than one visible control of `window` uses (buttons,
+// labels, group boxes, tabs and the menu bar), and those that more than one command of one of
+// its menus uses: one line for each, naming the letter and its owners. Empty when each has one.
+QStringList sharedMnemonics(const QWidget& window);
+
 // A settings file in a fresh folder, a notification centre, and the window's session over them.
 // A test writes its calendars into `folder`, stores the settings it needs, observes what it
 // wants to record, then starts the session on its calendar files.
