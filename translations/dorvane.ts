@@ -488,6 +488,10 @@
         <source>Copying the list…</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Go: the list goes to the clipboard once it is made. Esc cancels.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>dorvane::DorvaneAppDelegate</name>
@@ -529,6 +533,14 @@
     </message>
     <message>
         <source>Nothing to copy: %1. The clipboard is unchanged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copying the list…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy cancelled. The clipboard is unchanged.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -488,6 +488,10 @@
         <source>Copying the list…</source>
         <translation>Liste wird kopiert…</translation>
     </message>
+    <message>
+        <source>Go: the list goes to the clipboard once it is made. Esc cancels.</source>
+        <translation>Los: Die Liste kommt in die Zwischenablage, sobald sie fertig ist. Esc bricht ab.</translation>
+    </message>
 </context>
 <context>
     <name>dorvane::DorvaneAppDelegate</name>
@@ -530,6 +534,14 @@
     <message>
         <source>Nothing to copy: %1. The clipboard is unchanged.</source>
         <translation>Nichts zu kopieren: %1. Die Zwischenablage ist unverändert.</translation>
+    </message>
+    <message>
+        <source>Copying the list…</source>
+        <translation>Liste wird kopiert…</translation>
+    </message>
+    <message>
+        <source>Copy cancelled. The clipboard is unchanged.</source>
+        <translation>Kopieren abgebrochen. Die Zwischenablage ist unverändert.</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -88,7 +89,17 @@ DRVTableViewController::DRVTableViewController(SettingsStore& settings, Notifica
         QLabel* label = m_window.sourceProblemsLabel();
         label->setText(message);
         label->show();
+        // A copy waiting for a list that failed is not made.
+        if (m_copyAsked) {
+            m_copyWhenListed = false;
+            finishCopy(CopyOutcome::notMade(message));
+        }
     });
+    // Esc drops a copy Go asked for while it waits for its list.
+    m_cancelCopyShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
+    m_cancelCopyShortcut->setObjectName(QStringLiteral("cancelCopyShortcut"));
+    m_cancelCopyShortcut->setEnabled(false);
+    connect(m_cancelCopyShortcut, &QShortcut::activated, this, [this] { cancelCopy(); });
     m_watcher = new CalendarWatcher(50, 250, this);
     connect(m_watcher, &CalendarWatcher::changed, this,
             [this] { readCalendars(false, AfterListing::FollowChange); });
@@ -129,7 +140,8 @@ bool DRVTableViewController::isBusy() const { return m_worker->busy(); }
 
 void DRVTableViewController::postStoreWork(const QString& message,
                                            std::function<std::function<void()>()> job) {
-    m_busyPanel->setMessage(message);
+    m_busyMessage = message;
+    showBusyMessage();
     m_worker->post(std::move(job));
 }
 

@@ -23,6 +23,7 @@
 
 class QFont;
 class QLabel;
+class QShortcut;
 class QTableView;
 class QTextDocument;
 class QTimer;
@@ -79,11 +80,26 @@ public:
     // Rebuilds every display line with the current settings and shows the list again, both on
     // the worker.
     void updateAttributedDetails();
+    // How a copy ended: on the clipboard, cancelled (Esc), or not made and why.
+    struct CopyOutcome {
+        bool copied = false;
+        bool cancelled = false;
+        QString whyNot;
+        static CopyOutcome onClipboard() { return {true, false, {}}; }
+        static CopyOutcome cancelledByEsc() { return {false, true, {}}; }
+        static CopyOutcome notMade(QString why) { return {false, false, std::move(why)}; }
+    };
+    using CopyFinished = std::function<void(const CopyOutcome&)>;
     // Puts the records shown (those of the ticked locations) on the clipboard in the form
-    // OutputType names; the copy is made on the worker and put on the clipboard once made. When
-    // there is nothing to copy the clipboard stays as it was and the answer says why. While a
-    // list is being made, the copy is made once it is shown.
-    std::optional<QString> sendToPasteboard();
+    // OutputType names; the copy is made on the worker and put on the clipboard once made, and
+    // only then does `finished` hear it. When there is nothing to copy the clipboard stays as
+    // it was and the answer says why (`finished` is not called). While a list is being made, the
+    // copy is made of that list once it is shown: the busy panel says so, and Esc cancels it.
+    std::optional<QString> sendToPasteboard(CopyFinished finished = {});
+    // Drops the copy asked for, if it is not on the clipboard yet.
+    void cancelCopy();
+    // Whether a copy was asked for and is not on the clipboard yet.
+    bool isCopying() const { return m_copyAsked; }
     // Has `table` fetch its rows and cells again.
     void reloadTable(QTableView* table);
 
@@ -183,6 +199,11 @@ private:
     // What the documents kept show.
     std::vector<ShownList> keptDocuments() const;
     void copyIfAsked();
+    // Makes the copy asked for, or says why there is nothing to copy.
+    std::optional<QString> copyNow();
+    void finishCopy(CopyOutcome outcome);
+    // The busy panel's message, with a word on the copy that waits for the list.
+    void showBusyMessage();
     LocationNames tickedLocationNames() const;
     LocationNames untickedLocationNames() const;
     void showProgress();
@@ -222,6 +243,11 @@ private:
     // Set from a change of the display settings until records with new lines are in place.
     bool m_rebuildLines = false;
     bool m_copyWhenListed = false;
+    // Set from Go until the copy is on the clipboard, cancelled or found empty.
+    bool m_copyAsked = false;
+    CopyFinished m_copyFinished;
+    QString m_busyMessage;
+    QShortcut* m_cancelCopyShortcut = nullptr;
     std::vector<SourceProblem> m_problems;
     std::vector<std::string> m_notices;
 

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QTableView>
 #include <QTextDocument>
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "calendar/DRVCalendarStoreAccess.h"
 #include "calendar/DRVEventProcessor.h"
 #include "calendar/ProgressMeter.h"
+#include "mainwindow/BusyPanel.h"
 #include "mainwindow/ClipboardData.h"
 #include "mainwindow/DRVTableViewController.h"
 #include "mainwindow/MainWindow.h"
@@ -88,7 +90,9 @@ void DRVTableViewController::requestList(bool keepLocationTicks) {
         [this, request, settings, made, keepLocationTicks, font = m_window.outputView()->font(),
          environment = environmentGeneration(), kept = keptDocuments(),
          worker = m_worker.get()]() -> std::function<void()> {
-            const auto superseded = [&] { return request != m_listRequest || !m_store; };
+            const auto superseded = [&] {
+                return request != m_listRequest || !m_store || worker->stopping();
+            };
             if (superseded()) return {};
             ProgressMeter meter(worker->progressReporter());
             ListMemo::Inputs inputs{DRVCalendarStoreAccess(*m_store, *settings)
@@ -275,7 +279,9 @@ std::vector<DRVTableViewController::ShownList> DRVTableViewController::keptDocum
 }
 
 void DRVTableViewController::copyIfAsked() {
-    if (!m_rebuildLines && std::exchange(m_copyWhenListed, false)) sendToPasteboard();
+    if (m_rebuildLines || !std::exchange(m_copyWhenListed, false)) return;
+    if (std::optional<QString> whyNot = copyNow())
+        finishCopy(CopyOutcome::notMade(std::move(*whyNot)));
 }
 
 void DRVTableViewController::outputText(const StyledText& text) {
@@ -304,7 +310,33 @@ void DRVTableViewController::updateAttributedDetails() {
     requestView(true);
 }
 
-std::optional<QString> DRVTableViewController::sendToPasteboard() {
+std::optional<QString> DRVTableViewController::sendToPasteboard(CopyFinished finished) {
+    // A newer Go takes the place of one still waiting.
+    m_copyFinished = std::move(finished);
+    m_copyAsked = true;
+    std::optional<QString> whyNot = copyNow();
+    if (whyNot) {
+        m_copyAsked = false;
+        m_copyFinished = {};
+    }
+    showBusyMessage();
+    return whyNot;
+}
+
+void DRVTableViewController::cancelCopy() {
+    if (!m_copyAsked) return;
+    ++m_copyRequest;  // a copy being made is not put on the clipboard
+    m_copyWhenListed = false;
+    finishCopy(CopyOutcome::cancelledByEsc());
+}
+
+void DRVTableViewController::finishCopy(CopyOutcome outcome) {
+    m_copyAsked = false;
+    showBusyMessage();
+    if (CopyFinished finished = std::exchange(m_copyFinished, {})) finished(outcome);
+}
+
+std::optional<QString> DRVTableViewController::copyNow() {
     // Go copies the lines the view is about to show.
     if ((m_listPending && !m_checkedCalendars.empty()) || m_rebuildLines) {
         m_copyWhenListed = true;
@@ -337,12 +369,21 @@ std::optional<QString> DRVTableViewController::sendToPasteboard() {
                           clipboardData(outputType, formatter, recordsAt(records, shown)));
                       (*data)->moveToThread(QCoreApplication::instance()->thread());
                       return [this, request, data] {
-                          if (request == m_copyRequest) {
-                              QGuiApplication::clipboard()->setMimeData(data->release());
-                          }
+                          if (request != m_copyRequest) return;
+                          QGuiApplication::clipboard()->setMimeData(data->release());
+                          finishCopy(CopyOutcome::onClipboard());
                       };
                   });
     return std::nullopt;
+}
+
+void DRVTableViewController::showBusyMessage() {
+    QString message = m_busyMessage;
+    if (m_copyAsked) {
+        message += u'\n' + tr("Go: the list goes to the clipboard once it is made. Esc cancels.");
+    }
+    m_busyPanel->setMessage(message);
+    m_cancelCopyShortcut->setEnabled(m_copyAsked);
 }
 
 }  // namespace dorvane

@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "mainwindow/DRVTableViewController.h"
 #include "mainwindow/MainWindow.h"
@@ -104,7 +105,9 @@ void DRVTableViewController::showCheckedCalendars() {
         // A list still on its way is not shown.
         ++m_listRequest;
         m_listPending = false;
-        m_copyWhenListed = false;
+        if (std::exchange(m_copyWhenListed, false)) {
+            finishCopy(CopyOutcome::notMade(tr("no calendar is ticked")));
+        }
         launchMessage();
     }
 }

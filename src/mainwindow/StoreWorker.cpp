@@ -80,6 +80,8 @@ void StoreWorker::run() {
         Finish finish;
         try {
             finish = job();
+        } catch (const Cancelled&) {
+            continue;  // the worker is ending: what is left to free is freed, then it ends
         } catch (const std::exception& error) {
             finish = [this, message = QString::fromUtf8(error.what())] {
                 if (m_onFailure) m_onFailure(message);
@@ -92,6 +94,7 @@ void StoreWorker::run() {
 }
 
 void StoreWorker::reportProgress(double fraction) {
+    if (m_stopping) throw Cancelled{};
     m_percentDone = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100);
 }
 

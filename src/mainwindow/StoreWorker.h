@@ -26,8 +26,12 @@ public:
     using Finish = std::function<void()>;
     using Job = std::function<Finish()>;
 
+    // Thrown by reportProgress into a job that is cancelled, to end it where it is.
+    struct Cancelled {};
+
     explicit StoreWorker(QObject* parent = nullptr);
-    // Lets the running job end (its result is dropped) and skips the jobs still queued.
+    // Cancels the running job (its result is dropped), skips the jobs still queued and waits
+    // only for the running job to reach its next report of progress.
     ~StoreWorker() override;
 
     // Queues `job` behind those posted before. An exception it throws ends the job; `onFailure`
@@ -45,8 +49,11 @@ public:
     bool busy() const { return m_pending > 0; }
 
     // Called by the running job, on the worker, when it can tell how far it is: the fraction
-    // done, 0 to 1. Each job starts as one that cannot tell.
+    // done, 0 to 1. Each job starts as one that cannot tell. Throws Cancelled once the worker
+    // is ending, so a long job ends at its next report.
     void reportProgress(double fraction);
+    // Whether the worker is ending: a job asks between its steps and stops early. Any thread.
+    bool stopping() const { return m_stopping; }
     // reportProgress as a callback, for the job to hand to what it runs.
     std::function<void(double fraction)> progressReporter() {
         return [this](double fraction) { reportProgress(fraction); };
@@ -69,7 +76,7 @@ private:
     std::deque<Job> m_jobs;
     std::deque<std::function<void()>> m_releases;
     QThread* m_workerThread = nullptr;  // under m_mutex until the constructor returns
-    bool m_stopping = false;
+    std::atomic<bool> m_stopping = false;
     std::atomic<int> m_percentDone = -1;
     std::thread m_thread;
 };

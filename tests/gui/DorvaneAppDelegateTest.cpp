@@ -271,6 +271,7 @@ private slots:
                                               "the Event Information currently in the Event "
                                               "Window:"));
         w.find<QPushButton>("goButton")->click();
+        w.settle();  // the confirmation comes once the list is on the clipboard
         QCOMPARE(status->palette().color(QPalette::WindowText), QColor(Qt::red));
         QCOMPARE(status->frameShape(), QFrame::Box);
         QVERIFY(status->autoFillBackground());

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -356,20 +357,36 @@ void DorvaneAppDelegate::go(QObject*) {
         return;
     }
     if (m_listCopier) {
-        if (const std::optional<QString> whyNot = m_listCopier()) {
-            updateGoDisplay(
-                u'\n' + tr("Nothing to copy: %1. The clipboard is unchanged.").arg(*whyNot), 2);
+        // Said once the list is on the clipboard, not before: pasting now would paste the old.
+        QPointer<DorvaneAppDelegate> self(this);
+        const auto finished = [self](const DRVTableViewController::CopyOutcome& outcome) {
+            if (self) self->copyFinished(outcome);
+        };
+        if (const std::optional<QString> whyNot = m_listCopier(finished)) {
+            copyFinished(DRVTableViewController::CopyOutcome::notMade(*whyNot));
             return;
         }
+        updateGoDisplay(tr("Copying the list…"), 1);
     } else {
         nc.postNotificationName(notifications::OutputToPasteboard);
+        updateGoDisplay(confirmationFor(m_settings.integerForKey(keys::OutputType)), 2);
     }
-    updateGoDisplay(confirmationFor(m_settings.integerForKey(keys::OutputType)), 2);
     const std::int64_t count = m_settings.integerForKey(keys::goCount) + 1;
     m_settings.setInteger(count, keys::goCount);
     if (count == 5) {
         m_gentle = std::make_unique<GentleReviewerController>(m_window);
         m_gentle->showWindow(this);
+    }
+}
+
+void DorvaneAppDelegate::copyFinished(const DRVTableViewController::CopyOutcome& outcome) {
+    if (outcome.copied) {
+        updateGoDisplay(confirmationFor(m_settings.integerForKey(keys::OutputType)), 2);
+    } else if (outcome.cancelled) {
+        updateGoDisplay(u'\n' + tr("Copy cancelled. The clipboard is unchanged."), 2);
+    } else {
+        updateGoDisplay(
+            u'\n' + tr("Nothing to copy: %1. The clipboard is unchanged.").arg(outcome.whyNot), 2);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/DRVTableViewController.h"
 #include "platform/TimePoint.h"
 
 class QAbstractButton;
@@ -46,9 +47,11 @@ public:
         static WebAddresses configured();
     };
 
-    // Puts the list shown on the clipboard; when there is nothing to copy, leaves the clipboard
-    // as it was and answers why.
-    using ListCopier = std::function<std::optional<QString>()>;
+    // Puts the list shown on the clipboard and calls its argument once it is there (or the copy
+    // was cancelled); when there is nothing to copy, leaves the clipboard as it was and answers
+    // why.
+    using ListCopier =
+        std::function<std::optional<QString>(DRVTableViewController::CopyFinished finished)>;
 
     DorvaneAppDelegate(SettingsStore& settings, NotificationCenter& nc, MainWindow& window,
                        WebAddresses addresses = WebAddresses::configured(),
@@ -114,6 +117,8 @@ public slots:
     // Runs the quit sequence and ends the event loop.
     void quit(QObject* sender);
     void alertDidEnd(int returnCode);
+    // Shows how the copy Go asked for ended.
+    void copyFinished(const DRVTableViewController::CopyOutcome& outcome);
 
 private:
     void connectControls();

@@ -20,7 +20,9 @@ DorvaneSession::DorvaneSession(SettingsStore& settings, NotificationCenter& nc,
                                                         desktopStoreAllowed)),
       m_delegate(
           std::make_unique<DorvaneAppDelegate>(settings, nc, *m_window, std::move(addresses))) {
-    m_delegate->setListCopier([this] { return m_tables->sendToPasteboard(); });
+    m_delegate->setListCopier([this](DRVTableViewController::CopyFinished finished) {
+        return m_tables->sendToPasteboard(std::move(finished));
+    });
 }
 
 DorvaneSession::~DorvaneSession() {

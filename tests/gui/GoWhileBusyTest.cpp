@@ -1,0 +1,109 @@
+// Go and quitting while the window is still reading a list, on the real main window offscreen:
+// Go copies the list the controls ask for once it is made, and says so only then; Esc cancels
+// that copy; ending the window's worker ends the job it runs.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+#include <atomic>
+#include <memory>
+
+#include "gui/support/WindowFixture.h"
+#include "mainwindow/DRVTableViewController.h"
+#include "mainwindow/StoreWorker.h"
+#include "platform/Clock.h"
+#include "platform/SettingsKeys.h"
+#include "support/TestSupport.h"
+
+using namespace dorvane;
+
+namespace {
+
+const QString kCopied = QStringLiteral(
+    "\nYour Event Information is now in the clipboard as plain text.  Paste it freely.");
+
+// The window of a fresh session on one calendar with a meeting on 5 February 2024, shown and
+// active, the clipboard holding "old".
+struct Window : test::WindowFixture {
+    Window() {
+        const std::filesystem::path file = folder / "work.ics";
+        test::writeFile(file, test::calendarText(test::eventText("1",
+                                                                 "DTSTART:20240205T080000Z\r\n"
+                                                                 "DTEND:20240205T090000Z\r\n",
+                                                                 "Meeting"),
+                                                 "work"));
+        store({{keys::OutputType, std::int64_t{0}}});
+        start({file});
+        session->window().show();
+        session->window().activateWindow();
+        if (!QTest::qWaitForWindowActive(&session->window())) qFatal("the window is not active");
+        QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+    }
+    QString goStatus() { return find<QLabel>("goStatusLabel")->text(); }
+    QString busyMessage() { return find<QLabel>("busyMessage")->text(); }
+    QString clipboard() { return QGuiApplication::clipboard()->text(); }
+    // Ticks the calendar and presses Go at once, while its list is being read.
+    void tickAndGo() {
+        tables().calendarTableSelected(0);
+        QVERIFY(tables().isBusy());
+        find<QPushButton>("goButton")->click();
+    }
+};
+
+}  // namespace
+
+class GoWhileBusyTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { clock::pinNow(test::at("2024-02-01T09:00:00Z")); }
+    void cleanup() { clock::pinNow(std::nullopt); }
+
+    // Pasting right after Go must not paste the old clipboard: Go says the list is there only
+    // once it is.
+    void goWhileTheListIsReadWaitsForIt() {
+        Window w;
+        w.tickAndGo();
+        QCOMPARE(w.clipboard(), QStringLiteral("old"));
+        QVERIFY2(w.goStatus() != kCopied, "Go said copied before the list was made");
+        QVERIFY2(w.busyMessage().contains(u"Esc"), qPrintable(w.busyMessage()));
+        w.settle();
+        QVERIFY(w.clipboard().contains(u"Meeting"));
+        QCOMPARE(w.goStatus(), kCopied);
+        QVERIFY(!w.tables().isCopying());
+    }
+
+    void escCancelsTheCopyThatWaits() {
+        Window w;
+        w.tickAndGo();
+        QTest::keyClick(&w.session->window(), Qt::Key_Escape);
+        QVERIFY(!w.tables().isCopying());
+        w.settle();
+        QCOMPARE(w.clipboard(), QStringLiteral("old"));
+        QCOMPARE(w.goStatus(), QStringLiteral("\nCopy cancelled. The clipboard is unchanged."));
+        // The list itself is still shown.
+        QVERIFY(w.viewText().contains(u"Meeting"));
+    }
+
+    // Quitting while a long job runs (a large list being read) ends that job at its next
+    // report of progress instead of waiting for it to finish.
+    void endingTheWorkerEndsItsRunningJob() {
+        auto worker = std::make_unique<StoreWorker>();
+        std::atomic<bool> started = false;
+        std::atomic<bool> finishedItsWork = false;
+        StoreWorker* running = worker.get();
+        worker->post([&] {
+            started = true;
+            for (long step = 0; step < 1'000'000'000L; ++step) running->reportProgress(0.5);
+            finishedItsWork = true;
+            return StoreWorker::Finish{};
+        });
+        QVERIFY(QTest::qWaitFor([&] { return started.load(); }, 30000));
+        worker.reset();
+        QVERIFY(!finishedItsWork);
+    }
+};
+
+QTEST_MAIN(GoWhileBusyTest)
+#include "GoWhileBusyTest.moc"
