@@ -27,6 +27,7 @@ std::map<std::string, SettingValue> registeredDefaults(TimePoint moment) {
         {keys::locationOutputFormat, Int{1}},
         {keys::dateStyle, Int{0}},
         {keys::UseDesktopCalendars, Int{1}},
+        {keys::SyncRequestDeadline, Int{60}},
     };
     for (const char* stateKey : keys::weekdayStateKeys) defaults.emplace(stateKey, Int{1});
     return defaults;

@@ -35,6 +35,8 @@ inline constexpr const char* CurrentLocations = "CurrentLocations";
 inline constexpr const char* CalendarSources = "CalendarSources";
 // 1 to list the calendars of the desktop's calendar store beside the files, 0 to leave it out.
 inline constexpr const char* UseDesktopCalendars = "UseDesktopCalendars";
+// The longest one request of a calendar sync may take, in seconds.
+inline constexpr const char* SyncRequestDeadline = "SyncRequestDeadline";
 
 // The seven check-state keys, Sunday first.
 inline constexpr const char* weekdayStateKeys[7] = {SunState, MonState, TueState, WedState,

@@ -8,6 +8,7 @@
 #include "app/cli/AccountCommands.h"
 #include "app/cli/CommandLine.h"
 #include "caldav/RadicaleServer.h"
+#include "caldav/StallingHttpServer.h"
 #include "calendar/caldav/Account.h"
 
 namespace dorvane::cli {
@@ -188,25 +189,35 @@ TEST_F(AccountCommands, AddSavesNothingWhenTheCheckFailsAndSaysWhy) {
 }
 
 TEST_F(AccountCommands, BadInputIsNamedAndNothingIsSaved) {
+    // Plain http to a server elsewhere is refused once connected, before anything is sent.
+    test::StallingHttpServer elsewhere("0.0.0.0", [](const std::string&) {
+        return test::StallingHttpServer::Answer{207, ""};
+    });
+    const std::string outside = test::nonLoopbackAddress();
+    ASSERT_FALSE(outside.empty()) << "this machine has no address but loopback";
     struct Case {
         std::string name, url;
+        int status;
         std::string expected;
     };
     const Case cases[] = {
-        {"work/../../escape", sharedRadicale().root(), "may hold only letters"},
-        {"plain", "http://cal.example/dav/", "not encrypted"},
-        {"odd", "gopher://cal.example/", "cannot be used"},
+        {"work/../../escape", sharedRadicale().root(), kUsageError, "may hold only letters"},
+        {"plain", "http://" + outside + ":" + std::to_string(elsewhere.port()) + "/dav/",
+         kSourceFailed, "not encrypted"},
+        {"odd", "gopher://cal.example/", kUsageError, "cannot be used"},
     };
     for (const Case& item : cases) {
         std::ostringstream problems;
         AddAccountRequest bad = request(item.name, "password");
         bad.url = item.url;
-        EXPECT_EQ(addAccount(bad, accounts(), out, problems), kUsageError) << item.name;
+        EXPECT_EQ(addAccount(bad, accounts(), out, problems), item.status) << item.name;
         EXPECT_THAT(problems.str(), HasSubstr(item.expected));
     }
+    EXPECT_EQ(elsewhere.requests(), 0);
     EXPECT_FALSE(fs::exists(accounts()));
     std::ostringstream problems;
-    EXPECT_EQ(syncAccounts("nobody", accounts(), out, problems), kUsageError);
+    EXPECT_EQ(syncAccounts("nobody", accounts(), std::chrono::seconds(60), out, problems),
+              kUsageError);
     EXPECT_THAT(problems.str(), HasSubstr("nobody"));
 }
 

@@ -69,7 +69,8 @@ TEST_F(Netrc, AFileOthersMayReadIsRefused) {
     EXPECT_THAT(message, ::testing::Not(HasSubstr("adas")));
 }
 
-TEST(AccountAddress, HttpsByDefaultAndPlainHttpOnlyForLocalhostOrWhenAllowed) {
+// Whether plain http may be used is decided when connecting (HttpClientTest).
+TEST(AccountAddress, HttpsByDefaultWithoutCredentials) {
     struct Case {
         std::string url;
         bool allowHttp;
@@ -80,7 +81,6 @@ TEST(AccountAddress, HttpsByDefaultAndPlainHttpOnlyForLocalhostOrWhenAllowed) {
         {"https://ada:secret@cal.example/", false, "https://cal.example/"},
         {"http://localhost:5232/", false, "http://localhost:5232/"},
         {"http://127.0.0.1:5232/", false, "http://127.0.0.1:5232/"},
-        {"http://cal.example/", false, ""},
         {"http://cal.example/", true, "http://cal.example/"},
         {"ftp://cal.example/", false, ""},
     };

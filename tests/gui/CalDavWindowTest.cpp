@@ -16,6 +16,7 @@
 #include "app/gui/DorvaneAppDelegate.h"
 #include "app/gui/DorvaneSession.h"
 #include "caldav/RadicaleServer.h"
+#include "caldav/StallingHttpServer.h"
 #include "calendar/caldav/AccountSync.h"
 #include "gui/support/WindowFixture.h"
 #include "mainwindow/AddCalDavAccountDialog.h"
@@ -52,10 +53,13 @@ private slots:
                                         << "401";
         QTest::newRow("bad name") << "a/b" << root << "x"
                                   << "only letters";
-        QTest::newRow("plain http elsewhere") << "work"
-                                              << "http://cal.example/"
-                                              << "x"
-                                              << "not encrypted";
+        // Plain http is refused once connected to a server that is not this machine.
+        QTest::newRow("plain http elsewhere")
+            << "work"
+            << QString::fromStdString("http://" + test::nonLoopbackAddress() + ":" +
+                                      std::to_string(m_elsewhere.port()) + "/")
+            << "x"
+            << "not encrypted";
     }
     void dialogShowsWhatFailedAndSavesNothing() {
         QFETCH(QString, name);
@@ -211,6 +215,10 @@ private:
 
     test::RadicaleServer m_server;
     test::TemporaryFolder m_folder;
+    // Listens on every address of this machine, so that one that is not loopback reaches it.
+    test::StallingHttpServer m_elsewhere{"0.0.0.0", [](const std::string&) {
+                                             return test::StallingHttpServer::Answer{207, ""};
+                                         }};
 };
 
 QTEST_MAIN(CalDavWindowTest)

@@ -194,7 +194,7 @@ int removeAccount(const std::string& name, const fs::path& accountsFile, std::os
 }
 
 int syncAccounts(const std::optional<std::string>& name, const fs::path& accountsFile,
-                 std::ostream& out, std::ostream& err) {
+                 std::chrono::seconds requestDeadline, std::ostream& out, std::ostream& err) {
     const auto accounts = loadAccounts(AccountsFile(accountsFile), err);
     if (!accounts) return kSourceFailed;
     if (name && std::none_of(accounts->begin(), accounts->end(),
@@ -206,10 +206,12 @@ int syncAccounts(const std::optional<std::string>& name, const fs::path& account
         err << "dorvane: there are no CalDAV accounts; add one with `dorvane accounts add`\n";
         return kUsageError;
     }
+    caldav::SyncOptions options;
+    options.requestDeadline = requestDeadline;
     int status = kSuccess;
     for (const Account& account : *accounts) {
         if (name && account.name != *name) continue;
-        const auto result = caldav::syncAccount(account, caldav::mirrorRoot());
+        const auto result = caldav::syncAccount(account, caldav::mirrorRoot(), {}, options);
         if (!result.succeeded) {
             err << "dorvane: " << account.name << ": " << result.failure << '\n';
             status = kSourceFailed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
@@ -33,8 +34,9 @@ int removeAccount(const std::string& name, const std::filesystem::path& accounts
                   std::ostream& out, std::ostream& err);
 
 // `dorvane sync [NAME]`: syncs every account (or the one named) into its mirror; one line per
-// account. Exit status 1 when an account failed.
+// account. Exit status 1 when an account failed. No request may take longer than
+// `requestDeadline`.
 int syncAccounts(const std::optional<std::string>& name, const std::filesystem::path& accountsFile,
-                 std::ostream& out, std::ostream& err);
+                 std::chrono::seconds requestDeadline, std::ostream& out, std::ostream& err);
 
 }  // namespace dorvane::cli

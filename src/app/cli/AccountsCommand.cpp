@@ -4,8 +4,11 @@
 #include <memory>
 
 #include "app/cli/AccountCommandsModule.h"
+#include "app/cli/CommonOptions.h"
 #include "calendar/caldav/Account.h"
 #include "calendar/caldav/CalDavModule.h"
+#include "platform/SettingsKeys.h"
+#include "platform/SettingsStore.h"
 #include "platform/SharedModule.h"
 
 namespace dorvane::cli {
@@ -34,7 +37,8 @@ void addAddCommand(CLI::App& accounts, Invocation& invocation) {
     auto request = std::make_shared<AddAccountRequest>();
     add.add_option("NAME", request->name, "the account's name (letters, digits, . _ -)")
         ->required();
-    addValueOption(add, "--url", "URL", "the server's address (https; http for localhost only)",
+    addValueOption(add, "--url", "URL",
+                   "the server's address (https; plain http only to this machine)",
                    [request](const std::string& url) { request->url = url; })
         ->required();
     addValueOption(add, "--user", "USER", "the user name on the server",
@@ -92,10 +96,18 @@ void addAccountsCommands(CLI::App& root, Invocation& invocation) {
     sync.add_option("NAME", *syncName, "the account's name");
     whenChosen(sync, invocation, [&invocation, syncName](std::ostream& out, std::ostream& err) {
         const auto* run = commands(err);
-        return run ? run->sync(syncName->empty() ? std::nullopt : std::optional(*syncName),
-                               accountsFile(invocation), out, err)
-                   : 1;
+        if (!run) return 1;
+        const auto settings = openSettings(invocation.window.common, err, false);
+        return run->sync(syncName->empty() ? std::nullopt : std::optional(*syncName),
+                         accountsFile(invocation), syncRequestDeadline(*settings), out, err);
     });
+}
+
+std::chrono::seconds syncRequestDeadline(const SettingsStore& settings) {
+    const std::int64_t seconds = settings.integerForKey(keys::SyncRequestDeadline);
+    // A value that is no length of time is reported with the other unusable settings.
+    return seconds > 0 && seconds <= 24 * 3600 ? std::chrono::seconds(seconds)
+                                               : std::chrono::seconds(60);
 }
 
 fs::path accountsFileFor(const std::optional<fs::path>& settingsFile) {

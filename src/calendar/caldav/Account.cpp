@@ -63,12 +63,6 @@ std::optional<WebAddress> accountAddress(const Account& account, std::string& pr
             "the address \"" + withoutCredentials(account.url) + "\" cannot be used: " + error;
         return std::nullopt;
     }
-    if (address->scheme == "http" && !address->isLoopback() && !account.allowHttp) {
-        problem = "the address " + address->text() +
-                  " is not encrypted: the password would cross the network readable; use https "
-                  "(http is accepted for localhost only)";
-        return std::nullopt;
-    }
     return address;
 }
 

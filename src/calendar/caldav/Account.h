@@ -21,7 +21,7 @@ struct Account {
     std::string passwordCommand;  // for Command: run by /bin/sh, its first output line
     std::string netrcFile;        // for Netrc
     std::string caFile;           // an extra CA file to trust, or empty
-    bool allowHttp = false;       // unencrypted http to a host other than localhost
+    bool allowHttp = false;       // unencrypted http to a server that is not this machine
     friend bool operator==(const Account&, const Account&) = default;
 };
 
@@ -29,8 +29,8 @@ struct Account {
 // with '.', at most 64 characters (it names a folder).
 std::string accountNameProblem(const std::string& name);
 
-// The server address of `account`, or why it cannot be used: https, or http to localhost (any
-// host when allowHttp is set).
+// The server address of `account`, or why it cannot be used. Plain http is decided when
+// connecting: it goes only to this machine unless allowHttp is set (HttpClientOptions).
 std::optional<WebAddress> accountAddress(const Account& account, std::string& problem);
 
 // "password command", "netrc FILE", "secret service".

@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::unique_ptr<HttpClient> clientFor(const Account& account, const WebAddress& address,
-                                      std::string password) {
+                                      std::string password, const SyncOptions& options = {}) {
     std::optional<fs::path> caFile;
     if (!account.caFile.empty()) {
         if (!std::ifstream(account.caFile)) {
@@ -25,7 +25,8 @@ std::unique_ptr<HttpClient> clientFor(const Account& account, const WebAddress& 
         caFile = fs::path(account.caFile);
     }
     auto client = std::make_unique<HttpClient>(
-        address, HttpClient::Credentials{account.user, password}, caFile);
+        address, HttpClient::Credentials{account.user, password}, caFile,
+        HttpClientOptions{options.requestDeadline, options.cancellation, account.allowHttp});
     wipe(password);
     return client;
 }
@@ -42,7 +43,7 @@ int checkAccount(const Account& account, const std::string& password) {
 }
 
 AccountSyncResult syncAccount(const Account& account, const fs::path& root,
-                              const SyncProgress& progress, ChangeListing listing) {
+                              const SyncProgress& progress, const SyncOptions& options) {
     AccountSyncResult result;
     const fs::path folder = accountFolder(root, account.name);
     AccountStatus status = AccountStatus::readFrom(folder);
@@ -52,12 +53,18 @@ AccountSyncResult syncAccount(const Account& account, const fs::path& root,
         std::string problem;
         const auto address = accountAddress(account, problem);
         if (!address) throw SyncFailure(FailureKind::Other, problem);
-        client = clientFor(account, *address, passwordFor(account));
+        client = clientFor(account, *address, passwordFor(account), options);
         DavSession session(*client);
         const DiscoveredAccount discovered = discoverCalendars(session, *address);
         std::set<fs::path> kept;
+        std::vector<std::string> unencrypted;
         int index = 0;
         for (const RemoteCalendar& calendar : discovered.calendars) {
+            // The password and the events of an https account never cross the network readable.
+            if (address->scheme == "https" && calendar.address.scheme != "https") {
+                unencrypted.push_back(calendar.address.text());
+                continue;
+            }
             if (progress) {
                 progress(calendar.displayName, index++,
                          static_cast<int>(discovered.calendars.size()));
@@ -65,7 +72,7 @@ AccountSyncResult syncAccount(const Account& account, const fs::path& root,
             const fs::path calendarFolder =
                 folder / CalendarMirror::folderNameFor(calendar.address.path);
             CalendarMirror mirror(calendarFolder);
-            const SyncCounts counts = syncCalendar(session, calendar, mirror, listing);
+            const SyncCounts counts = syncCalendar(session, calendar, mirror, options.listing);
             result.counts.fetched += counts.fetched;
             result.counts.removed += counts.removed;
             kept.insert(calendarFolder);
@@ -78,7 +85,15 @@ AccountSyncResult syncAccount(const Account& account, const fs::path& root,
                 fs::remove_all(entry.path(), ec);
             }
         }
-        result.calendars = static_cast<int>(discovered.calendars.size());
+        result.calendars = static_cast<int>(kept.size());
+        if (!unencrypted.empty()) {
+            std::string names;
+            for (const std::string& name : unencrypted) names += (names.empty() ? "" : ", ") + name;
+            throw SyncFailure(FailureKind::Other,
+                              "not fetched, because the https account offers them over plain "
+                              "http: " +
+                                  names);
+        }
         result.succeeded = true;
         status.lastSuccess = status.lastAttempt;
         status.lastFailure.clear();
@@ -95,7 +110,8 @@ AccountSyncResult syncAccount(const Account& account, const fs::path& root,
         status.lastFailureKind = result.failureKind;
     }
     if (client) result.totals = client->totals();
-    status.writeTo(folder);
+    result.cancelled = options.cancellation && options.cancellation->cancelled();
+    if (!result.cancelled) status.writeTo(folder);
     return result;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +19,8 @@ namespace dorvane::caldav {
 
 struct AccountSyncResult {
     bool succeeded = false;
-    std::string failure;  // what failed, for the user
+    bool cancelled = false;  // stopped by its caller; the account's status is left as it was
+    std::string failure;     // what failed, for the user
     std::optional<FailureKind> failureKind;
     int calendars = 0;
     SyncCounts counts;
@@ -27,12 +30,21 @@ struct AccountSyncResult {
 // Progress: called with the name of each calendar as its sync starts.
 using SyncProgress = std::function<void(const std::string& calendarName, int index, int count)>;
 
+struct SyncOptions {
+    // The longest any one request may take.
+    std::chrono::milliseconds requestDeadline = kDefaultRequestDeadline;
+    // Set from another thread to stop the sync; each calendar keeps its last complete state.
+    std::shared_ptr<const Cancellation> cancellation;
+    ChangeListing listing = ChangeListing::PreferSyncCollection;
+};
+
 // Brings the mirrors of `account` under `root` up to date with its server (discovery, then each
-// calendar); mirrors of calendars gone from the server are removed. On a failure the mirrors
-// are left as they were and the status says why. Blocks on the network: never on the GUI thread.
+// calendar); mirrors of calendars gone from the server are removed. Each calendar's mirror
+// changes all at once or not at all. On a failure the status says why; calendars an https
+// account offers over plain http are refused and named. Blocks on the network: never on the
+// GUI thread.
 AccountSyncResult syncAccount(const Account& account, const std::filesystem::path& root,
-                              const SyncProgress& progress = {},
-                              ChangeListing listing = ChangeListing::PreferSyncCollection);
+                              const SyncProgress& progress = {}, const SyncOptions& options = {});
 
 // Checks that `account` (with `password`) leads to a CalDAV server; the number of event
 // calendars found. Throws SyncFailure saying what failed.

@@ -25,7 +25,11 @@ SyncFailure failureOf(const TransferError& error, const WebAddress& address) {
             return SyncFailure(
                 FailureKind::CertificateNotTrusted,
                 "the certificate of " + address.text() + " is not trusted: " + error.what());
+        case TransferFailure::TimedOut:
+            return SyncFailure(FailureKind::CannotConnect, error.what());
         case TransferFailure::Refused:
+        case TransferFailure::Cancelled:
+        case TransferFailure::TooLarge:
         case TransferFailure::Other:
             break;
     }
@@ -51,7 +55,7 @@ DavAnswer DavSession::parsed(const HttpResponse& response) {
 
 std::optional<DavAnswer> DavSession::propfind(const WebAddress& address, int depth,
                                               const std::string& body) {
-    const HttpResponse response = send({HttpRequest::Method::Propfind, address, depth, body});
+    const HttpResponse response = send({HttpRequest::Method::Propfind, address, depth, body, {}});
     if (response.status == 404 || response.status == 405 || response.status == 501) {
         return std::nullopt;
     }
@@ -61,7 +65,7 @@ std::optional<DavAnswer> DavSession::propfind(const WebAddress& address, int dep
 
 DavAnswer DavSession::report(const WebAddress& address, std::optional<int> depth,
                              const std::string& body, int* status) {
-    const HttpResponse response = send({HttpRequest::Method::Report, address, depth, body});
+    const HttpResponse response = send({HttpRequest::Method::Report, address, depth, body, {}});
     if (status) *status = static_cast<int>(response.status);
     if (response.status != 207) throw statusFailure(response.status, response.address);
     return parsed(response);

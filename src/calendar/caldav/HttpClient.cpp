@@ -1,9 +1,15 @@
 #include "calendar/caldav/HttpClient.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace dorvane::caldav {
@@ -35,21 +41,66 @@ bool isRedirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// An address of this machine: 127.0.0.0/8, ::1, or 127.0.0.0/8 mapped into IPv6.
+bool isLoopbackIp(const char* ip) {
+    in_addr v4{};
+    if (::inet_pton(AF_INET, ip, &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, ip, &v6) != 1) return false;
+    if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+}
+
 struct Received {
     std::string body;
+    int bodyFile = -1;  // where the body goes instead of `body`, when open
+    std::uint64_t bodyBytes = 0;
     std::string location;
     bool tooLarge = false;
+    std::string writeError;  // why the body file could not be written
+    std::string refusal;     // why the request was stopped before it was sent
+    const HttpClientOptions* options = nullptr;
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* received = static_cast<Received*>(user);
     const size_t length = size * count;
-    if (received->body.size() + length > maximumBodyBytes) {
+    if (received->bodyBytes + length > maximumBodyBytes) {
         received->tooLarge = true;
         return 0;
     }
-    received->body.append(data, length);
+    if (received->bodyFile >= 0) {
+        for (size_t written = 0; written < length;) {
+            const ssize_t n = ::write(received->bodyFile, data + written, length - written);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                received->writeError = std::strerror(errno);
+                return 0;
+            }
+            written += static_cast<size_t>(n);
+        }
+    } else {
+        received->body.append(data, length);
+    }
+    received->bodyBytes += length;
     return length;
+}
+
+// Stops a transfer once its caller cancelled it.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* received = static_cast<const Received*>(user);
+    const auto& cancellation = received->options->cancellation;
+    return cancellation && cancellation->cancelled() ? 1 : 0;
+}
+
+// Called once connected, before anything is sent: plain http goes only to this machine unless
+// the caller allowed more.
+int onConnected(void* user, char* primaryIp, char*, int, int) {
+    auto* received = static_cast<Received*>(user);
+    if (received->options->allowPlainHttp || isLoopbackIp(primaryIp)) return CURL_PREREQFUNC_OK;
+    received->refusal = std::string("it is not encrypted and goes to ") + primaryIp +
+                        ", which is not this machine; use https";
+    return CURL_PREREQFUNC_ABORT;
 }
 
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
@@ -79,7 +130,7 @@ TransferFailure failureOf(CURLcode code) {
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
         case CURLE_COULDNT_CONNECT:
-        case CURLE_OPERATION_TIMEDOUT:
+        case CURLE_OPERATION_TIMEDOUT:  // while connecting
         case CURLE_SEND_ERROR:
         case CURLE_RECV_ERROR:
         case CURLE_GOT_NOTHING:
@@ -100,6 +151,7 @@ struct HttpClient::Impl {
     WebAddress credentialOrigin;
     Credentials credentials;
     std::optional<std::filesystem::path> caFile;
+    HttpClientOptions options;
     char errorText[CURL_ERROR_SIZE] = {};
 
     ~Impl() {
@@ -117,9 +169,16 @@ struct HttpClient::Impl {
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+        const long deadline = std::max<long>(1, static_cast<long>(options.requestDeadline.count()));
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, deadline);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(deadline, 20000L));
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &received);
+        if (address.scheme == "http") {
+            curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, onConnected);
+            curl_easy_setopt(curl, CURLOPT_PREREQDATA, &received);
+        }
         curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -149,8 +208,9 @@ struct HttpClient::Impl {
 };
 
 HttpClient::HttpClient(WebAddress credentialOrigin, Credentials credentials,
-                       std::optional<std::filesystem::path> caFile)
+                       std::optional<std::filesystem::path> caFile, HttpClientOptions options)
     : m_impl(std::make_unique<Impl>()) {
+    m_impl->options = std::move(options);
     initialiseCurlOnce();
     m_impl->curl = curl_easy_init();
     m_impl->credentialOrigin = std::move(credentialOrigin);
@@ -177,9 +237,38 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
         ~HeaderList() { curl_slist_free_all(list); }
     } headerList{headers};
 
+    struct BodyFile {
+        int fd = -1;
+        ~BodyFile() {
+            if (fd >= 0) ::close(fd);
+        }
+    } bodyFile;
+
+    const HttpClientOptions& options = m_impl->options;
     WebAddress address = request.address;
     for (int hop = 0;; ++hop) {
+        if (options.cancellation && options.cancellation->cancelled()) {
+            throw TransferError(TransferFailure::Cancelled, "cancelled");
+        }
+        if (address.scheme == "http" && m_impl->credentialOrigin.scheme == "https") {
+            throw TransferError(TransferFailure::Refused,
+                                address.text() +
+                                    " is not encrypted, though the account is; not "
+                                    "fetched");
+        }
         Received received;
+        received.options = &options;
+        if (request.bodyFile) {
+            if (bodyFile.fd >= 0) ::close(bodyFile.fd);
+            bodyFile.fd = ::open(request.bodyFile->c_str(),
+                                 O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (bodyFile.fd < 0) {
+                throw TransferError(
+                    TransferFailure::Other,
+                    "cannot write " + request.bodyFile->string() + ": " + std::strerror(errno));
+            }
+            received.bodyFile = bodyFile.fd;
+        }
         m_impl->prepare(request, address, received, headers);
         const CURLcode code = curl_easy_perform(m_impl->curl);
 
@@ -192,11 +281,34 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
         ++m_totals.requests;
         m_totals.bytesReceived += static_cast<std::uint64_t>(downloaded + headerBytes);
         m_totals.bytesSent += static_cast<std::uint64_t>(uploaded + requestBytes);
-        m_totals.bodyBytes += received.body.size();
+        m_totals.bodyBytes += received.bodyBytes;
 
         if (received.tooLarge) {
-            throw TransferError(TransferFailure::Other,
+            throw TransferError(TransferFailure::TooLarge,
                                 "the answer of " + address.text() + " is too large");
+        }
+        if (!received.writeError.empty()) {
+            throw TransferError(
+                TransferFailure::Other,
+                "cannot write " + request.bodyFile->string() + ": " + received.writeError);
+        }
+        if (!received.refusal.empty()) {
+            throw TransferError(TransferFailure::Refused,
+                                address.text() + " not fetched: " + received.refusal);
+        }
+        if (code == CURLE_ABORTED_BY_CALLBACK) {
+            throw TransferError(TransferFailure::Cancelled, "cancelled");
+        }
+        curl_off_t connected = 0;
+        curl_easy_getinfo(m_impl->curl, CURLINFO_CONNECT_TIME_T, &connected);
+        if (code == CURLE_OPERATION_TIMEDOUT && connected > 0) {
+            const auto seconds =
+                std::chrono::duration_cast<std::chrono::duration<double>>(options.requestDeadline);
+            char limit[32];
+            std::snprintf(limit, sizeof limit, "%g", seconds.count());
+            throw TransferError(
+                TransferFailure::TimedOut,
+                "no complete answer from " + address.text() + " within " + limit + " seconds");
         }
         if (code != CURLE_OK) {
             std::string detail =

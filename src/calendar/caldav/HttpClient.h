@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -15,7 +17,10 @@ namespace dorvane::caldav {
 enum class TransferFailure {
     CannotConnect,          // no route, refused, name unknown, timed out, connection dropped
     CertificateNotTrusted,  // the server's certificate failed verification
-    Refused,                // we would not send it: redirect to plain http or too many redirects
+    Refused,    // we would not send it: plain http where it is not allowed, too many redirects
+    TimedOut,   // no complete answer within the request deadline
+    Cancelled,  // the caller cancelled it
+    TooLarge,   // the answer exceeded the largest body we accept
     Other,
 };
 
@@ -36,11 +41,14 @@ struct HttpRequest {
     WebAddress address;
     std::optional<int> depth;  // the Depth header, when set
     std::string body;          // XML for PROPFIND and REPORT
+    // When set, the answer's body goes to this file (created or emptied, mode 0600) instead of
+    // HttpResponse::body, so a large body never sits in memory.
+    std::optional<std::filesystem::path> bodyFile;
 };
 
 struct HttpResponse {
     long status = 0;
-    std::string body;    // decompressed
+    std::string body;    // decompressed; empty when the request named a bodyFile
     WebAddress address;  // where the answer came from, after redirects
 };
 
@@ -52,10 +60,36 @@ struct TransferTotals {
     std::uint64_t bodyBytes = 0;  // bodies after decompression
 };
 
+// Set from any thread to stop the transfers of every client that holds it: a transfer under
+// way ends within about a second with TransferFailure::Cancelled, and no new one starts.
+class Cancellation {
+public:
+    void cancel() { m_cancelled.store(true, std::memory_order_relaxed); }
+    bool cancelled() const { return m_cancelled.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<bool> m_cancelled{false};
+};
+
+// How long one request may take when nothing else is said.
+inline constexpr std::chrono::seconds kDefaultRequestDeadline{60};
+
+struct HttpClientOptions {
+    // The longest one request may take, from resolving the name to the last byte of the answer.
+    std::chrono::milliseconds requestDeadline = kDefaultRequestDeadline;
+    // Stops the client's transfers once cancelled; none means they run to their deadline.
+    std::shared_ptr<const Cancellation> cancellation;
+    // Plain http to a server that is not this machine. Without it, a plain http request is
+    // sent only when the address actually connected to is a loopback address (127.0.0.0/8,
+    // ::1), whatever the host name says.
+    bool allowPlainHttp = false;
+};
+
 // An HTTP client that can only read: it sends PROPFIND, REPORT and GET, nothing else.
 // Certificates are always verified (against the system's store, plus `caFile` when given);
 // responses may come compressed; redirects are followed keeping the method, never from https
-// to http, and credentials go only to the origin they were given for. One client reuses its
+// to http, and credentials go only to the origin they were given for. A client whose
+// credential origin is https sends nothing over plain http. One client reuses its
 // connection across requests; use it from one thread at a time.
 class HttpClient {
 public:
@@ -65,13 +99,14 @@ public:
     };
 
     HttpClient(WebAddress credentialOrigin, Credentials credentials,
-               std::optional<std::filesystem::path> caFile);
+               std::optional<std::filesystem::path> caFile, HttpClientOptions options = {});
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
     // Sends `request`, following up to 5 redirects; any HTTP status is an answer. Throws
-    // TransferError when there is none.
+    // TransferError when there is none, when the deadline passed, when cancelled, or when the
+    // request would go over plain http where it may not.
     HttpResponse send(const HttpRequest& request);
 
     const TransferTotals& totals() const { return m_totals; }

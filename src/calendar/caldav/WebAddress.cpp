@@ -86,10 +86,6 @@ std::string WebAddress::origin() const {
     return scheme + "://" + hostForUrl(host) + ":" + std::to_string(port);
 }
 
-bool WebAddress::isLoopback() const {
-    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
-}
-
 WebAddress WebAddress::asCollection() const {
     WebAddress result = *this;
     if (result.path.empty() || result.path.back() != '/') result.path += '/';

@@ -25,8 +25,6 @@ struct WebAddress {
     std::string text() const;
     // "scheme://host:port": two addresses of one origin may share credentials.
     std::string origin() const;
-    // localhost, 127.0.0.0/8 or ::1.
-    bool isLoopback() const;
     // The same address with the path ending in "/", as collections are named.
     WebAddress asCollection() const;
 

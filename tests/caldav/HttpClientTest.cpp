@@ -1,0 +1,147 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <netdb.h>
+#include <unistd.h>
+
+#include "caldav/StallingHttpServer.h"
+#include "calendar/caldav/HttpClient.h"
+#include "support/TestSupport.h"
+
+namespace dorvane::caldav {
+namespace {
+
+using test::StallingHttpServer;
+using ::testing::HasSubstr;
+
+WebAddress at(const std::string& host, int port, const std::string& path = "/") {
+    return *WebAddress::parse("http://" + host + ":" + std::to_string(port) + path);
+}
+
+HttpClientOptions options(std::chrono::milliseconds deadline = kDefaultRequestDeadline,
+                          std::shared_ptr<const Cancellation> cancellation = nullptr,
+                          bool allowPlainHttp = false) {
+    return HttpClientOptions{deadline, std::move(cancellation), allowPlainHttp};
+}
+
+HttpClient plainClient(const WebAddress& origin, HttpClientOptions chosen = options()) {
+    return HttpClient(origin, {}, std::nullopt, std::move(chosen));
+}
+
+TransferFailure failureOfSending(HttpClient& client, const WebAddress& address,
+                                 std::string* message = nullptr) {
+    try {
+        client.send({HttpRequest::Method::Get, address, std::nullopt, {}, {}});
+    } catch (const TransferError& error) {
+        if (message) *message = error.what();
+        return error.failure();
+    }
+    ADD_FAILURE() << address.text() << " was answered";
+    return TransferFailure::Other;
+}
+
+// A server trickling its answer: the whole of it would take four seconds.
+StallingHttpServer::Answer trickle(const std::string&) {
+    return {200, std::string(40, 'x'), std::chrono::milliseconds(100)};
+}
+
+TEST(RequestDeadline, AnAnswerStillComingAtTheDeadlineFailsAndSaysSo) {
+    StallingHttpServer server("127.0.0.1", trickle);
+    const WebAddress address = at("127.0.0.1", server.port());
+    HttpClient client = plainClient(address, options(std::chrono::milliseconds(500)));
+    std::string message;
+    EXPECT_EQ(failureOfSending(client, address, &message), TransferFailure::TimedOut);
+    EXPECT_THAT(message, HasSubstr("within 0.5 seconds"));
+    EXPECT_THAT(message, HasSubstr(address.text()));
+}
+
+TEST(Cancellation, StopsATransferUnderWayAndEveryLaterOne) {
+    auto cancellation = std::make_shared<Cancellation>();
+    // The server cancels as soon as it has the request, then answers slowly.
+    StallingHttpServer server("127.0.0.1", [&](const std::string& head) {
+        cancellation->cancel();
+        return trickle(head);
+    });
+    const WebAddress address = at("127.0.0.1", server.port());
+    HttpClient client = plainClient(address, options(kDefaultRequestDeadline, cancellation));
+    EXPECT_EQ(failureOfSending(client, address), TransferFailure::Cancelled);
+    EXPECT_EQ(failureOfSending(client, address), TransferFailure::Cancelled);
+    EXPECT_EQ(server.requests(), 1);
+}
+
+// Plain http goes only to this machine, as the address connected to says, not the name.
+TEST(PlainHttp, GoesOnlyToThisMachineUnlessAllowed) {
+    StallingHttpServer server("0.0.0.0", [](const std::string&) {
+        return StallingHttpServer::Answer{200, "fine"};
+    });
+    char hostName[256] = {};
+    ::gethostname(hostName, sizeof hostName - 1);
+    struct Case {
+        std::string host;
+        bool allowed;  // allowPlainHttp
+        bool answered;
+    };
+    std::vector<Case> cases = {{"localhost", false, true}, {"127.0.0.1", false, true}};
+    // A name that is not "localhost" but leads here, where this machine has one.
+    if (addrinfo* found = nullptr; ::getaddrinfo(hostName, nullptr, nullptr, &found) == 0) {
+        const auto* first = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+        if (found->ai_family == AF_INET && (ntohl(first->sin_addr.s_addr) >> 24) == 127) {
+            cases.push_back({hostName, false, true});
+        }
+        ::freeaddrinfo(found);
+    }
+    const std::string outside = test::nonLoopbackAddress();
+    if (outside.empty()) {
+        ADD_FAILURE() << "this machine has no address but loopback: the refusal is not checked";
+    } else {
+        cases.push_back({outside, false, false});
+        cases.push_back({outside, true, true});
+    }
+    for (const Case& item : cases) {
+        const WebAddress address = at(item.host, server.port());
+        HttpClient client =
+            plainClient(address, options(kDefaultRequestDeadline, nullptr, item.allowed));
+        const int before = server.requests();
+        if (item.answered) {
+            EXPECT_EQ(client.send({HttpRequest::Method::Get, address, std::nullopt, {}, {}}).body,
+                      "fine")
+                << item.host;
+        } else {
+            std::string message;
+            EXPECT_EQ(failureOfSending(client, address, &message), TransferFailure::Refused);
+            EXPECT_THAT(message, HasSubstr("not encrypted"));
+            EXPECT_EQ(server.requests(), before) << "the request was sent to " << item.host;
+        }
+    }
+}
+
+TEST(PlainHttp, AnHttpsOriginSendsNothingOverPlainHttp) {
+    StallingHttpServer server("127.0.0.1", [](const std::string&) {
+        return StallingHttpServer::Answer{200, "events"};
+    });
+    HttpClient client(*WebAddress::parse("https://127.0.0.1/"), {"ada", "secret"}, std::nullopt,
+                      options(kDefaultRequestDeadline, nullptr, true));
+    std::string message;
+    EXPECT_EQ(failureOfSending(client, at("127.0.0.1", server.port(), "/ada/work/"), &message),
+              TransferFailure::Refused);
+    EXPECT_THAT(message, HasSubstr("not encrypted"));
+    EXPECT_EQ(server.requests(), 0);
+}
+
+TEST(BodyFile, TheBodyGoesToTheFileNotToMemory) {
+    StallingHttpServer server("127.0.0.1", [](const std::string&) {
+        return StallingHttpServer::Answer{200, std::string(100000, 'e')};
+    });
+    test::TemporaryFolder folder;
+    const WebAddress address = at("127.0.0.1", server.port());
+    HttpClient client = plainClient(address);
+    test::writeFile(folder / "body", "an older, longer content that must not remain at the end");
+    HttpRequest request{HttpRequest::Method::Get, address, std::nullopt, {}, folder / "body"};
+    const HttpResponse response = client.send(request);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_TRUE(response.body.empty());
+    EXPECT_EQ(test::readFile(folder / "body"), std::string(100000, 'e'));
+    EXPECT_EQ(client.totals().bodyBytes, 100000u);
+}
+
+}  // namespace
+}  // namespace dorvane::caldav
