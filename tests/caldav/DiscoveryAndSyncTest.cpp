@@ -103,7 +103,7 @@ TEST_F(SeededServer, TheMirrorReadsLikeFilesWithTheSeriesExceptionAndTheMovedOcc
     const SyncCounts counts = syncCalendar(session, work, mirror);
     EXPECT_EQ(counts, (SyncCounts{2, 0}));
 
-    IcsCalendarStore store({{cache / "work", true, false}});
+    IcsCalendarStore store({{CalendarMirror::liveIn(cache / "work")->files, true, false}});
     const auto calendars = store.calendarsForEntityType();
     ASSERT_EQ(calendars.size(), 1u);
     EXPECT_EQ(calendars[0].title, "Work");
@@ -145,7 +145,8 @@ TEST_P(IncrementalSync, FetchesOnlyWhatChangedAndRemovesWhatWasDeleted) {
     };
     auto mirroredSummaries = [&] {
         std::vector<std::string> summaries;
-        for (const auto& entry : fs::directory_iterator(cache / "mirror")) {
+        for (const auto& entry :
+             fs::directory_iterator(CalendarMirror::liveIn(cache / "mirror")->files)) {
             if (entry.path().extension() != ".ics") continue;
             const std::string text = test::readFile(entry.path());
             const auto start = text.find("SUMMARY:") + 8;
@@ -171,7 +172,8 @@ TEST_P(IncrementalSync, FetchesOnlyWhatChangedAndRemovesWhatWasDeleted) {
     server.remove(path + "c.ics");
     EXPECT_EQ(syncNow(), (SyncCounts{1, 1}));
     EXPECT_EQ(mirroredSummaries(), (std::vector<std::string>{"a", "b changed"}));
-    EXPECT_EQ(test::readFile(cache / "mirror" / "displayname"), "Incremental\n");
+    EXPECT_EQ(test::readFile(CalendarMirror::liveIn(cache / "mirror")->files / "displayname"),
+              "Incremental\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Listing, IncrementalSync,

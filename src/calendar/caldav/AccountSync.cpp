@@ -80,8 +80,9 @@ AccountSyncResult syncAccount(const Account& account, const fs::path& root,
         // Calendars gone from the server leave the mirror; only our own folders are touched.
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(folder, ec)) {
-            if (entry.is_directory() && !kept.contains(entry.path()) &&
-                fs::exists(entry.path() / CalendarMirror::stateFileName)) {
+            if (entry.is_directory() && !entry.is_symlink() && !kept.contains(entry.path()) &&
+                (fs::exists(entry.path() / CalendarMirror::pointerFileName) ||
+                 fs::exists(entry.path() / CalendarMirror::stateFileName))) {
                 fs::remove_all(entry.path(), ec);
             }
         }

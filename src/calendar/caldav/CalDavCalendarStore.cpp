@@ -23,13 +23,14 @@ void CalDavCalendarStore::discover() {
     m_mirrors.clear();
     for (const Account& account : m_accounts) {
         std::vector<std::pair<std::string, fs::path>> folders;
-        std::vector<CalendarMirror::State> states;
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(accountFolder(m_root, account.name), ec)) {
             if (!entry.is_directory()) continue;
-            auto state = CalendarMirror::stateIn(entry.path());
-            if (!state || state->address.empty()) continue;
-            folders.emplace_back(state->displayName + "\n" + state->address, entry.path());
+            // The live copy is chosen once: a sync switching to a new one meanwhile changes
+            // nothing of what this store reads.
+            auto live = CalendarMirror::liveIn(entry.path());
+            if (!live || live->state.address.empty()) continue;
+            folders.emplace_back(live->state.displayName + "\n" + live->state.address, live->files);
         }
         std::sort(folders.begin(), folders.end());
         for (const auto& [key, folder] : folders) {

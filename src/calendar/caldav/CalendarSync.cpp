@@ -137,24 +137,26 @@ SyncCounts syncCalendar(DavSession& session, const RemoteCalendar& calendar, Cal
     }
 
     std::size_t settled = 0;  // wanted resources fetched or found gone
+    // Each answer goes to a file and is read from there a resource at a time: a large calendar
+    // is never whole in memory.
     for (std::size_t begin = 0; begin < wanted.size(); begin += multigetBatch) {
         const std::size_t end = std::min(wanted.size(), begin + multigetBatch);
-        const DavAnswer answer =
-            session.report(calendar.address, 1, multigetQuery(wanted, begin, end));
-        for (const DavResponse& response : answer.multistatus.responses) {
-            const auto path = memberPath(calendar, answer.address, response.href);
-            if (!path) continue;
-            const XmlElement* data = response.property(caldavNs, "calendar-data");
-            if (response.status == 404) {
-                gone.insert(*path);
+        session.reportEach(
+            calendar.address, 1, multigetQuery(wanted, begin, end), mirror.scratchFile(),
+            [&](DavResponse&& response, const WebAddress& base) {
+                const auto path = memberPath(calendar, base, response.href);
+                if (!path) return;
+                const XmlElement* data = response.property(caldavNs, "calendar-data");
+                if (response.status == 404) {
+                    gone.insert(*path);
+                    ++settled;
+                }
+                if (response.status == 404 || !data) return;
+                const std::string etag = response.text(davNs, "getetag").value_or("");
+                mirror.store(*path, {.etag = etag, .data = data->text});
+                ++counts.fetched;
                 ++settled;
-            }
-            if (response.status == 404 || !data) continue;
-            const std::string etag = response.text(davNs, "getetag").value_or("");
-            mirror.store(*path, {.etag = etag, .data = data->text});
-            ++counts.fetched;
-            ++settled;
-        }
+            });
     }
     for (const std::string& path : gone) {
         if (state.resources.contains(path)) {

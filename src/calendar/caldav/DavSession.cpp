@@ -71,4 +71,16 @@ DavAnswer DavSession::report(const WebAddress& address, std::optional<int> depth
     return parsed(response);
 }
 
+void DavSession::reportEach(const WebAddress& address, std::optional<int> depth,
+                            const std::string& body, const std::filesystem::path& bodyFile,
+                            const std::function<void(DavResponse&&, const WebAddress&)>& each) {
+    const HttpResponse response =
+        send({HttpRequest::Method::Report, address, depth, body, bodyFile});
+    if (response.status != 207) throw statusFailure(response.status, response.address);
+    std::string error;
+    const auto token = readMultiStatusFile(
+        bodyFile, [&](DavResponse&& item) { each(std::move(item), response.address); }, error);
+    if (!token) throw SyncFailure(FailureKind::NotCalDav, response.address.text() + ": " + error);
+}
+
 }  // namespace dorvane::caldav

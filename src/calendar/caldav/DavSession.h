@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,6 +29,13 @@ public:
     // A 207 answer; throws SyncFailure otherwise, with the status in `status` when there was one.
     DavAnswer report(const WebAddress& address, std::optional<int> depth, const std::string& body,
                      int* status = nullptr);
+
+    // A REPORT whose 207 answer goes to `bodyFile` and is read from there one response at a
+    // time, each handed to `each` with the address its hrefs resolve against; throws
+    // SyncFailure otherwise.
+    void reportEach(const WebAddress& address, std::optional<int> depth, const std::string& body,
+                    const std::filesystem::path& bodyFile,
+                    const std::function<void(DavResponse&&, const WebAddress&)>& each);
 
     HttpClient& client() { return m_client; }
 

@@ -2,6 +2,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlreader.h>
 
 #include <memory>
 
@@ -49,6 +50,41 @@ struct DocDeleter {
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
 
+struct ReaderDeleter {
+    void operator()(xmlTextReader* reader) const { xmlFreeTextReader(reader); }
+};
+
+std::string hrefOf(const XmlElement& element) {
+    const XmlElement* href = element.child(davNs, "href");
+    return href ? trimmed(href->text) : std::string();
+}
+
+// A <response> element read: its href, its own status and the properties of 2xx propstats.
+DavResponse responseOf(XmlElement&& item) {
+    DavResponse response;
+    response.href = hrefOf(item);
+    if (const XmlElement* status = item.child(davNs, "status")) {
+        response.status = statusOfLine(trimmed(status->text));
+    }
+    for (XmlElement& propstat : item.children) {
+        if (!propstat.is(davNs, "propstat")) continue;
+        const XmlElement* status = propstat.child(davNs, "status");
+        const int code = status ? statusOfLine(trimmed(status->text)) : 0;
+        XmlElement* prop = nullptr;
+        for (XmlElement& child : propstat.children) {
+            if (child.is(davNs, "prop")) {
+                prop = &child;
+                break;
+            }
+        }
+        if (code / 100 != 2 || !prop) continue;
+        for (XmlElement& property : prop->children) {
+            response.properties.push_back(std::move(property));
+        }
+    }
+    return response;
+}
+
 }  // namespace
 
 const XmlElement* XmlElement::child(std::string_view wantedNs, std::string_view wantedName) const {
@@ -72,10 +108,7 @@ bool XmlElement::contains(std::string_view wantedNs, std::string_view wantedName
     return false;
 }
 
-std::string XmlElement::href() const {
-    const XmlElement* element = child(davNs, "href");
-    return element ? trimmed(element->text) : std::string();
-}
+std::string XmlElement::href() const { return hrefOf(*this); }
 
 const XmlElement* DavResponse::property(std::string_view ns, std::string_view name) const {
     for (const XmlElement& element : properties) {
@@ -119,28 +152,68 @@ std::optional<MultiStatus> parseMultiStatus(std::string_view body, std::string& 
         error = "the server's answer is not a WebDAV multistatus";
         return std::nullopt;
     }
-    const XmlElement multistatus = elementOf(root);
+    XmlElement multistatus = elementOf(root);
     MultiStatus result;
-    for (const XmlElement& item : multistatus.children) {
+    for (XmlElement& item : multistatus.children) {
         if (item.is(davNs, "sync-token")) result.syncToken = trimmed(item.text);
-        if (!item.is(davNs, "response")) continue;
-        DavResponse response;
-        response.href = item.href();
-        if (const XmlElement* status = item.child(davNs, "status")) {
-            response.status = statusOfLine(trimmed(status->text));
-        }
-        for (const XmlElement& propstat : item.children) {
-            if (!propstat.is(davNs, "propstat")) continue;
-            const XmlElement* status = propstat.child(davNs, "status");
-            const int code = status ? statusOfLine(trimmed(status->text)) : 0;
-            const XmlElement* prop = propstat.child(davNs, "prop");
-            if (code / 100 != 2 || !prop) continue;
-            response.properties.insert(response.properties.end(), prop->children.begin(),
-                                       prop->children.end());
-        }
-        result.responses.push_back(std::move(response));
+        if (item.is(davNs, "response")) result.responses.push_back(responseOf(std::move(item)));
     }
     return result;
+}
+
+std::optional<std::string> readMultiStatusFile(const std::filesystem::path& file,
+                                               const std::function<void(DavResponse&&)>& each,
+                                               std::string& error) {
+    // A calendar's data may exceed libxml2's default limit of one text; the file's size is
+    // bounded by the client's largest answer.
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
+    std::unique_ptr<xmlTextReader, ReaderDeleter> reader(
+        xmlReaderForFile(file.c_str(), nullptr, options));
+    if (!reader) {
+        error = "the server's answer cannot be read back from " + file.string();
+        return std::nullopt;
+    }
+    auto isDav = [&](const char* name) {
+        const xmlChar* ns = xmlTextReaderConstNamespaceUri(reader.get());
+        const xmlChar* local = xmlTextReaderConstLocalName(reader.get());
+        return ns && local && std::string_view(reinterpret_cast<const char*>(ns)) == davNs &&
+               std::string_view(reinterpret_cast<const char*>(local)) == name;
+    };
+    std::string syncToken;
+    bool sawRoot = false;
+    int result = xmlTextReaderRead(reader.get());
+    while (result == 1) {
+        const int depth = xmlTextReaderDepth(reader.get());
+        if (xmlTextReaderNodeType(reader.get()) != XML_READER_TYPE_ELEMENT || depth > 1) {
+            result = xmlTextReaderRead(reader.get());
+            continue;
+        }
+        if (depth == 0) {
+            if (!isDav("multistatus")) break;
+            sawRoot = true;
+            result = xmlTextReaderRead(reader.get());
+            continue;
+        }
+        if (isDav("response") || isDav("sync-token")) {
+            const xmlNode* node = xmlTextReaderExpand(reader.get());
+            if (!node) break;
+            XmlElement item = elementOf(node);
+            if (item.is(davNs, "sync-token")) {
+                syncToken = trimmed(item.text);
+            } else {
+                each(responseOf(std::move(item)));
+            }
+        }
+        result = xmlTextReaderNext(reader.get());
+    }
+    if (result != 0 || !sawRoot) {
+        const xmlError* last = xmlGetLastError();
+        error = sawRoot ? "the server's answer is not XML"
+                        : "the server's answer is not a WebDAV multistatus";
+        if (sawRoot && last && last->message) error += ": " + trimmed(last->message);
+        return std::nullopt;
+    }
+    return syncToken;
 }
 
 std::string xmlEscaped(std::string_view text) {

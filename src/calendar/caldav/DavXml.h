@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +55,13 @@ struct MultiStatus {
 // Reads a 207 Multi-Status body, namespace-aware, never fetching anything from the network nor
 // expanding entities. None when it is not one; `error` then says why.
 std::optional<MultiStatus> parseMultiStatus(std::string_view body, std::string& error);
+
+// Reads the 207 Multi-Status body in `file` one <response> at a time, handing each to `each`,
+// so that only one response is in memory at once. The sync token, when there is one; none when
+// the file is not a multistatus, with `error` saying why.
+std::optional<std::string> readMultiStatusFile(const std::filesystem::path& file,
+                                               const std::function<void(DavResponse&&)>& each,
+                                               std::string& error);
 
 // "HTTP/1.1 404 Not Found" → 404; 0 when unreadable.
 int statusOfLine(std::string_view statusLine);
