@@ -19,6 +19,7 @@
 #include "calendar/IcsScanner.h"
 #include "calendar/IcsSeriesExpansion.h"
 #include "calendar/IcsWallClock.h"
+#include "calendar/IcsZoneCoverage.h"
 #include "calendar/ProgressMeter.h"
 #include "platform/TimeAndLocale.h"
 
@@ -147,7 +148,11 @@ struct IcsCalendarFile::Impl {
     mutable std::optional<LastRange> lastRange;
 
     ~Impl() {
-        for (icaltimezone* zone : zones) icaltimezone_free(zone, 1);
+        for (icaltimezone* zone : zones) {
+            ics::releaseZoneCoverage(zone);
+            icaltimezone_free(zone, 1);
+        }
+        for (const auto& [tzid, zone] : lentZones) ics::releaseZoneCoverage(zone);
         if (slices) --filesKeptOpen;
     }
 
@@ -272,6 +277,7 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromText(std::string tex
     impl->path = std::move(name);
     impl->ownText = std::move(text);
     impl->lentZones = std::move(lentZones);
+    for (const auto& [tzid, zone] : impl->lentZones) ics::addZoneCoverage(zone);
     return fromContent(std::move(impl), nullptr, {});
 }
 
@@ -332,6 +338,7 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromContent(std::unique_
         icaltimezone* defined = ics::readZone(*zoneText, tzid, zoneProblem);
         if (zoneProblem) problems.push_back({{}, zone.line, *zoneProblem});
         if (!defined) continue;
+        ics::addZoneCoverage(defined);
         impl->zones.push_back(defined);
         impl->calendars[zone.calendar][tzid] = defined;
     }

@@ -5,6 +5,7 @@
 
 #include "calendar/IcsText.h"
 #include "calendar/IcsWallClock.h"
+#include "platform/TimeAndLocale.h"
 
 namespace dorvane::ics {
 namespace {
@@ -14,6 +15,114 @@ struct NumberedText {
     std::string_view text;
     int firstNumber;
 };
+
+// What libical reports about a line it cannot read, as an X-LIC-ERROR property. The same
+// property in the text itself is a note earlier software stored (some stores add one for every
+// empty property they serve): it says nothing about this reading, so it is renamed before
+// parsing and not taken for a problem.
+constexpr std::string_view kErrorProperty = "X-LIC-ERROR";
+constexpr std::string_view kStoredNoteProperty = "X-STORED-NOTE";
+
+// `text` with each stored X-LIC-ERROR line renamed kStoredNoteProperty.
+std::string withStoredNotesRenamed(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t next = text.find('\n', pos);
+        next = next == std::string_view::npos ? text.size() : next + 1;
+        std::string_view line = text.substr(pos, next - pos);
+        if (line.size() > kErrorProperty.size() &&
+            equalsUpper(line.substr(0, kErrorProperty.size()), kErrorProperty) &&
+            (line[kErrorProperty.size()] == ';' || line[kErrorProperty.size()] == ':')) {
+            result.append(kStoredNoteProperty);
+            line.remove_prefix(kErrorProperty.size());
+        }
+        result.append(line);
+        pos = next;
+    }
+    return result;
+}
+
+// Whether a stored note says the event's LOCATION was empty: the store that added it dropped
+// the property, and the event has an empty location.
+bool notesEmptyLocation(icalcomponent* event) {
+    for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_X_PROPERTY); p;
+         p = icalcomponent_get_next_property(event, ICAL_X_PROPERTY)) {
+        const char* name = icalproperty_get_x_name(p);
+        const char* value = icalproperty_get_x(p);
+        if (name && value && equalsUpper(name, kStoredNoteProperty) &&
+            std::string_view(value).rfind("No value for LOCATION", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The first SUMMARY and LOCATION of the component whose BEGIN is line `beginLine` of
+// `numbered`, unfolded, with their values as written (those of components inside it are not
+// its own).
+struct WrittenTexts {
+    std::optional<std::string> summary, location;
+};
+
+WrittenTexts writtenTextsOf(NumberedText numbered, int beginLine) {
+    WrittenTexts found;
+    const std::string_view text = numbered.text;
+    int depth = 0;
+    std::string current;
+    int currentNumber = 0;
+    // Takes the line in `current`; false once the component has ended.
+    auto take = [&]() {
+        if (current.empty() || currentNumber < beginLine) return true;
+        const std::string name = upperAscii(propertyName(current));
+        if (name == "BEGIN") return ++depth, true;
+        if (name == "END") return --depth > 0;
+        if (depth != 1) return true;
+        std::optional<std::string>* slot =
+            name == "SUMMARY" ? &found.summary : (name == "LOCATION" ? &found.location : nullptr);
+        if (slot && !*slot) {
+            if (const std::optional<std::string_view> value = valueAsWritten(current))
+                *slot = std::string(*value);
+        }
+        return true;
+    };
+    std::size_t pos = 0;
+    int number = numbered.firstNumber - 1;
+    while (pos < text.size()) {
+        std::size_t next = text.find('\n', pos);
+        if (next == std::string_view::npos) next = text.size();
+        std::string_view physical = text.substr(pos, next - pos);
+        pos = next + 1;
+        ++number;
+        if (!physical.empty() && physical.back() == '\r') physical.remove_suffix(1);
+        if (!physical.empty() && (physical.front() == ' ' || physical.front() == '\t')) {
+            current.append(physical.substr(1));
+            continue;
+        }
+        if (!take()) return found;
+        current.assign(physical);
+        currentNumber = number;
+    }
+    take();
+    return found;
+}
+
+// A text as written, where libical read it without the spaces around it; `read` when the
+// written value is no plain text or says something else.
+std::optional<std::string> asWritten(const std::optional<std::string>& read,
+                                     const std::optional<std::string>& written) {
+    if (!written) return read;
+    std::optional<std::string> text = unescapedText(*written);
+    if (!text) return read;
+    std::string_view trimmed = *text;
+    while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\t'))
+        trimmed.remove_prefix(1);
+    while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t'))
+        trimmed.remove_suffix(1);
+    // libical drops an empty value with its property.
+    if (read ? trimmed == *read : trimmed.empty()) return text;
+    return read;
+}
 
 // The line of the first property within the component that begins at line `beginLine` of
 // `numbered` whose upper-case name `matches`; the component's first line when none does.
@@ -106,13 +215,17 @@ ErrorMeaning meaningOf(icalproperty* error, std::string_view message) {
     }
 }
 
-// The zone a TZID names: one defined in the calendar, else the system's zone data; none (read
-// as floating) when neither knows it.
+// The zone a TZID names: one defined in the calendar, else the system's zone data, by its own
+// name or by the Windows zone name some writers use without defining it; none (read as
+// floating) when neither knows it.
 icaltimezone* zoneNamed(const ZonesByTzid& calendar, const char* tzid) {
     auto defined = calendar.find(std::string_view(tzid));
     if (defined != calendar.end()) return defined->second;
     if (icaltimezone* zone = icaltimezone_get_builtin_timezone(tzid)) return zone;
-    return icaltimezone_get_builtin_timezone_from_tzid(tzid);
+    if (icaltimezone* zone = icaltimezone_get_builtin_timezone_from_tzid(tzid)) return zone;
+    if (const std::optional<std::string> id = zoneIdOfWindowsName(tzid))
+        return icaltimezone_get_builtin_timezone(id->c_str());
+    return nullptr;
 }
 
 // A date or date-time value with the zone its TZID names: dates and floating times have none.
@@ -255,7 +368,7 @@ std::vector<int> beginLinesOf(std::string_view text, int firstLine) {
 std::vector<IcsEvent> readEvents(std::string_view text, int firstLine, const ZonesByTzid& zones,
                                  std::vector<SourceProblem>& problems) {
     std::vector<IcsEvent> events;
-    const std::string buffer(text);
+    const std::string buffer = withStoredNotesRenamed(text);
     icalcomponent* component = icalparser_parse_string(buffer.c_str());
     if (!component) {
         problems.push_back({{}, firstLine, "event cannot be parsed"});
@@ -292,7 +405,12 @@ std::vector<IcsEvent> readEvents(std::string_view text, int firstLine, const Zon
             }
             hadErrors = hadErrors || !resolved.problems.empty();
             if (series) {
-                if (!series->location && emptyLocation) series->location = std::string();
+                const WrittenTexts written = writtenTextsOf({text, firstLine}, line);
+                std::optional<std::string> title = asWritten(series->title, written.summary);
+                series->title = title ? std::move(*title) : std::string();
+                series->location = asWritten(series->location, written.location);
+                if (!series->location && (emptyLocation || notesEmptyLocation(c)))
+                    series->location = std::string();
                 series->line = line;
                 events.push_back(std::move(*series));
             } else if (!hadErrors) {
@@ -345,7 +463,8 @@ icaltimezone* readZone(std::string_view text, std::string& tzid,
 void readCalendarProperties(std::string_view fileText, const IcsScanner::Calendar& calendar,
                             std::optional<std::string>& calendarName,
                             std::vector<SourceProblem>& problems) {
-    const std::string buffer = "BEGIN:VCALENDAR\r\n" + calendar.header + "END:VCALENDAR\r\n";
+    const std::string buffer =
+        "BEGIN:VCALENDAR\r\n" + withStoredNotesRenamed(calendar.header) + "END:VCALENDAR\r\n";
     icalcomponent* header = icalparser_parse_string(buffer.c_str());
     if (!header) return;
     for (icalproperty* p = icalcomponent_get_first_property(header, ICAL_XLICERROR_PROPERTY); p;

@@ -93,34 +93,6 @@ std::optional<icaltimetype> timeValue(std::string_view text, const std::string& 
     return t;
 }
 
-// libical's reading of a TEXT value, for the escapes whose meaning is plain; none for others.
-std::optional<std::string> textValue(std::string_view value) {
-    std::string text;
-    text.reserve(value.size());
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '\0') return std::nullopt;
-        if (value[i] != '\\') {
-            text += value[i];
-            continue;
-        }
-        if (++i == value.size()) return std::nullopt;
-        switch (value[i]) {
-            case 'n':
-            case 'N':
-                text += '\n';
-                break;
-            case '\\':
-            case ';':
-            case ',':
-                text += value[i];
-                break;
-            default:
-                return std::nullopt;
-        }
-    }
-    return text;
-}
-
 // Reads the properties of the event into `event`; false when it must be left to readEvents().
 class PlainEvent {
 public:
@@ -134,7 +106,7 @@ public:
         if (!line.parameters.empty()) return false;
         if (name == "SUMMARY" || name == "LOCATION") {
             if (!once(name)) return false;
-            std::optional<std::string> text = textValue(line.value);
+            std::optional<std::string> text = unescapedText(line.value);
             if (!text) return false;
             if (name == "SUMMARY") m_event.title = std::move(*text);
             if (name == "LOCATION") m_event.location = std::move(*text);

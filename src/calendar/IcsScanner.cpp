@@ -102,9 +102,13 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
     struct Open {
         std::string kind;
         int line;
+        // A VCALENDAR written inside another: its components are read as the outer one's.
+        bool inner = false;
     };
     std::vector<Open> open;  // at most kMaxDepth; deeper components are only counted
     std::size_t depth = 0;
+    // The VCALENDARs open inside another; `depth - inner` is the depth as if they were not there.
+    std::size_t inner = 0;
     Component component;
     bool inEvent = false;
     bool seenContent = false;
@@ -117,7 +121,7 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
 
     // Leaves out the component being read (once), or the calendar's own line.
     auto reject = [&](int line, const std::string& message) {
-        if (depth < 2) {
+        if (depth - inner < 2) {
             result.problems.push_back({{}, line, message + "; the line is left out"});
         } else if (!component.rejected) {
             component.rejected = true;
@@ -141,7 +145,24 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
         }
     };
 
-    while (pos < size && !result.broken) {
+    // The text's structure breaks at `line`: the components already read are whole and kept,
+    // the one being read and everything after `line` are left out, as in a file cut off by an
+    // interrupted download.
+    bool cut = false;
+    auto cutOff = [&](int line, const std::string& what, bool atEndOfText = false) {
+        cut = true;
+        std::string message = what + ": the calendar seems cut off there; ";
+        if (depth - inner >= 2)
+            message += "the " + component.kind + " of line " + std::to_string(component.line) +
+                       " and the rest of the file are left out";
+        else if (atEndOfText)
+            message += "what it held after this line is missing";
+        else
+            message += "the rest of the file is left out";
+        result.problems.push_back({{}, line, std::move(message)});
+    };
+
+    while (pos < size && !result.broken && !cut) {
         // One content line: its first physical line and the continuation lines after it.
         const std::size_t lineStart = pos;
         const void* found = std::memchr(data + pos, '\n', size - pos);
@@ -207,6 +228,15 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
                         reject(lineNumber, "components nested more than " +
                                                std::to_string(kMaxDepth) + " deep");
                     }
+                    if (depth - inner == 2 && value == "VCALENDAR" && !outsideCalendar &&
+                        depth <= kMaxDepth) {
+                        // Some writers wrap a calendar in another: its events are read as if
+                        // the outer calendar held them.
+                        open.back().inner = true;
+                        ++inner;
+                        continue;
+                    }
+                    const std::size_t level = depth - inner;
                     if (depth == 1 && value != "VCALENDAR") {
                         // Only calendars are read at the top: an event after END:VCALENDAR
                         // belongs to none.
@@ -218,7 +248,7 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
                                                        "left out"});
                     } else if (depth == 1) {
                         result.calendars.push_back(Calendar{{}, lineNumber});
-                    } else if (depth == 2) {
+                    } else if (level == 2) {
                         // Reset field by field, keeping the memory of the last one.
                         component.kind = value;
                         component.rejected = component.needsFullRead = false;
@@ -239,22 +269,25 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
                     continue;
                 }
                 if (depth == 0) {
-                    result.broken =
-                        SourceProblem{{}, lineNumber, "END:" + value + " without BEGIN"};
+                    cutOff(lineNumber, "END:" + value + " without BEGIN");
                     break;
                 }
                 if (depth <= kMaxDepth) {
                     if (open.back().kind != value) {
-                        result.broken = SourceProblem{
-                            {},
-                            lineNumber,
-                            "END:" + value + " does not close BEGIN:" + open.back().kind +
-                                " of line " + std::to_string(open.back().line)};
+                        cutOff(lineNumber, "END:" + value +
+                                               " does not close BEGIN:" + open.back().kind +
+                                               " of line " + std::to_string(open.back().line));
                         break;
+                    }
+                    if (open.back().inner) {
+                        --inner;
+                        --depth;
+                        open.pop_back();
+                        continue;
                     }
                     open.pop_back();
                 }
-                if (depth == 2) {
+                if (depth - inner == 2) {
                     component.textEnd = pos;
                     visit(component);
                     inEvent = false;
@@ -263,7 +296,8 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
                 continue;
             }
         }
-        if (depth == 1) {
+        const std::size_t level = depth - inner;
+        if (level == 1) {
             // Of the calendar's own properties only its name is read: the others are not kept,
             // however many lines they fill.
             if (!outsideCalendar && !tooLong && result.calendars.back().header.empty() &&
@@ -282,7 +316,7 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
             component.needsFullRead = true;
             continue;
         }
-        if (depth != 2 || (initial != 'D' && initial != 'R' && initial != 'U')) continue;
+        if (level != 2 || (initial != 'D' && initial != 'R' && initial != 'U')) continue;
 
         const std::string_view name = first.substr(0, nameEnd);
         const bool isStart = equalsUpper(name, "DTSTART");
@@ -327,9 +361,15 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
     if (result.broken) return result;
     if (!seenContent) {
         result.broken = SourceProblem{{}, 0, "empty file, not an iCalendar file"};
-    } else if (depth > 0) {
-        result.broken =
-            SourceProblem{{}, open.back().line, "BEGIN:" + open.back().kind + " is never closed"};
+    } else if (depth > 0 && !cut) {
+        const Open& first = open.front();
+        if (depth - inner >= 2)
+            cutOff(component.line, "BEGIN:" + component.kind + " is never closed");
+        else
+            cutOff(number,
+                   "the file ends without END:" + first.kind + " (BEGIN:" + first.kind +
+                       " of line " + std::to_string(first.line) + ")",
+                   true);
     }
     return result;
 }

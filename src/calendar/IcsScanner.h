@@ -57,10 +57,11 @@ public:
 
     struct Result {
         std::vector<Calendar> calendars;
-        // Set when BEGIN and END do not pair up or the text is not iCalendar: nothing of the
-        // text can be trusted then.
+        // Set when the text is not iCalendar: nothing of it can be trusted then.
         std::optional<SourceProblem> broken;
-        // Rejected components and lines, in the order of the text.
+        // Rejected components and lines, in the order of the text. Where BEGIN and END stop
+        // pairing up (a file cut off, a misspelt END), the whole components before are kept
+        // and one problem says from which line on the text is left out.
         std::vector<SourceProblem> problems;
     };
 

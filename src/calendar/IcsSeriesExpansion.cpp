@@ -69,6 +69,16 @@ TimePoint endOfOccurrence(const IcsEvent& series, const icaltimetype& wall, Time
     return begin;
 }
 
+// Whether `rule` numbers its weekdays (BYDAY=5SU) in a period other than a month or a year,
+// which iCalendar does not define: libical gives such a rule different occurrences depending on
+// where its walk begins, so it is only ever followed from the series' start.
+bool numbersWeekdaysOutsideMonthsAndYears(const icalrecurrencetype& rule) {
+    if (rule.freq == ICAL_MONTHLY_RECURRENCE || rule.freq == ICAL_YEARLY_RECURRENCE) return false;
+    for (int i = 0; i < ICAL_BY_DAY_SIZE && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+        if (icalrecurrencetype_day_position(rule.by_day[i]) != 0) return true;
+    return false;
+}
+
 // Where following a rule may begin rather than at its start: close before `day` (days since
 // 1970), or for rules of hours, minutes and seconds close before the wall-clock reading
 // `closeWall`.
@@ -89,7 +99,8 @@ struct RuleWalk {
 // when libical cannot follow the rule or COUNT ended it before.
 RuleWalk iteratorFrom(const icalrecurrencetype& rule, icaltimetype start,
                       const SkipTarget* skipTo) {
-    if (!skipTo) return {icalrecur_iterator_new(rule, start)};
+    if (!skipTo || numbersWeekdaysOutsideMonthsAndYears(rule))
+        return {icalrecur_iterator_new(rule, start)};
     const long targetDay = skipTo->day;
     const Seconds startWall = wallSeconds(start);
     const Seconds targetWall = Seconds{targetDay} * 86400;
@@ -156,10 +167,17 @@ RuleWalk iteratorFrom(const icalrecurrencetype& rule, icaltimetype start,
 SeriesExpansion expandSeries(const IcsEvent& series, TimePoint start, TimePoint end, bool skipAhead,
                              int maxOccurrences, const std::function<void(StoreEvent&&)>& emit) {
     if (series.cancelled) return {};
+    // The occurrence an EXDATE or RECURRENCE-ID names. Of an all-day series it is the day
+    // written, whatever the value's type: writers name its days as midnight in their own zone or
+    // in UTC as often as by date.
+    auto named = [&series](icaltimetype t) {
+        if (series.allDay) t = dateOnly(t);
+        return momentOf(t);
+    };
     std::vector<TimePoint> excluded;
     excluded.reserve(series.exceptionDates.size() + series.replacedDates.size());
-    for (const auto& t : series.exceptionDates) excluded.push_back(momentOf(t));
-    for (const auto& t : series.replacedDates) excluded.push_back(momentOf(t));
+    for (const auto& t : series.exceptionDates) excluded.push_back(named(t));
+    for (const auto& t : series.replacedDates) excluded.push_back(named(t));
     std::sort(excluded.begin(), excluded.end());
     std::set<TimePoint> seen;
 
@@ -182,7 +200,7 @@ SeriesExpansion expandSeries(const IcsEvent& series, TimePoint start, TimePoint 
     std::vector<LaterChange> laterChanges;
     TimePoint::duration reach{};  // the most a change moves an occurrence, and its length
     for (const IcsEvent& change : series.laterChanges) {
-        const TimePoint from = momentOf(change.recurrenceId);
+        const TimePoint from = named(change.recurrenceId);
         const TimePoint begin = momentOf(change.start);
         const TimePoint::duration length = endOfOccurrence(change, change.start, begin) - begin;
         laterChanges.push_back({from, begin - from, length, &change});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,46 @@ void forEachContentLine(std::string_view text, int firstNumber, Visit visit) {
         if (line.empty() || line.front() == ' ' || line.front() == '\t') continue;
         if (!visit(number, line)) return;
     }
+}
+
+// A TEXT value with its escapes read (\n, \N, \\, \;, \,); none when it holds another escape or
+// a NUL, whose meaning readers disagree on.
+inline std::optional<std::string> unescapedText(std::string_view value) {
+    std::string text;
+    text.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\0') return std::nullopt;
+        if (value[i] != '\\') {
+            text += value[i];
+            continue;
+        }
+        if (++i == value.size()) return std::nullopt;
+        switch (value[i]) {
+            case 'n':
+            case 'N':
+                text += '\n';
+                break;
+            case '\\':
+            case ';':
+            case ',':
+                text += value[i];
+                break;
+            default:
+                return std::nullopt;
+        }
+    }
+    return text;
+}
+
+// The value of a content line as written: after the first ':' outside its parameters' quotes;
+// none when it has no value.
+inline std::optional<std::string_view> valueAsWritten(std::string_view line) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') quoted = !quoted;
+        if (line[i] == ':' && !quoted) return line.substr(i + 1);
+    }
+    return std::nullopt;
 }
 
 }  // namespace dorvane::ics

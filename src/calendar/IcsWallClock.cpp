@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "calendar/IcsZoneCoverage.h"
+
 namespace dorvane::ics {
 
 long daysFromCivil(int year, unsigned month, unsigned day) {
@@ -49,7 +51,7 @@ int offsetAt(icaltimezone* zone, Seconds utc) {
     t.hour = static_cast<int>(time.hours().count());
     t.minute = static_cast<int>(time.minutes().count());
     t.second = static_cast<int>(time.seconds().count());
-    return icaltimezone_get_utc_offset_of_utc_time(zone, &t, nullptr);
+    return icaltimezone_get_utc_offset_of_utc_time(zoneHolding(zone, utc), &t, nullptr);
 }
 
 }  // namespace
@@ -82,6 +84,13 @@ std::string wallText(const icaltimetype& t) {
         std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day,
                       t.hour, t.minute, t.second);
     return text;
+}
+
+icaltimetype dateOnly(icaltimetype t) {
+    t.is_date = 1;
+    t.zone = nullptr;
+    t.hour = t.minute = t.second = 0;
+    return t;
 }
 
 icaltimetype addDays(icaltimetype t, int days) {

@@ -27,6 +27,9 @@ TimePoint momentOf(const icaltimetype& t);
 
 icaltimetype addDays(icaltimetype t, int days);
 
+// The day `t` reads on its own wall clock, as a DATE value.
+icaltimetype dateOnly(icaltimetype t);
+
 // The wall-clock reading of `t` as text: "2026-03-10", or "2026-03-10 14:00:00" with a time.
 std::string wallText(const icaltimetype& t);
 

@@ -43,10 +43,13 @@ std::string formatIsoDateTime(TimePoint moment) {
 std::optional<TimePoint> parseIsoDateTime(std::string_view text) {
     std::size_t pos = 0;
     int y, mo, d, h, mi, s;
-    if (!readDigits(text, pos, 4, y) || !expect(text, pos, '-') || !readDigits(text, pos, 2, mo) ||
-        !expect(text, pos, '-') || !readDigits(text, pos, 2, d) || !expect(text, pos, 'T') ||
-        !readDigits(text, pos, 2, h) || !expect(text, pos, ':') || !readDigits(text, pos, 2, mi) ||
-        !expect(text, pos, ':') || !readDigits(text, pos, 2, s)) {
+    // A moment in the first hours of the year 10000 (the end of a range that ends on
+    // 31 December 9999, west of Greenwich) is written with the five digits of its year.
+    const int yearDigits = text.size() > 4 && text[4] >= '0' && text[4] <= '9' ? 5 : 4;
+    if (!readDigits(text, pos, yearDigits, y) || !expect(text, pos, '-') ||
+        !readDigits(text, pos, 2, mo) || !expect(text, pos, '-') || !readDigits(text, pos, 2, d) ||
+        !expect(text, pos, 'T') || !readDigits(text, pos, 2, h) || !expect(text, pos, ':') ||
+        !readDigits(text, pos, 2, mi) || !expect(text, pos, ':') || !readDigits(text, pos, 2, s)) {
         return std::nullopt;
     }
     int millis = 0;

@@ -214,6 +214,20 @@ std::optional<std::int64_t> ZoneOffsets::wallMillis(TimePoint moment) {
     return moment.time_since_epoch().count() + *offset;
 }
 
+std::optional<std::string> zoneIdOfWindowsName(std::string_view windowsName) {
+    if (windowsName.empty()) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString id;
+    icu::TimeZone::getIDForWindowsID(
+        icu::UnicodeString::fromUTF8(
+            icu::StringPiece(windowsName.data(), static_cast<int32_t>(windowsName.size()))),
+        nullptr, id, status);
+    if (U_FAILURE(status) || id.isEmpty()) return std::nullopt;
+    std::string result;
+    id.toUTF8String(result);
+    return result;
+}
+
 std::string pluralText(std::string_view pattern, long long count) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::MessageFormat format(icu::UnicodeString::fromUTF8(icu::StringPiece(

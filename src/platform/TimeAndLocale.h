@@ -29,6 +29,10 @@ std::string userLocaleId();
 // The user's time zone identifier ("Europe/Berlin"), from TZ, else the system's zone.
 std::string userTimeZoneId();
 
+// The zone identifier ("Europe/Berlin") that a Windows zone name ("W. Europe Standard Time")
+// stands for, as ICU maps them; none when it is no Windows zone name.
+std::optional<std::string> zoneIdOfWindowsName(std::string_view windowsName);
+
 // `count` put into `pattern`, an ICU message whose argument 0 is the count and whose plural
 // forms follow the rules of the user's locale: "{0, plural, one {# month} other {# months}}"
 // gives "1 month" and "3 months". A pattern ICU cannot read gives the bare count.

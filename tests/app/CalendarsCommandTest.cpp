@@ -64,8 +64,10 @@ TEST_F(CalendarsCommand, UnreadableSourcesAreNamedAndTheRestIsPrinted) {
              (folder / "missing.ics").string(), "--source", fixturePath("calendars/b.ics").string(),
              "--settings", settingsFile});
     EXPECT_EQ(result.status, kSourceFailed);
-    EXPECT_EQ(result.out,
-              "b\t" + fs::canonical(fixturePath("calendars/b.ics")).string() + "\tfile\n");
+    // The file cut off is a calendar still, and says where it was cut.
+    EXPECT_EQ(result.out, "broken\t" + fs::canonical(fixturePath("calendars/broken.ics")).string() +
+                              "\tfile\nb\t" +
+                              fs::canonical(fixturePath("calendars/b.ics")).string() + "\tfile\n");
     EXPECT_THAT(result.err, HasSubstr("broken.ics:8: "));
     EXPECT_THAT(result.err, HasSubstr((folder / "missing.ics").string() + ": cannot be read"));
 }

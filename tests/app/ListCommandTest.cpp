@@ -47,6 +47,9 @@ protected:
         run.err = err.str();
         return run;
     }
+
+    // The list of the calendar of year 9999 over ranges that end on its last day and past it.
+    void expectRangesReachUpTo31December9999(const std::string& december);
 };
 
 const char* const kMarch =
@@ -217,11 +220,22 @@ TEST_F(ListCommandTest, HelpDescribesEveryOption) {
     }
 }
 
+// West of Greenwich the end of such a range lies in the year 10000 in UTC.
 TEST_F(ListCommandTest, RangesReachUpTo31December9999AndNoFurther) {
+    for (const auto& [zone, carols] : {std::pair{"Europe/Berlin", "18:00 - 19:00"},
+                                       std::pair{"America/New_York", "12:00 - 13:00"}}) {
+        SCOPED_TRACE(zone);
+        test::PinnedLocaleAndZone inZone("en_GB", zone);
+        expectRangesReachUpTo31December9999(std::string("Friday, 24 December 9999\nCarols [") +
+                                            carols +
+                                            "] (No Location)\n\n"
+                                            "Friday, 31 December 9999\nLast day [All "
+                                            "Day] (No Location)\n\n");
+    }
+}
+
+void ListCommandTest::expectRangesReachUpTo31December9999(const std::string& december) {
     const std::string far = source("list/year-9999.ics");
-    const std::string december =
-        "Friday, 24 December 9999\nCarols [18:00 - 19:00] (No Location)\n\n"
-        "Friday, 31 December 9999\nLast day [All Day] (No Location)\n\n";
     struct Case {
         const char* label;
         std::vector<std::string> options;

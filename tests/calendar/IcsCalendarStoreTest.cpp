@@ -196,9 +196,11 @@ TEST(IcsEvents, OrderIsStartThenPredicateCalendarsThenTitle) {
 
 TEST(IcsProblems, BrokenFileIsReportedWithLineAndOthersStillWork) {
     auto store = storeOf({calendarsPath("broken.ics"), calendarsPath("a.ics")});
+    // The broken file is still a calendar: its event never closed is left out.
     const auto calendars = store.calendarsForEntityType();
-    ASSERT_EQ(calendars.size(), 1u);
-    EXPECT_EQ(calendars[0].title, "Calendar A");
+    ASSERT_EQ(calendars.size(), 2u);
+    EXPECT_EQ(calendars[0].title, "broken");
+    EXPECT_EQ(calendars[1].title, "Calendar A");
     EXPECT_EQ(eventsIn(store, "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z").size(), 2u);
     const auto problems = store.problems();
     ASSERT_EQ(problems.size(), 1u);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,54 @@ TEST_F(IcsIndexCacheTest, CacheFilesUnusedForLongAreRemovedWhenAnotherIsWritten)
     EXPECT_FALSE(fs::exists(old));
     EXPECT_TRUE(fs::exists(recent));
     EXPECT_EQ(cacheFiles().size(), 2u);
+}
+
+// A digest of the cache file kept for a fixed calendar, beside the format version it was kept
+// under. A change of the scan or of the encoding that keeps the version would let a new program
+// trust the caches an older one wrote: such a change must raise kVersion in IcsIndexCache.cpp,
+// and then the new version and digest go here.
+TEST_F(IcsIndexCacheTest, TheEncodingOfAFixedCalendarChangesOnlyWithTheVersion) {
+    constexpr std::uint32_t kKnownVersion = 5;
+    constexpr std::uint64_t kKnownDigest = 12791229143594574658u;
+    // The fixture calendar, with a calendar wrapped in it and its end cut off.
+    std::string text = bigCalendar();
+    text.insert(text.find("BEGIN:VEVENT"),
+                "BEGIN:VCALENDAR\r\n" + test::eventText("wrapped", "DTSTART:20260302T080000Z\r\n") +
+                    "END:VCALENDAR\r\n");
+    text.resize(text.rfind("END:VCALENDAR"));
+    test::writeFile(file, text);
+    ASSERT_TRUE(IcsCalendarFile::read(file)->readable());
+    const std::vector<fs::path> written = cacheFiles();
+    ASSERT_EQ(written.size(), 1u);
+    std::ifstream in(written[0], std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::optional<FileIdentity> identity;
+    {
+        std::string error;
+        std::optional<FileSlices> slices = FileSlices::open(file, error);
+        ASSERT_TRUE(slices) << error;
+        identity = slices->identity();
+    }
+    const std::optional<IcsScanRecord> record =
+        ics_index_cache::decode(bytes, *identity, text.size());
+    ASSERT_TRUE(record);
+    // The same record under a fixed identity, so that the digest depends on nothing else.
+    const std::string encoded =
+        ics_index_cache::encode(FileIdentity{1, 2, 3, 4}, text.size(), *record);
+    std::uint32_t version = 0;
+    for (int i = 3; i >= 0; --i)
+        version =
+            version << 8 | static_cast<unsigned char>(encoded[8 + static_cast<std::size_t>(i)]);
+    std::uint64_t digest = 14695981039346656037u;  // FNV-1a
+    for (const char c : encoded) digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    if (version == kKnownVersion) {
+        EXPECT_EQ(digest, kKnownDigest)
+            << "the index cache's encoding changed under the same version: raise kVersion in "
+               "IcsIndexCache.cpp, then put the new version and this digest here";
+    } else {
+        ADD_FAILURE() << "the index cache's version is now " << version
+                      << ": put it and the digest " << digest << " here";
+    }
 }
 
 }  // namespace
