@@ -355,15 +355,47 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The password is kept in the desktop&apos;s secret service.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Checking %1…</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Not added: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no desktop keyring in this session (it has no session bus), so a typed password cannot be kept. Use a password command or a netrc file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Typed here, kept in the desktop keyring</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The first line a command prints</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A netrc file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>e.g. pass show calendar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Allow unencrypted http (the password travels readable)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password from:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Command:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Netrc file:</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -355,16 +355,48 @@
         <translation>Passwort:</translation>
     </message>
     <message>
-        <source>The password is kept in the desktop&apos;s secret service.</source>
-        <translation>Das Passwort wird im Schlüsselbund der Arbeitsumgebung aufbewahrt.</translation>
-    </message>
-    <message>
         <source>Checking %1…</source>
         <translation>%1 wird geprüft…</translation>
     </message>
     <message>
         <source>Not added: %1</source>
         <translation>Nicht hinzugefügt: %1</translation>
+    </message>
+    <message>
+        <source>There is no desktop keyring in this session (it has no session bus), so a typed password cannot be kept. Use a password command or a netrc file.</source>
+        <translation>In dieser Sitzung gibt es keinen Schlüsselbund des Desktops (sie hat keinen Sitzungsbus), daher kann ein eingegebenes Passwort nicht aufbewahrt werden. Verwenden Sie einen Passwortbefehl oder eine netrc-Datei.</translation>
+    </message>
+    <message>
+        <source>Typed here, kept in the desktop keyring</source>
+        <translation>Hier eingegeben, im Schlüsselbund des Desktops aufbewahrt</translation>
+    </message>
+    <message>
+        <source>The first line a command prints</source>
+        <translation>Die erste Zeile, die ein Befehl ausgibt</translation>
+    </message>
+    <message>
+        <source>A netrc file</source>
+        <translation>Eine netrc-Datei</translation>
+    </message>
+    <message>
+        <source>e.g. pass show calendar</source>
+        <translation>z. B. pass show kalender</translation>
+    </message>
+    <message>
+        <source>Allow unencrypted http (the password travels readable)</source>
+        <translation>Unverschlüsseltes http erlauben (das Passwort wird lesbar übertragen)</translation>
+    </message>
+    <message>
+        <source>Password from:</source>
+        <translation>Passwort aus:</translation>
+    </message>
+    <message>
+        <source>Command:</source>
+        <translation>Befehl:</translation>
+    </message>
+    <message>
+        <source>Netrc file:</source>
+        <translation>netrc-Datei:</translation>
     </message>
 </context>
 <context>

@@ -1,21 +1,27 @@
 #include "mainwindow/AddCalDavAccountDialog.h"
 
-#include <QCoreApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <thread>
 
+#include "calendar/caldav/AccountChanges.h"
 #include "calendar/caldav/AccountSync.h"
 #include "calendar/caldav/PasswordSource.h"
+#include "mainwindow/BackgroundTasks.h"
 
 namespace dorvane {
 
 namespace {
+
+// The password sources in the order the dialog lists them.
+enum SourceIndex { Keyring, Command, Netrc };
 
 QLineEdit* field(QWidget* parent, const char* objectName, const QString& placeholder) {
     auto* edit = new QLineEdit(parent);
@@ -24,39 +30,65 @@ QLineEdit* field(QWidget* parent, const char* objectName, const QString& placeho
     return edit;
 }
 
-// Checks, stores the password and saves; empty on success, else what failed.
-std::string addAccount(const caldav::Account& account, std::string password,
-                       const std::filesystem::path& accountsFile) {
-    const caldav::AccountsFile file(accountsFile);
-    std::string problem;
-    auto accounts = file.load(problem);
-    if (!problem.empty()) return problem;
-    for (const caldav::Account& known : accounts) {
-        if (known.name == account.name) return "there is already an account named " + account.name;
-    }
+// Checks `account` against its server with the password its source gives (`typed` for the
+// keyring) and saves it; empty on success, else what failed.
+std::string checkAndAdd(const caldav::Account& account, std::string typed,
+                        const std::filesystem::path& accountsFile) {
+    std::string password;
     try {
+        password = account.passwordSource == caldav::PasswordSourceKind::SecretService
+                       ? std::move(typed)
+                       : caldav::passwordFor(account);
         caldav::checkAccount(account, password);
     } catch (const caldav::SyncFailure& failure) {
         caldav::wipe(password);
+        caldav::wipe(typed);
         return failure.what();
     }
-    std::string stored = caldav::storeInSecretService(account.name, password);
+    std::string problem = caldav::addCheckedAccount(account, password, accountsFile).problem;
     caldav::wipe(password);
-    if (!stored.empty()) return stored;
-    accounts.push_back(account);
-    return file.save(accounts);
+    return problem;
 }
 
 }  // namespace
 
+QString AddCalDavAccountDialog::keyringMissingReason() {
+    // The keyring answers on the session bus: none named, or none where its socket should be.
+    bool reachable = false;
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    for (const QString& entry : address.split(u';', Qt::SkipEmptyParts)) {
+        const QString socketPrefix = QStringLiteral("unix:path=");
+        reachable = reachable || !entry.startsWith(socketPrefix) ||
+                    QFileInfo::exists(entry.mid(socketPrefix.size()).section(u',', 0, 0));
+    }
+    if (!reachable) {
+        return tr(
+            "There is no desktop keyring in this session (it has no session bus), so a "
+            "typed password cannot be kept. Use a password command or a netrc file.");
+    }
+    return {};
+}
+
 AddCalDavAccountDialog::AddCalDavAccountDialog(std::filesystem::path accountsFile, QWidget* parent)
-    : QDialog(parent), m_accountsFile(std::move(accountsFile)) {
+    : QDialog(parent), m_accountsFile(std::move(accountsFile)), m_tasks(new BackgroundTasks(this)) {
     setWindowTitle(tr("Add CalDAV Account"));
     m_name = field(this, "nameLineEdit", tr("e.g. work"));
     m_address = field(this, "addressLineEdit", tr("https://calendar.example.org/"));
     m_user = field(this, "userLineEdit", QString());
+    m_passwordSource = new QComboBox(this);
+    m_passwordSource->setObjectName("passwordSourceComboBox");
+    m_passwordSource->addItems({tr("Typed here, kept in the desktop keyring"),
+                                tr("The first line a command prints"), tr("A netrc file")});
     m_password = field(this, "passwordLineEdit", QString());
     m_password->setEchoMode(QLineEdit::Password);
+    m_passwordCommand = field(this, "passwordCommandLineEdit", tr("e.g. pass show calendar"));
+    m_netrcFile = field(this, "netrcLineEdit", QDir::home().filePath(QStringLiteral(".netrc")));
+    m_allowHttp = new QCheckBox(tr("Allow unencrypted http (the password travels readable)"), this);
+    m_allowHttp->setObjectName("allowHttpCheckBox");
+    m_keyringNote = new QLabel(keyringMissingReason(), this);
+    m_keyringNote->setObjectName("keyringNoteLabel");
+    m_keyringNote->setWordWrap(true);
+    m_keyringNote->setVisible(!m_keyringNote->text().isEmpty());
     m_status = new QLabel(this);
     m_status->setObjectName("statusLabel");
     m_status->setWordWrap(true);
@@ -69,20 +101,38 @@ AddCalDavAccountDialog::AddCalDavAccountDialog(std::filesystem::path accountsFil
     form->addRow(tr("Name:"), m_name);
     form->addRow(tr("Address:"), m_address);
     form->addRow(tr("User:"), m_user);
+    form->addRow(tr("Password from:"), m_passwordSource);
     form->addRow(tr("Password:"), m_password);
+    form->addRow(tr("Command:"), m_passwordCommand);
+    form->addRow(tr("Netrc file:"), m_netrcFile);
+    form->addRow(QString(), m_allowHttp);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_keyringNote);
     layout->addLayout(form);
-    layout->addWidget(
-        new QLabel(tr("The password is kept in the desktop's secret service."), this));
     layout->addWidget(m_status);
     layout->addWidget(m_buttons);
     setMinimumWidth(420);
+
+    connect(m_passwordSource, &QComboBox::currentIndexChanged, this,
+            [this] { showPasswordSource(); });
+    if (!m_keyringNote->text().isEmpty()) m_passwordSource->setCurrentIndex(Command);
+    showPasswordSource();
+}
+
+void AddCalDavAccountDialog::showPasswordSource() {
+    const int source = m_passwordSource->currentIndex();
+    auto* form = findChild<QFormLayout*>();
+    form->setRowVisible(m_password, source == Keyring);
+    form->setRowVisible(m_passwordCommand, source == Command);
+    form->setRowVisible(m_netrcFile, source == Netrc);
 }
 
 void AddCalDavAccountDialog::setBusy(bool busy) {
-    for (QWidget* widget : {static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_address),
-                            static_cast<QWidget*>(m_user), static_cast<QWidget*>(m_password)}) {
-        widget->setEnabled(!busy);
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        if (widget != m_status && widget != m_buttons && !m_buttons->isAncestorOf(widget) &&
+            widget != m_keyringNote) {
+            widget->setEnabled(!busy);
+        }
     }
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(!busy);
 }
@@ -92,8 +142,25 @@ void AddCalDavAccountDialog::accept() {
     account.name = m_name->text().trimmed().toStdString();
     account.url = caldav::withoutCredentials(m_address->text().trimmed().toStdString());
     account.user = m_user->text().trimmed().toStdString();
-    account.passwordSource = caldav::PasswordSourceKind::SecretService;
-    std::string problem = caldav::accountNameProblem(account.name);
+    account.allowHttp = m_allowHttp->isChecked();
+    std::string problem;
+    switch (m_passwordSource->currentIndex()) {
+        case Command:
+            account.passwordSource = caldav::PasswordSourceKind::Command;
+            account.passwordCommand = m_passwordCommand->text().trimmed().toStdString();
+            if (account.passwordCommand.empty()) problem = "the password command cannot be empty";
+            break;
+        case Netrc:
+            account.passwordSource = caldav::PasswordSourceKind::Netrc;
+            account.netrcFile = m_netrcFile->text().trimmed().isEmpty()
+                                    ? m_netrcFile->placeholderText().toStdString()
+                                    : m_netrcFile->text().trimmed().toStdString();
+            break;
+        default:
+            account.passwordSource = caldav::PasswordSourceKind::SecretService;
+            problem = keyringMissingReason().toStdString();
+    }
+    if (problem.empty()) problem = caldav::accountNameProblem(account.name);
     if (problem.empty()) {
         if (auto address = caldav::accountAddress(account, problem)) account.url = address->text();
     }
@@ -102,21 +169,14 @@ void AddCalDavAccountDialog::accept() {
         m_status->setText(QString::fromStdString(problem));
         return;
     }
-    std::string password = m_password->text().toStdString();
-    m_password->clear();
     setBusy(true);
     m_status->setText(tr("Checking %1…").arg(QString::fromStdString(account.url)));
-    QPointer<AddCalDavAccountDialog> self(this);
-    std::thread([self, account, password = std::move(password), file = m_accountsFile]() mutable {
-        const QString failure =
-            QString::fromStdString(addAccount(account, std::move(password), file));
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, failure] {
-                if (self) self->finishCheck(failure);
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    m_tasks->run(
+        [account, typed = m_password->text().toStdString(),
+         file = m_accountsFile](std::stop_token) mutable {
+            return QString::fromStdString(checkAndAdd(account, std::move(typed), file));
+        },
+        [this](const QString& failure) { finishCheck(failure); });
 }
 
 void AddCalDavAccountDialog::finishCheck(const QString& failure) {
@@ -125,6 +185,7 @@ void AddCalDavAccountDialog::finishCheck(const QString& failure) {
         m_status->setText(tr("Not added: %1").arg(failure));
         return;
     }
+    m_password->clear();
     emit accountAdded(m_name->text().trimmed());
     QDialog::accept();
 }

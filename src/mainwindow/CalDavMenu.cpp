@@ -7,14 +7,12 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
 #include <QStatusBar>
-#include <sstream>
-#include <thread>
 
-#include "app/cli/AccountCommands.h"
+#include "calendar/caldav/AccountChanges.h"
 #include "calendar/caldav/AccountSync.h"
 #include "mainwindow/AddCalDavAccountDialog.h"
+#include "mainwindow/BackgroundTasks.h"
 #include "mainwindow/CalDavSyncRunner.h"
 
 namespace dorvane {
@@ -36,7 +34,8 @@ CalDavMenu::CalDavMenu(QMainWindow* window, std::filesystem::path accountsFile,
       m_window(window),
       m_accountsFile(std::move(accountsFile)),
       m_refresh(std::move(refresh)),
-      m_runner(new CalDavSyncRunner(this)) {
+      m_runner(new CalDavSyncRunner(this)),
+      m_tasks(new BackgroundTasks(this)) {
     QMenu* menu = window->findChild<QMenu*>("fileMenu");
     if (!menu) menu = window->menuBar()->addMenu(tr("&File"));
     QAction* before = menu->actions().isEmpty() ? nullptr : menu->actions().value(4);
@@ -95,21 +94,14 @@ void CalDavMenu::removeAccount() {
     const QString name = QInputDialog::getItem(m_window, tr("Remove CalDAV Account"),
                                                tr("Account to remove:"), names, 0, false, &chosen);
     if (!chosen) return;
-    // Forgetting the stored password may wait on the secret service: off the GUI thread.
-    QPointer<CalDavMenu> self(this);
-    std::thread([self, name = name.toStdString(), file = m_accountsFile] {
-        std::ostringstream out, err;
-        cli::removeAccount(name, file, out, err);
-        const QString problem = QString::fromStdString(err.str()).trimmed();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, problem] {
-                if (!self) return;
-                self->m_status->setText(problem);
-                if (self->m_refresh) self->m_refresh();
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    m_tasks->run(
+        [name = name.toStdString(), file = m_accountsFile](std::stop_token) {
+            return QString::fromStdString(caldav::removeAccount(name, file).problem);
+        },
+        [this](const QString& problem) {
+            m_status->setText(problem);
+            if (m_refresh) m_refresh();
+        });
 }
 
 }  // namespace dorvane

@@ -10,6 +10,7 @@ class QMainWindow;
 
 namespace dorvane {
 
+class BackgroundTasks;
 class CalDavSyncRunner;
 
 // The window's CalDAV commands: "Sync Now", "Add CalDAV Account…" and "Remove CalDAV
@@ -25,7 +26,6 @@ public:
     void syncNow();
 
     QAction* syncNowAction() const { return m_syncNow; }
-    QAction* addAccountAction() const { return m_addAccount; }
     QAction* removeAccountAction() const { return m_removeAccount; }
     QLabel* statusLabel() const { return m_status; }
     CalDavSyncRunner* runner() const { return m_runner; }
@@ -38,6 +38,8 @@ private:
     std::filesystem::path m_accountsFile;
     std::function<void()> m_refresh;
     CalDavSyncRunner* m_runner;
+    // Forgetting an account's password may wait on the secret service: done off the GUI thread.
+    BackgroundTasks* m_tasks;
     QAction* m_syncNow;
     QAction* m_addAccount;
     QAction* m_removeAccount;

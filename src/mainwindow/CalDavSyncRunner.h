@@ -4,15 +4,19 @@
 #include <QString>
 #include <QStringList>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "calendar/caldav/Account.h"
 
 namespace dorvane {
 
+class BackgroundTasks;
+
 // Syncs CalDAV accounts on a thread of its own, so the window never waits on the network;
-// reports progress and the end through signals delivered on the GUI thread. Its results reach
-// nothing once it is destroyed; a sync still running then ends on its own.
+// reports progress and the end through signals delivered on the GUI thread. Destroying it stops
+// a sync still running (after the account at hand) and waits for it; its results reach nothing
+// then.
 class CalDavSyncRunner : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +35,7 @@ signals:
 
 private:
     bool m_running = false;
+    std::unique_ptr<BackgroundTasks> m_tasks;
 };
 
 }  // namespace dorvane

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -12,6 +13,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <thread>
 
 #include "app/gui/DorvaneAppDelegate.h"
 #include "app/gui/DorvaneSession.h"
@@ -20,6 +23,7 @@
 #include "calendar/caldav/AccountSync.h"
 #include "gui/support/WindowFixture.h"
 #include "mainwindow/AddCalDavAccountDialog.h"
+#include "mainwindow/BackgroundTasks.h"
 #include "mainwindow/CalDavMenu.h"
 #include "mainwindow/CalDavSyncRunner.h"
 #include "mainwindow/DRVTableViewController.h"
@@ -72,9 +76,11 @@ private slots:
         test::child<QLineEdit>(dialog, "nameLineEdit")->setText(name);
         test::child<QLineEdit>(dialog, "addressLineEdit")->setText(address);
         test::child<QLineEdit>(dialog, "userLineEdit")->setText("ada");
-        auto* passwordField = test::child<QLineEdit>(dialog, "passwordLineEdit");
-        QCOMPARE(passwordField->echoMode(), QLineEdit::Password);
-        passwordField->setText(password);
+        // This session has no keyring: the password comes from a command.
+        test::writeFile(m_folder / "typed", password.toStdString());
+        QCOMPARE(test::child<QComboBox>(dialog, "passwordSourceComboBox")->currentIndex(), 1);
+        test::child<QLineEdit>(dialog, "passwordCommandLineEdit")
+            ->setText(QString::fromStdString("cat '" + (m_folder / "typed").string() + "'"));
         if (qEnvironmentVariableIsSet("DORVANE_SCREENSHOT") && name == "work" &&
             expected == "401") {
             test::child<QLineEdit>(dialog, "addressLineEdit")
@@ -87,6 +93,7 @@ private slots:
         auto* status = test::child<QLabel>(dialog, "statusLabel");
         QTRY_VERIFY_WITH_TIMEOUT(status->text().contains(expected), 20000);
         QVERIFY(!status->text().contains(password) || password == "x");
+        QVERIFY(!status->text().contains(u"cat '"));
         QVERIFY(dialog.isVisible());
         QCOMPARE(added.count(), 0);
         QVERIFY(!fs::exists(m_folder / "accounts.json"));
@@ -199,6 +206,66 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(view->toPlainText().contains("Review"), 10000);
         qunsetenv("XDG_CACHE_HOME");
         clock::pinNow(std::nullopt);
+    }
+
+    // Without a keyring the dialog says why in plain words and offers a password command,
+    // with which the account is checked against the server and saved.
+    void dialogWithoutAKeyringAddsAnAccountWithAPasswordCommand() {
+        const fs::path accounts = m_folder / "added" / "accounts.json";
+        AddCalDavAccountDialog dialog(accounts);
+        QSignalSpy added(&dialog, &AddCalDavAccountDialog::accountAdded);
+        dialog.show();
+        auto* note = test::child<QLabel>(dialog, "keyringNoteLabel");
+        QVERIFY(note->isVisible());
+        QVERIFY2(note->text().contains(u"no desktop keyring"), qPrintable(note->text()));
+        QVERIFY(!test::child<QLineEdit>(dialog, "passwordLineEdit")->isVisibleTo(&dialog));
+        test::child<QLineEdit>(dialog, "nameLineEdit")->setText("added");
+        test::child<QLineEdit>(dialog, "addressLineEdit")
+            ->setText(QString::fromStdString(m_server.root()));
+        test::child<QLineEdit>(dialog, "userLineEdit")->setText("ada");
+        test::child<QLineEdit>(dialog, "passwordCommandLineEdit")
+            ->setText(QString::fromStdString(serverAccount("x").passwordCommand));
+        auto* buttons = test::child<QDialogButtonBox>(dialog, "dialogButtonBox");
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QVERIFY(added.wait(30000));
+        std::string problem;
+        const auto saved = caldav::AccountsFile(accounts).load(problem);
+        QCOMPARE(saved.size(), std::size_t(1));
+        QCOMPARE(saved[0].passwordSource, caldav::PasswordSourceKind::Command);
+        // Choosing the keyring anyway says why it cannot be used, and adds nothing.
+        AddCalDavAccountDialog again(accounts);
+        test::child<QComboBox>(again, "passwordSourceComboBox")->setCurrentIndex(0);
+        QVERIFY(test::child<QLineEdit>(again, "passwordLineEdit")->isVisibleTo(&again));
+        test::child<QLineEdit>(again, "nameLineEdit")->setText("other");
+        again.accept();
+        QVERIFY(test::child<QLabel>(again, "statusLabel")->text().contains(u"no desktop keyring"));
+    }
+
+    // The owner of background work waits for its tasks when it ends, asking them to stop, and
+    // drops their results: nothing reaches an owner that is gone.
+    void backgroundWorkEndsWithItsOwner() {
+        std::atomic<bool> workEnded = false;
+        bool delivered = false;
+        {
+            BackgroundTasks tasks;
+            tasks.run(
+                [&workEnded](std::stop_token stop) {
+                    while (!stop.stop_requested()) std::this_thread::yield();
+                    workEnded = true;
+                    return 1;
+                },
+                [&delivered](int) { delivered = true; });
+            QCOMPARE(tasks.running(), 1);
+        }
+        QVERIFY(workEnded);
+        QCoreApplication::processEvents();
+        QVERIFY(!delivered);
+        // A task that ends on its own hands its result over on this thread.
+        BackgroundTasks tasks;
+        int result = 0;
+        tasks.run([](std::stop_token) { return 42; }, [&result](int value) { result = value; });
+        QTRY_COMPARE_WITH_TIMEOUT(result, 42, 10000);
+        QCOMPARE(tasks.running(), 0);
     }
 
 private:

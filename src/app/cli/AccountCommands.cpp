@@ -11,6 +11,7 @@
 
 #include "app/cli/AccountsCommand.h"
 #include "app/cli/CommandLine.h"
+#include "calendar/caldav/AccountChanges.h"
 #include "calendar/caldav/AccountSync.h"
 #include "calendar/caldav/PasswordSource.h"
 #include "platform/IsoDateTime.h"
@@ -166,28 +167,10 @@ int listAccounts(const fs::path& accountsFile, std::ostream& out, std::ostream& 
 
 int removeAccount(const std::string& name, const fs::path& accountsFile, std::ostream& out,
                   std::ostream& err) {
-    const AccountsFile file(accountsFile);
-    auto accounts = loadAccounts(file, err);
-    if (!accounts) return kSourceFailed;
-    const auto found = std::find_if(accounts->begin(), accounts->end(),
-                                    [&](const Account& account) { return account.name == name; });
-    if (found == accounts->end()) {
-        err << "dorvane: there is no account named " << name << '\n';
-        return kUsageError;
-    }
-    const Account removed = *found;
-    accounts->erase(found);
-    if (const std::string error = file.save(*accounts); !error.empty()) {
-        err << "dorvane: " << error << '\n';
-        return kSourceFailed;
-    }
-    // The name was checked when the account was added: it is one folder under the root.
-    if (caldav::accountNameProblem(removed.name).empty()) {
-        std::error_code ec;
-        fs::remove_all(caldav::accountFolder(caldav::mirrorRoot(), removed.name), ec);
-    }
-    if (removed.passwordSource == PasswordSourceKind::SecretService) {
-        caldav::clearFromSecretService(removed.name);
+    const caldav::AccountChange change = caldav::removeAccount(name, accountsFile);
+    if (!change.problem.empty()) {
+        err << "dorvane: " << change.problem << '\n';
+        return change.noSuchAccount ? kUsageError : kSourceFailed;
     }
     out << "removed the account " << name << '\n';
     return kSuccess;
