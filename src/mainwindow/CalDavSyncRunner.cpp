@@ -20,11 +20,17 @@ void CalDavSyncRunner::start(std::vector<caldav::Account> accounts, std::filesys
     m_running = true;
     m_tasks->run(
         [this, accounts = std::move(accounts), root = std::move(root)](std::stop_token stop) {
+            // Quitting stops the transfer at hand: each calendar keeps its last whole state.
+            caldav::SyncOptions options;
+            auto cancellation = std::make_shared<caldav::Cancellation>();
+            options.cancellation = cancellation;
+            const std::stop_callback cancelOnStop(stop, [cancellation] { cancellation->cancel(); });
             for (const caldav::Account& account : accounts) {
                 if (stop.stop_requested()) break;
                 const QString name = QString::fromStdString(account.name);
                 caldav::syncAccount(
-                    account, root, [&](const std::string& calendar, int index, int count) {
+                    account, root,
+                    [&](const std::string& calendar, int index, int count) {
                         const QString text = QCoreApplication::translate(
                                                  "CalDavSyncRunner", "Syncing %1: %2 (%3 of %4)…")
                                                  .arg(name, QString::fromStdString(calendar))
@@ -34,7 +40,8 @@ void CalDavSyncRunner::start(std::vector<caldav::Account> accounts, std::filesys
                         // the sync before it ends.
                         QMetaObject::invokeMethod(
                             this, [this, text] { emit progress(text); }, Qt::QueuedConnection);
-                    });
+                    },
+                    options);
             }
             QStringList failures;
             for (const std::string& line : caldav::failedSyncLines(accounts, root)) {

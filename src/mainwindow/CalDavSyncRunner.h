@@ -14,9 +14,9 @@ namespace dorvane {
 class BackgroundTasks;
 
 // Syncs CalDAV accounts on a thread of its own, so the window never waits on the network;
-// reports progress and the end through signals delivered on the GUI thread. Destroying it stops
-// a sync still running (after the account at hand) and waits for it; its results reach nothing
-// then.
+// reports progress and the end through signals delivered on the GUI thread. Destroying it (the
+// window closing) cancels a sync still running, within about a second, and waits for it; its
+// results reach nothing then.
 class CalDavSyncRunner : public QObject {
     Q_OBJECT
 public:

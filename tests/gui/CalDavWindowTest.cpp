@@ -241,6 +241,31 @@ private slots:
         QVERIFY(test::child<QLabel>(again, "statusLabel")->text().contains(u"no desktop keyring"));
     }
 
+    // Closing the window while a sync waits on a server that stalls cancels the sync at once:
+    // the account keeps its last status, with no failure written.
+    void closingTheWindowCancelsTheSync() {
+        test::StallingHttpServer stalling{"127.0.0.1", [](const std::string&) {
+                                              return test::StallingHttpServer::Answer{
+                                                  207, "<multistatus/>",
+                                                  std::chrono::milliseconds(20000)};
+                                          }};
+        caldav::Account account = serverAccount("stalled");
+        account.url = "http://127.0.0.1:" + std::to_string(stalling.port()) + "/";
+        const fs::path accounts = m_folder / "stalled" / "accounts.json";
+        QCOMPARE(QString::fromStdString(caldav::AccountsFile(accounts).save({account})), QString());
+        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString((m_folder / "stalled").string()));
+        {
+            QMainWindow window;
+            window.menuBar()->addMenu("&File")->setObjectName("fileMenu");
+            CalDavMenu menu(&window, accounts, [] {});
+            menu.syncNowAction()->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(stalling.requests() > 0, 10000);
+        }
+        QCOMPARE(caldav::failedSyncLines({account}, caldav::mirrorRoot()),
+                 std::vector<std::string>{});
+        qunsetenv("XDG_CACHE_HOME");
+    }
+
     // The owner of background work waits for its tasks when it ends, asking them to stop, and
     // drops their results: nothing reaches an owner that is gone.
     void backgroundWorkEndsWithItsOwner() {
