@@ -9,8 +9,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace dorvane::bench {
 
@@ -302,6 +305,46 @@ inline std::string generateCalendar(const CalendarShape& shape) {
     }
     out += "END:VCALENDAR\r\n";
     return out;
+}
+
+// One file of a calendar split for a folder: its name and its text.
+struct FolderFile {
+    std::string name;
+    std::string text;
+};
+
+// `calendar` (a generated one) split the way sync tools keep a calendar as a folder: one file per
+// UID, holding the events of that UID (a series and its overrides) after every zone of the
+// calendar, named by the UID. The files come in the order their UIDs are first met.
+inline std::vector<FolderFile> splitByUid(std::string_view calendar) {
+    auto components = [&](std::string_view kind, auto&& each) {
+        const std::string begin = "BEGIN:" + std::string(kind) + "\r\n";
+        const std::string end = "END:" + std::string(kind) + "\r\n";
+        for (std::size_t at = calendar.find(begin); at != std::string_view::npos;
+             at = calendar.find(begin, at)) {
+            const std::size_t stop = calendar.find(end, at) + end.size();
+            each(calendar.substr(at, stop - at));
+            at = stop;
+        }
+    };
+    std::string zones;
+    components("VTIMEZONE", [&](std::string_view zone) { zones.append(zone); });
+    std::vector<FolderFile> files;
+    std::map<std::string, std::size_t, std::less<>> fileOfUid;
+    components("VEVENT", [&](std::string_view event) {
+        const std::size_t uidAt = event.find("\r\nUID:") + 6;
+        const std::string_view uid = event.substr(uidAt, event.find("\r\n", uidAt) - uidAt);
+        auto [it, added] = fileOfUid.try_emplace(std::string(uid), files.size());
+        if (added) {
+            files.push_back({std::string(uid) + ".ics",
+                             "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+                             "PRODID:-//Dorvane//Generated calendar//EN\r\n" +
+                                 zones});
+        }
+        files[it->second].text.append(event);
+    });
+    for (FolderFile& file : files) file.text += "END:VCALENDAR\r\n";
+    return files;
 }
 
 }  // namespace dorvane::bench

@@ -50,24 +50,6 @@ median() { python3 -c 'import json,sys; print("%.3f" % json.load(open(sys.argv[1
 # Peak resident memory of one run, in MB.
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1 | awk '{printf "%.0f", $1/1024}'; }
 
-# Splits a calendar into one file per UID (with the zones), the way vdir folders keep events.
-split_vdir() {
-  python3 - "$1" "$2" <<'PY'
-import os, re, sys
-text = open(sys.argv[1], newline="").read()
-folder = sys.argv[2]
-os.makedirs(folder, exist_ok=True)
-zones = "".join(re.findall(r"BEGIN:VTIMEZONE\r\n.*?END:VTIMEZONE\r\n", text, re.S))
-items = {}
-for event in re.findall(r"BEGIN:VEVENT\r\n.*?END:VEVENT\r\n", text, re.S):
-    uid = re.search(r"^UID:(.*)\r$", event, re.M).group(1)
-    items.setdefault(uid, []).append(event)
-for n, (uid, events) in enumerate(items.items()):
-    with open(os.path.join(folder, "%06d.ics" % n), "w", newline="") as out:
-        out.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Dorvane//Split//EN\r\n")
-        out.write(zones + "".join(events) + "END:VCALENDAR\r\n")
-PY
-}
 
 printf '\n| tool | events | file | median s | peak MB | records or lines |\n|---|---|---|---|---|---|\n'
 for size in "${sizes[@]}"; do
@@ -86,7 +68,7 @@ for size in "${sizes[@]}"; do
   peer_runs=$(( runs < 3 ? runs : 3 ))
 
   # khal: one vdir calendar, its cache in the temporary folder.
-  split_vdir "$ics" "$work/vdir-$size/cal"
+  "$generate" --folder "$work/vdir-$size/cal" "$size"
   mkdir -p "$XDG_CONFIG_HOME/khal" "$work/khal-$size"
   cat > "$XDG_CONFIG_HOME/khal/config" <<EOF
 [calendars]

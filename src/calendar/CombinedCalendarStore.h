@@ -49,7 +49,8 @@ public:
     // The problems of every backend, those of the last query included.
     std::vector<SourceProblem> problems() const override;
 
-    // Reads every calendar file now, so problems() covers them all.
+    // Reads every calendar that is one file now, so problems() covers them; the files of a
+    // folder are read when a range needs them.
     void readAllSources();
 
     // Quiet facts about the backends that are no problems of a calendar, such as the desktop

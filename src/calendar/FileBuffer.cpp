@@ -36,6 +36,15 @@ std::string sizeText(std::uintmax_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
+std::optional<FileIdentity> identityAt(const std::filesystem::path& path, std::string& error) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        error = systemError();
+        return std::nullopt;
+    }
+    return identityOf(status);
+}
+
 std::optional<FileBuffer> FileBuffer::read(
     const std::filesystem::path& path, std::uintmax_t limit, std::string& error,
     const std::function<bool(std::string_view)>& acceptStart) {

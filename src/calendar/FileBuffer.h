@@ -23,6 +23,10 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// The identity of the file at `path` as it is now (following symbolic links), without opening
+// it; none and a message in `error` when it cannot be had.
+std::optional<FileIdentity> identityAt(const std::filesystem::path& path, std::string& error);
+
 // The whole content of a file, read once into memory that is set up in one go: reading a
 // calendar of tens of megabytes costs little more than copying it.
 class FileBuffer {

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "calendar/FileBuffer.h"
 #include "calendar/IcsEventIndex.h"
@@ -18,6 +19,7 @@
 #include "calendar/IcsIndexCache.h"
 #include "calendar/IcsScanner.h"
 #include "calendar/IcsSeriesExpansion.h"
+#include "calendar/IcsSharedZones.h"
 #include "calendar/IcsWallClock.h"
 #include "calendar/IcsZoneCoverage.h"
 #include "calendar/ProgressMeter.h"
@@ -120,9 +122,22 @@ struct IcsCalendarFile::Impl {
     // Otherwise the file kept open, where the text begins `textOffset` bytes in.
     std::optional<FileSlices> slices;
     std::size_t textOffset = 0;
+    // For a small file of a folder: what its folder's index cache keeps of it. Its text is not
+    // kept: the parts a range needs are read from the file again, while it has this identity.
+    struct FolderKept {
+        FileIdentity identity;
+        std::size_t textSize = 0;
+        std::string parts;  // the record, as the cache encodes it
+    };
+    std::optional<FolderKept> folder;
+    bool rereadsFile = false;  // the text is read from the file again when needed
+    // Zones known before the file is read, one for each zone of its record; taken on reading.
+    std::vector<std::shared_ptr<const ics::ReadZone>> givenZones;
     std::optional<std::string> calendarName;
     bool readable = false;
-    std::vector<icaltimezone*> zones;         // the zones the file defines, owned
+    // The zones the file defines, one for each zone of its record (some may define none),
+    // shared with every other file that defines them alike.
+    std::vector<std::shared_ptr<const ics::ReadZone>> zones;
     std::vector<ics::ZonesByTzid> calendars;  // the zones of each VCALENDAR
     ics::ZonesByTzid lentZones;               // zones named but not defined, not owned
     std::vector<IcsScanRecord::Event> eventTexts;
@@ -148,10 +163,6 @@ struct IcsCalendarFile::Impl {
     mutable std::optional<LastRange> lastRange;
 
     ~Impl() {
-        for (icaltimezone* zone : zones) {
-            ics::releaseZoneCoverage(zone);
-            icaltimezone_free(zone, 1);
-        }
         for (const auto& [tzid, zone] : lentZones) ics::releaseZoneCoverage(zone);
         if (slices) --filesKeptOpen;
     }
@@ -176,6 +187,17 @@ struct IcsCalendarFile::Impl {
     // None when it cannot be read.
     std::optional<std::string_view> textOf(std::uint64_t begin, std::uint64_t end,
                                            std::string& buffer) const {
+        if (rereadsFile) {
+            if (changedSinceOpened) return std::nullopt;
+            std::string error;
+            const std::optional<FileSlices> again = FileSlices::open(path, error);
+            if (!again || !(again->identity() == folder->identity)) {
+                changedSinceOpened = true;
+                return std::nullopt;
+            }
+            if (!again->read(textOffset + begin, end - begin, buffer)) return std::nullopt;
+            return std::string_view(buffer);
+        }
         if (!slices) return text.substr(begin, end - begin);
         if (changedSinceOpened || !slices->read(textOffset + begin, end - begin, buffer))
             return std::nullopt;
@@ -221,6 +243,17 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::read(const std::filesyst
     if (loading == Loading::Indexed) {
         if (auto known = fromCache(path)) return known;
     }
+    return readWhole(path, loading, false, progress);
+}
+
+std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::readFolderFile(
+    const std::filesystem::path& path, const QueryProgress& progress) {
+    return readWhole(path, Loading::Indexed, true, progress);
+}
+
+std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::readWhole(const std::filesystem::path& path,
+                                                                  Loading loading, bool folderFile,
+                                                                  const QueryProgress& progress) {
     auto impl = std::make_unique<Impl>();
     impl->loading = loading;
     impl->path = path.string();
@@ -243,7 +276,28 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::read(const std::filesyst
         return finish();
     }
     impl->file = std::move(*content);
+    if (folderFile && loading == Loading::Indexed &&
+        impl->file.identity().size < ics_index_cache::kMinCachedSize)
+        impl->folder.emplace();
     return fromContent(std::move(impl), nullptr, progress);
+}
+
+std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromFolderRecord(
+    const std::filesystem::path& path, const ics_index_cache::FolderMember& member,
+    std::vector<std::shared_ptr<const ics::ReadZone>> zones) {
+    const std::uint64_t byteOrderMark = member.identity.size - member.textSize;
+    if (member.textSize > member.identity.size || (byteOrderMark != 0 && byteOrderMark != 3))
+        return nullptr;
+    std::optional<IcsScanRecord> record =
+        ics_index_cache::decodeParts(member.parts, member.textSize);
+    if (!record || record->zones.size() != zones.size()) return nullptr;
+    auto impl = std::make_unique<Impl>();
+    impl->path = path.string();
+    impl->folder = Impl::FolderKept{member.identity, member.textSize, member.parts};
+    impl->rereadsFile = true;
+    impl->textOffset = static_cast<std::size_t>(byteOrderMark);
+    impl->givenZones = std::move(zones);
+    return fromContent(std::move(impl), &*record, {});
 }
 
 std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromCache(
@@ -329,18 +383,23 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromContent(std::unique_
     impl->calendars.resize(record.calendars.size());
     std::string buffer;
     bool partsRead = true;  // false when a part of the file kept open could not be read
-    for (const IcsScanRecord::Zone& zone : record.zones) {
-        const std::optional<std::string_view> zoneText = impl->textOf(zone.begin, zone.end, buffer);
-        partsRead = partsRead && zoneText;
-        if (!zoneText) continue;
-        std::string tzid;
-        std::optional<std::string> zoneProblem;
-        icaltimezone* defined = ics::readZone(*zoneText, tzid, zoneProblem);
-        if (zoneProblem) problems.push_back({{}, zone.line, *zoneProblem});
-        if (!defined) continue;
-        ics::addZoneCoverage(defined);
-        impl->zones.push_back(defined);
-        impl->calendars[zone.calendar][tzid] = defined;
+    const std::vector<std::shared_ptr<const ics::ReadZone>> givenZones =
+        std::exchange(impl->givenZones, {});
+    for (std::size_t z = 0; z < record.zones.size(); ++z) {
+        const IcsScanRecord::Zone& zone = record.zones[z];
+        std::shared_ptr<const ics::ReadZone> defined;
+        if (z < givenZones.size()) {
+            defined = givenZones[z];
+        } else {
+            const std::optional<std::string_view> zoneText =
+                impl->textOf(zone.begin, zone.end, buffer);
+            partsRead = partsRead && zoneText;
+            if (!zoneText) continue;
+            defined = ics::sharedZone(*zoneText);
+        }
+        if (defined->problem) problems.push_back({{}, zone.line, *defined->problem});
+        if (defined->zone) impl->calendars[zone.calendar][defined->tzid] = defined->zone;
+        impl->zones.push_back(std::move(defined));
     }
     for (ics::ZonesByTzid& calendar : impl->calendars)
         calendar.insert(impl->lentZones.begin(), impl->lentZones.end());  // defined ones stay
@@ -363,8 +422,10 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromContent(std::unique_
         impl->events[eventIndex] = std::make_unique<std::vector<IcsEvent>>(ics::readEvents(
             *eventSource, eventText.line, impl->calendars[eventText.calendar], problems));
     }
-    // A file kept open that changed since it was opened is read whole instead.
+    // A file kept open that changed since it was opened is read whole instead, as is a file of
+    // a folder whose parts cannot be read again.
     if (impl->slices && (!partsRead || !impl->slices->unchanged())) return nullptr;
+    if (impl->rereadsFile && !partsRead) return nullptr;
 
     // Each override replaces an occurrence of the first event of its UID.
     std::unordered_map<std::string_view, std::size_t> overridden;
@@ -436,8 +497,22 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromContent(std::unique_
                 record.index.addEverywhere(p);
         }
         record.index.seal();
-        // Kept for the next run.
-        if (identity) ics_index_cache::write(*identity, text.size(), record);
+        // Kept for the next run: a small file of a folder in its folder's cache file, which the
+        // store writes; its text is then let go.
+        if (impl->folder && identity) {
+            impl->folder->identity = *identity;
+            impl->folder->textSize = text.size();
+            impl->folder->parts = ics_index_cache::encodeParts(record);
+            impl->textOffset = static_cast<std::size_t>(identity->size - text.size());
+            impl->rereadsFile = true;
+            impl->file.release();
+            impl->text = {};
+        } else if (identity) {
+            impl->folder.reset();
+            ics_index_cache::write(*identity, text.size(), record);
+        } else {
+            impl->folder.reset();
+        }
     }
     impl->eventTexts = std::move(record.events);
     impl->index = std::move(record.index);
@@ -456,6 +531,18 @@ const std::optional<std::string>& IcsCalendarFile::calendarName() const {
 }
 
 bool IcsCalendarFile::readable() const { return m_impl->readable; }
+
+bool IcsCalendarFile::folderRecord(ics_index_cache::FolderMember& member,
+                                   std::vector<const ics::ReadZone*>& zones) const {
+    const std::optional<Impl::FolderKept>& kept = m_impl->folder;
+    if (!kept || !m_impl->readable) return false;
+    member.identity = kept->identity;
+    member.textSize = kept->textSize;
+    member.parts = kept->parts;
+    zones.clear();
+    for (const auto& zone : m_impl->zones) zones.push_back(zone.get());
+    return true;
+}
 
 std::vector<SourceProblem> IcsCalendarFile::problems() const {
     std::lock_guard lock(m_impl->mutex);

@@ -15,6 +15,12 @@
 namespace dorvane {
 
 struct IcsScanRecord;
+namespace ics {
+struct ReadZone;
+}
+namespace ics_index_cache {
+struct FolderMember;
+}
 
 // One iCalendar file as read from disk: its calendar name, its events and the problems met
 // while reading it. Reading checks the file's structure and indexes its events by time; an event
@@ -41,6 +47,22 @@ public:
                                                        Loading loading = Loading::Indexed,
                                                        const QueryProgress& progress = {});
 
+    // Reads `path`, one small file of a calendar folder, keeping none of its text: the events a
+    // range needs are read from the file again while it is what it was when read (else the range
+    // says which were left out). What its folder's index cache keeps of it is kept
+    // (folderRecord()). For files smaller than ics_index_cache::kMinCachedSize; larger ones are
+    // read with read().
+    static std::shared_ptr<const IcsCalendarFile> readFolderFile(
+        const std::filesystem::path& path, const QueryProgress& progress = {});
+
+    // The file `path` of a folder as its folder's index cache keeps it (`member`, the name
+    // aside), with the zones that cache gives for it, one for each zone of its record, without
+    // reading the file unless the scan left events unplaced; none when the record is not sound
+    // or the file is no longer what the record says.
+    static std::shared_ptr<const IcsCalendarFile> fromFolderRecord(
+        const std::filesystem::path& path, const ics_index_cache::FolderMember& member,
+        std::vector<std::shared_ptr<const ics::ReadZone>> zones);
+
     // Reads iCalendar `text` handed over by another store; `name` stands for the file's path
     // in problems. Never fails, as read() does not. `lentZones` are zones the text names but
     // does not define, kept by the store that lends them until the file is gone: a zone read
@@ -59,6 +81,12 @@ public:
     // False when the file could not be read or is not iCalendar text at all; it then has no
     // events and one problem saying why.
     bool readable() const;
+
+    // What the folder's index cache keeps of a small file of a folder: `member` (all but its name
+    // and zones) and the file's zones, one for each zone of its record; false when the file has
+    // no such record (read with read() or fromText(), or not readable).
+    bool folderRecord(ics_index_cache::FolderMember& member,
+                      std::vector<const ics::ReadZone*>& zones) const;
 
     // The problems met while reading the file, in the order of the file; grows when an event
     // read for a range has problems of its own.
@@ -79,6 +107,10 @@ private:
     // The file at `path` as the index cache knows it, kept open to read only the parts ranges
     // need; null when the cache does not know it as it is now.
     static std::shared_ptr<const IcsCalendarFile> fromCache(const std::filesystem::path& path);
+    // Reads `path` whole; a small file of a folder (`folderFile`) is not kept in memory.
+    static std::shared_ptr<const IcsCalendarFile> readWhole(const std::filesystem::path& path,
+                                                            Loading loading, bool folderFile,
+                                                            const QueryProgress& progress);
     // Reads the text `impl` holds, or the parts of its open file that `cached` (taken when not
     // null) names. Null only when a part of the open file cannot be read or the file changed
     // since it was opened.

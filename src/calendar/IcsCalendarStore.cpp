@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 #include <system_error>
 #include <tuple>
 
 #include "calendar/EventsInStoreOrder.h"
 #include "calendar/IcsCalendarFile.h"
+#include "calendar/IcsIndexCache.h"
+#include "calendar/IcsSharedZones.h"
 #include "calendar/ProgressMeter.h"
 #include "platform/SmallFile.h"
 
@@ -89,6 +92,12 @@ std::vector<StoreEvent> IcsCalendarStore::eventsMatchingPredicate(const EventPre
     for (std::size_t index = 0; index < predicate.calendars.size(); ++index) {
         const auto calendar = find(predicate.calendars[index].calendarIdentifier);
         if (!calendar) continue;
+        if (calendar->isFolder && m_loading == IcsCalendarFile::Loading::Indexed) {
+            expandFolder(*calendar, index, predicate, found, meter,
+                         static_cast<double>(index) / calendars,
+                         static_cast<double>(index + 1) / calendars);
+            continue;
+        }
         const std::vector<fs::path> paths = filesOf(*calendar);
         const double share = 1.0 / calendars / static_cast<double>(paths.size());
         double done = static_cast<double>(index) / calendars;
@@ -110,7 +119,7 @@ std::vector<StoreEvent> IcsCalendarStore::eventsMatchingPredicate(const EventPre
 std::vector<SourceProblem> IcsCalendarStore::problems() const {
     std::vector<SourceProblem> result = m_discoveryProblems;
     for (const fs::path& path : m_fileOrder) {
-        auto cached = m_files.find(path);
+        auto cached = m_files.find(path.string());
         if (cached == m_files.end()) continue;
         if (cached->second.statProblem) result.push_back(*cached->second.statProblem);
         if (cached->second.file) {
@@ -122,12 +131,7 @@ std::vector<SourceProblem> IcsCalendarStore::problems() const {
     return result;
 }
 
-void IcsCalendarStore::readAllSources() {
-    discover();
-    for (const Calendar& calendar : m_calendars) {
-        for (const fs::path& path : filesOf(calendar)) fileAt(path);
-    }
-}
+void IcsCalendarStore::readAllSources() { discover(); }
 
 void IcsCalendarStore::discover() {
     m_calendars.clear();
@@ -222,7 +226,7 @@ void IcsCalendarStore::addFolderCalendar(const fs::path& folder) {
     m_calendars.push_back({{title, identifier, "folder"}, canonical, true});
 }
 
-std::vector<fs::path> IcsCalendarStore::filesOf(const Calendar& calendar) {
+std::vector<fs::path> IcsCalendarStore::filesOf(const Calendar& calendar, bool* removed) {
     if (!calendar.isFolder) return {calendar.path};
     std::vector<fs::path> files;
     std::error_code ec;
@@ -232,39 +236,158 @@ std::vector<fs::path> IcsCalendarStore::filesOf(const Calendar& calendar) {
     }
     std::sort(files.begin(), files.end());
     // Forget the files that left the folder, with their problems.
+    std::vector<std::string> names;
+    names.reserve(files.size());
+    for (const fs::path& file : files) names.push_back(file.string());
+    std::sort(names.begin(), names.end());
+    const std::string prefix = (calendar.path / "").string();
+    bool forgot = false;
     for (auto cached = m_files.begin(); cached != m_files.end();) {
-        if (cached->first.parent_path() == calendar.path &&
-            !std::binary_search(files.begin(), files.end(), cached->first)) {
-            std::erase(m_fileOrder, cached->first);
+        const std::string& path = cached->first;
+        if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 &&
+            path.find('/', prefix.size()) == std::string::npos &&
+            !std::binary_search(names.begin(), names.end(), path)) {
             cached = m_files.erase(cached);
+            forgot = true;
         } else {
             ++cached;
         }
     }
+    if (forgot) {
+        std::erase_if(m_fileOrder,
+                      [this](const fs::path& path) { return !m_files.contains(path.string()); });
+    }
+    if (removed) *removed = forgot;
     return files;
 }
 
+// One reading of a folder: its index cache, loaded when a file is not known as it is, and
+// whether that cache must be written again.
+struct IcsCalendarStore::FolderReading {
+    std::optional<FileIdentity> identity;  // of the folder
+    bool loaded = false;
+    std::optional<ics_index_cache::FolderRecord> record;
+    std::unordered_map<std::string_view, std::size_t> memberOfName;
+    std::vector<std::shared_ptr<const ics::ReadZone>> zones;  // of record->zoneTexts, once read
+    bool stale = false;  // a file was read anew or left the folder
+
+    // The record of the file `name` in the folder's cache, loading that first.
+    const ics_index_cache::FolderMember* member(std::string_view name) {
+        if (!loaded) {
+            loaded = true;
+            if (identity) record = ics_index_cache::readFolder(*identity);
+            if (!record) {
+                stale = true;
+                return nullptr;
+            }
+            memberOfName.reserve(record->members.size());
+            for (std::size_t m = 0; m < record->members.size(); ++m)
+                memberOfName.emplace(record->members[m].name, m);
+            zones.resize(record->zoneTexts.size());
+        }
+        if (!record) return nullptr;
+        const auto found = memberOfName.find(name);
+        return found == memberOfName.end() ? nullptr : &record->members[found->second];
+    }
+
+    // The zones of `member`, each read once for the whole folder.
+    std::vector<std::shared_ptr<const ics::ReadZone>> zonesOf(
+        const ics_index_cache::FolderMember& member) {
+        std::vector<std::shared_ptr<const ics::ReadZone>> result;
+        result.reserve(member.zones.size());
+        for (const std::uint32_t zone : member.zones) {
+            if (!zones[zone]) zones[zone] = ics::sharedZone(record->zoneTexts[zone]);
+            result.push_back(zones[zone]);
+        }
+        return result;
+    }
+};
+
 std::shared_ptr<const IcsCalendarFile> IcsCalendarStore::fileAt(const fs::path& path,
-                                                                const QueryProgress& progress) {
-    auto [cached, inserted] = m_files.try_emplace(path);
+                                                                const QueryProgress& progress,
+                                                                FolderReading* folder) {
+    auto [cached, inserted] = m_files.try_emplace(path.string());
     if (inserted) m_fileOrder.push_back(path);
     CachedFile& entry = cached->second;
-    std::error_code timeError, sizeError;
-    const auto modified = fs::last_write_time(path, timeError);
-    const auto size = fs::file_size(path, sizeError);
-    if (timeError || sizeError) {
+    std::string error;
+    const std::optional<FileIdentity> identity = identityAt(path, error);
+    if (!identity) {
         entry.file.reset();
-        entry.statProblem = SourceProblem{
-            path.string(), 0, "cannot be read: " + problemText(timeError ? timeError : sizeError)};
+        entry.statProblem = SourceProblem{path.string(), 0, error};
         return nullptr;
     }
-    if (!entry.file || entry.modified != modified || entry.size != size) {
-        entry.statProblem.reset();
-        entry.file = IcsCalendarFile::read(path, m_loading, progress);
-        entry.modified = modified;
-        entry.size = size;
-    }
+    if (entry.file && entry.identity == *identity) return entry.file;
+    entry.statProblem.reset();
+    entry.identity = *identity;
+    const bool small = identity->size < ics_index_cache::kMinCachedSize;
+    entry.file = folder && small && m_loading == IcsCalendarFile::Loading::Indexed
+                     ? folderFile(path, *identity, *folder, progress)
+                     : IcsCalendarFile::read(path, m_loading, progress);
     return entry.file;
+}
+
+std::shared_ptr<const IcsCalendarFile> IcsCalendarStore::folderFile(const fs::path& path,
+                                                                    const FileIdentity& identity,
+                                                                    FolderReading& folder,
+                                                                    const QueryProgress& progress) {
+    if (const ics_index_cache::FolderMember* member = folder.member(path.filename().string())) {
+        if (member->identity == identity) {
+            if (auto known =
+                    IcsCalendarFile::fromFolderRecord(path, *member, folder.zonesOf(*member)))
+                return known;
+        }
+    }
+    auto file = IcsCalendarFile::readFolderFile(path, progress);
+    ics_index_cache::FolderMember unused;
+    std::vector<const ics::ReadZone*> zones;
+    if (file->folderRecord(unused, zones)) folder.stale = true;
+    return file;
+}
+
+void IcsCalendarStore::expandFolder(const Calendar& calendar, std::size_t index,
+                                    const EventPredicate& predicate, EventsInStoreOrder& found,
+                                    ProgressMeter& meter, double from, double to) {
+    FolderReading folder;
+    std::string error;
+    folder.identity = identityAt(calendar.path, error);
+    bool removed = false;
+    const std::vector<fs::path> paths = filesOf(calendar, &removed);
+    folder.stale = removed;
+    // Each file an equal share: the first half for reading it (when it changed), the rest for
+    // its occurrences.
+    const double share = (to - from) / static_cast<double>(std::max<std::size_t>(paths.size(), 1));
+    double done = from;
+    for (const fs::path& path : paths) {
+        auto file = fileAt(path, meter.part(done, done + share / 2), &folder);
+        if (file) {
+            file->expandOccurrences(
+                predicate.start, predicate.end,
+                [&](StoreEvent&& event) { found.add(std::move(event), index); }, m_rangeProblems,
+                meter.part(done + share / 2, done + share));
+        }
+        done += share;
+    }
+    if (!folder.stale || !folder.identity) return;
+    // Kept for the next run: every small file read, each distinct zone once.
+    ics_index_cache::FolderRecord record;
+    std::unordered_map<const ics::ReadZone*, std::uint32_t> zoneNumbers;
+    std::vector<const ics::ReadZone*> zones;
+    record.members.reserve(paths.size());
+    for (const fs::path& path : paths) {
+        const auto cached = m_files.find(path.string());
+        if (cached == m_files.end() || !cached->second.file) continue;
+        ics_index_cache::FolderMember member;
+        if (!cached->second.file->folderRecord(member, zones)) continue;
+        member.name = path.filename().string();
+        for (const ics::ReadZone* zone : zones) {
+            auto [number, added] =
+                zoneNumbers.try_emplace(zone, static_cast<std::uint32_t>(record.zoneTexts.size()));
+            if (added) record.zoneTexts.push_back(zone->text);
+            member.zones.push_back(number->second);
+        }
+        record.members.push_back(std::move(member));
+    }
+    ics_index_cache::writeFolder(*folder.identity, record);
 }
 
 std::optional<IcsCalendarStore::Calendar> IcsCalendarStore::find(const std::string& identifier) {

@@ -5,13 +5,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "calendar/CalendarSources.h"
 #include "calendar/CalendarStore.h"
+#include "calendar/FileBuffer.h"
 #include "calendar/IcsCalendarFile.h"
 
 namespace dorvane {
+
+class EventsInStoreOrder;
+class ProgressMeter;
 
 // Calendars kept as iCalendar files, read-only.
 //
@@ -45,8 +50,10 @@ public:
     // (series cut short), as things stand now.
     std::vector<SourceProblem> problems() const override;
 
-    // Reads every file of every calendar (those unchanged since are kept), so problems()
-    // covers them all.
+    // Lists the calendars anew, reading every calendar that is one file (those unchanged since
+    // are kept), so problems() covers them. The files of a folder are read only when a range
+    // needs them: a folder's name is all a listing of calendars needs, however many files it
+    // holds.
     void readAllSources();
 
 private:
@@ -56,20 +63,35 @@ private:
         bool isFolder = false;
     };
     struct CachedFile {
-        std::filesystem::file_time_type modified;
-        std::uintmax_t size = 0;
+        FileIdentity identity;
         std::shared_ptr<const IcsCalendarFile> file;
         std::optional<SourceProblem> statProblem;
     };
+    struct FolderReading;
 
     void discover();
     void addSource(const CalendarSource& source);
     void addFileCalendar(const std::filesystem::path& file, bool titledByFolder);
     void addFolderCalendar(const std::filesystem::path& folder);
-    std::vector<std::filesystem::path> filesOf(const Calendar& calendar);
+    // The files of `calendar` now; `removed`, when given, is set when files it had left.
+    std::vector<std::filesystem::path> filesOf(const Calendar& calendar, bool* removed = nullptr);
+    // The occurrences of the folder `calendar` (number `index` of the query) in the range, its
+    // files read anew only when they changed, or taken from the folder's index cache, which is
+    // written again when a file was read anew.
+    void expandFolder(const Calendar& calendar, std::size_t index, const EventPredicate& predicate,
+                      EventsInStoreOrder& found, ProgressMeter& meter, double from, double to);
     // The file at `path`, read anew when it changed; `progress` hears how far that reading came.
+    // A small file of a folder (`folder` given) comes from the folder's index cache when that
+    // knows it as it is.
     std::shared_ptr<const IcsCalendarFile> fileAt(const std::filesystem::path& path,
-                                                  const QueryProgress& progress = {});
+                                                  const QueryProgress& progress = {},
+                                                  FolderReading* folder = nullptr);
+    // The small file `path` of a folder, which has `identity`: from the folder's index cache, or
+    // read anew.
+    std::shared_ptr<const IcsCalendarFile> folderFile(const std::filesystem::path& path,
+                                                      const FileIdentity& identity,
+                                                      FolderReading& folder,
+                                                      const QueryProgress& progress);
     std::optional<Calendar> find(const std::string& identifier);
 
     std::vector<CalendarSource> m_sources;
@@ -78,8 +100,8 @@ private:
     std::vector<Calendar> m_calendars;
     bool m_discovered = false;
     std::vector<SourceProblem> m_discoveryProblems;
-    std::map<std::filesystem::path, CachedFile> m_files;
-    std::vector<std::filesystem::path> m_fileOrder;  // the files in the order first read
+    std::unordered_map<std::string, CachedFile> m_files;  // by path
+    std::vector<std::filesystem::path> m_fileOrder;       // the files in the order first read
 };
 
 }  // namespace dorvane

@@ -135,6 +135,42 @@ void writeIdentity(Writer& w, const FileIdentity& identity, std::size_t textSize
     w.number(static_cast<std::uint64_t>(textSize));
 }
 
+// The identity and text size that writeIdentity() wrote.
+void readIdentity(Reader& r, FileIdentity& identity, std::uint64_t& textSize) {
+    identity.device = r.number<std::uint64_t>();
+    identity.inode = r.number<std::uint64_t>();
+    identity.size = r.number<std::uint64_t>();
+    identity.modifiedNanoseconds = r.number<std::int64_t>();
+    textSize = r.number<std::uint64_t>();
+}
+
+// A cache file: `body` under a header of `magic`, the format version, and the body's length and
+// checksum.
+std::string withHeader(const char (&magic)[8], std::string_view body) {
+    Writer file;
+    file.out.reserve(kHeaderSize + body.size());
+    file.out.append(magic, sizeof magic);
+    file.number(kVersion);
+    file.number(static_cast<std::uint64_t>(body.size()));
+    file.number(checksum(body));
+    file.out.append(body);
+    return std::move(file.out);
+}
+
+// The body of the cache file `bytes` when its header is sound and of `magic`.
+std::optional<std::string_view> bodyUnder(const char (&magic)[8], std::string_view bytes) {
+    if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), magic, sizeof magic) != 0)
+        return std::nullopt;
+    Reader header(bytes.substr(sizeof magic, kHeaderSize - sizeof magic));
+    const auto version = header.number<std::uint32_t>();
+    const auto bodySize = header.number<std::uint64_t>();
+    const auto sum = header.number<std::uint64_t>();
+    const std::string_view body = bytes.substr(kHeaderSize);
+    if (version != kVersion || bodySize != body.size() || sum != checksum(body))
+        return std::nullopt;
+    return body;
+}
+
 std::string fileName(const FileIdentity& identity) {
     char name[64];
     std::snprintf(name, sizeof name, "%llx-%llx.idx",
@@ -196,14 +232,7 @@ std::string sealed(const FileIdentity& identity, std::size_t textSize, std::stri
     body.out.reserve(48 + parts.size());
     writeIdentity(body, identity, textSize);
     body.out.append(parts);
-    Writer file;
-    file.out.reserve(kHeaderSize + body.out.size());
-    file.out.append(kMagic, sizeof kMagic);
-    file.number(kVersion);
-    file.number(static_cast<std::uint64_t>(body.out.size()));
-    file.number(checksum(body.out));
-    file.out.append(body.out);
-    return std::move(file.out);
+    return withHeader(kMagic, body.out);
 }
 
 namespace {
@@ -232,8 +261,7 @@ constexpr std::size_t kWideEntryBytes = 30;
 
 }  // namespace
 
-std::string encode(const FileIdentity& identity, std::size_t textSize,
-                   const IcsScanRecord& record) {
+std::string encodeParts(const IcsScanRecord& record) {
     Writer w;
     w.out.reserve(64 + record.events.size() * (kEventBytes + kShortEntryBytes));
     w.number(static_cast<std::uint32_t>(record.calendars.size()));
@@ -285,30 +313,41 @@ std::string encode(const FileIdentity& identity, std::size_t textSize,
         w.number(e.yearly.secondOfDay);
         w.number(e.yearly.length);
     }
-    return sealed(identity, textSize, w.out);
+    return std::move(w.out);
 }
+
+std::string encode(const FileIdentity& identity, std::size_t textSize,
+                   const IcsScanRecord& record) {
+    return sealed(identity, textSize, encodeParts(record));
+}
+
+namespace {
+
+// The record that `r` holds from here to its end, checked against a text of `textSize` bytes.
+std::optional<IcsScanRecord> readParts(Reader& r, std::size_t textSize);
+
+}  // namespace
 
 std::optional<IcsScanRecord> decode(std::string_view bytes, const FileIdentity& identity,
                                     std::size_t textSize) {
-    if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
-        return std::nullopt;
-    Reader header(bytes.substr(sizeof kMagic, kHeaderSize - sizeof kMagic));
-    const auto version = header.number<std::uint32_t>();
-    const auto bodySize = header.number<std::uint64_t>();
-    const auto sum = header.number<std::uint64_t>();
-    const std::string_view body = bytes.substr(kHeaderSize);
-    if (version != kVersion || bodySize != body.size() || sum != checksum(body))
-        return std::nullopt;
-
-    Reader r(body);
+    const std::optional<std::string_view> body = bodyUnder(kMagic, bytes);
+    if (!body) return std::nullopt;
+    Reader r(*body);
     FileIdentity stored;
-    stored.device = r.number<std::uint64_t>();
-    stored.inode = r.number<std::uint64_t>();
-    stored.size = r.number<std::uint64_t>();
-    stored.modifiedNanoseconds = r.number<std::int64_t>();
-    const auto storedTextSize = r.number<std::uint64_t>();
+    std::uint64_t storedTextSize = 0;
+    readIdentity(r, stored, storedTextSize);
     if (r.failed() || !(stored == identity) || storedTextSize != textSize) return std::nullopt;
+    return readParts(r, textSize);
+}
 
+std::optional<IcsScanRecord> decodeParts(std::string_view parts, std::size_t textSize) {
+    Reader r(parts);
+    return readParts(r, textSize);
+}
+
+namespace {
+
+std::optional<IcsScanRecord> readParts(Reader& r, std::size_t textSize) {
     IcsScanRecord record;
     auto within = [textSize](std::uint64_t begin, std::uint64_t end) {
         return begin <= end && end <= textSize;
@@ -388,6 +427,8 @@ std::optional<IcsScanRecord> decode(std::string_view bytes, const FileIdentity& 
     return record;
 }
 
+}  // namespace
+
 std::optional<IcsScanRecord> read(const FileIdentity& identity, std::size_t textSize) {
     if (identity.size < kMinCachedSize) return std::nullopt;
     std::string error;
@@ -406,6 +447,89 @@ void write(const FileIdentity& identity, std::size_t textSize, const IcsScanReco
     const std::string content = encode(identity, textSize, record);
     if (content.size() > kMaxCacheFileSize) return;
     if (!writeFileAtomically(fileFor(identity), content).empty()) return;
+    prune(where);
+}
+
+// Folders of small files: one cache file for the whole folder, holding each file's record under
+// its name and identity, and every distinct zone text once.
+namespace {
+
+constexpr char kFolderMagic[8] = {'D', 'R', 'V', 'F', 'O', 'L', 'D', '\n'};
+
+}  // namespace
+
+std::filesystem::path fileForFolder(const FileIdentity& folderIdentity) {
+    std::string name = fileName(folderIdentity);
+    name.replace(name.size() - 4, 4, ".dir");
+    return folder() / name;
+}
+
+std::string encodeFolder(const FileIdentity& folderIdentity, const FolderRecord& record) {
+    Writer w;
+    std::size_t size = 64;
+    for (const FolderMember& m : record.members) size += 80 + m.name.size() + m.parts.size();
+    w.out.reserve(size);
+    w.number(folderIdentity.device);
+    w.number(folderIdentity.inode);
+    w.number(static_cast<std::uint32_t>(record.zoneTexts.size()));
+    for (const std::string& zone : record.zoneTexts) w.text(zone);
+    w.number(static_cast<std::uint32_t>(record.members.size()));
+    for (const FolderMember& m : record.members) {
+        w.text(m.name);
+        writeIdentity(w, m.identity, m.textSize);
+        w.number(static_cast<std::uint32_t>(m.zones.size()));
+        for (const std::uint32_t zone : m.zones) w.number(zone);
+        w.text(m.parts);
+    }
+    return withHeader(kFolderMagic, w.out);
+}
+
+std::optional<FolderRecord> decodeFolder(std::string_view bytes,
+                                         const FileIdentity& folderIdentity) {
+    const std::optional<std::string_view> body = bodyUnder(kFolderMagic, bytes);
+    if (!body) return std::nullopt;
+    Reader r(*body);
+    const auto device = r.number<std::uint64_t>();
+    const auto inode = r.number<std::uint64_t>();
+    if (r.failed() || device != folderIdentity.device || inode != folderIdentity.inode)
+        return std::nullopt;
+    FolderRecord record;
+    record.zoneTexts.resize(r.count(4));
+    for (std::string& zone : record.zoneTexts) zone = r.text();
+    record.members.resize(r.count(52));
+    for (FolderMember& m : record.members) {
+        m.name = r.text();
+        std::uint64_t textSize = 0;
+        readIdentity(r, m.identity, textSize);
+        m.textSize = textSize;
+        r.require(!m.name.empty() && textSize <= m.identity.size);
+        m.zones.resize(r.count(4));
+        for (std::uint32_t& zone : m.zones) {
+            zone = r.number<std::uint32_t>();
+            r.require(zone < record.zoneTexts.size());
+        }
+        m.parts = r.text();
+    }
+    if (r.failed() || !r.atEnd()) return std::nullopt;
+    return record;
+}
+
+std::optional<FolderRecord> readFolder(const FileIdentity& folderIdentity) {
+    std::string error;
+    const std::optional<FileBuffer> file =
+        FileBuffer::read(fileForFolder(folderIdentity), kMaxCacheFileSize, error);
+    if (!file) return std::nullopt;
+    return decodeFolder(file->text(), folderIdentity);
+}
+
+void writeFolder(const FileIdentity& folderIdentity, const FolderRecord& record) {
+    const std::filesystem::path where = folder();
+    std::error_code error;
+    std::filesystem::create_directories(where, error);
+    if (error) return;
+    const std::string content = encodeFolder(folderIdentity, record);
+    if (content.size() > kMaxCacheFileSize) return;
+    if (!writeFileAtomically(fileForFolder(folderIdentity), content).empty()) return;
     prune(where);
 }
 

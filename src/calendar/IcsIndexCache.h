@@ -84,6 +84,43 @@ std::string encode(const FileIdentity& identity, std::size_t textSize, const Ics
 std::optional<IcsScanRecord> decode(std::string_view bytes, const FileIdentity& identity,
                                     std::size_t textSize);
 
+// What encode() writes of `record` after the identity, and its reading back for a text of
+// `textSize` bytes: none unless every part is sound.
+std::string encodeParts(const IcsScanRecord& record);
+std::optional<IcsScanRecord> decodeParts(std::string_view parts, std::size_t textSize);
+
+// One small file of a folder as the folder's cache file keeps it.
+struct FolderMember {
+    std::string name;  // in the folder
+    FileIdentity identity;
+    std::size_t textSize = 0;          // the file without its byte order mark
+    std::vector<std::uint32_t> zones;  // the text of each zone of the record, in zoneTexts
+    std::string parts;                 // the record, as encodeParts() writes it
+};
+// What the cache keeps of a folder of small files: every file read, and each distinct zone text
+// once (a folder of one file per event repeats the same zones in every file).
+struct FolderRecord {
+    std::vector<std::string> zoneTexts;
+    std::vector<FolderMember> members;
+};
+
+// The cache file of the folder `folderIdentity` (its device and inode count), named like those
+// of files but ending in ".dir".
+std::filesystem::path fileForFolder(const FileIdentity& folderIdentity);
+
+// The record kept for the folder `folderIdentity`, when a sound one is; each member must still
+// be checked against its file.
+std::optional<FolderRecord> readFolder(const FileIdentity& folderIdentity);
+
+// Keeps `record` for the folder, written atomically, then prunes as write() does.
+void writeFolder(const FileIdentity& folderIdentity, const FolderRecord& record);
+
+// The content of a folder's cache file, and its reading back: none unless the header and the
+// folder match and every member is sound (each member's parts are checked when decoded).
+std::string encodeFolder(const FileIdentity& folderIdentity, const FolderRecord& record);
+std::optional<FolderRecord> decodeFolder(std::string_view bytes,
+                                         const FileIdentity& folderIdentity);
+
 // The content of a cache file for the file `identity` with `textSize` bytes of text that holds
 // `parts` (what encode() writes after the identity) under a sound header: lets a fuzzer reach
 // past the checksum and the identity.

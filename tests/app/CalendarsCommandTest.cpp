@@ -72,6 +72,17 @@ TEST_F(CalendarsCommand, UnreadableSourcesAreNamedAndTheRestIsPrinted) {
     EXPECT_THAT(result.err, HasSubstr((folder / "missing.ics").string() + ": cannot be read"));
 }
 
+TEST_F(CalendarsCommand, AFolderIsListedByItsNameWithoutReadingItsFiles) {
+    const fs::path calendar = folder / "calendar";
+    fs::create_directories(calendar);
+    fs::copy_file(fixturePath("calendars/broken.ics"), calendar / "broken.ics");
+    fs::copy_file(fixturePath("calendars/a.ics"), calendar / "a.ics");
+    const CommandRun result = run({"--source", calendar.string(), "--settings", settingsFile});
+    EXPECT_EQ(result.status, kSuccess);
+    EXPECT_EQ(result.out, "calendar\t" + fs::canonical(calendar).string() + "\tfolder\n");
+    EXPECT_THAT(result.err, IsEmpty());
+}
+
 TEST_F(CalendarsCommand, UsageErrorsGiveOneLineAndStatusTwo) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"--colour", "red"}, {"--source"}, {"--settings", settingsFile, "--settings"}}) {

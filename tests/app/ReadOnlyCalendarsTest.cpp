@@ -135,7 +135,8 @@ TEST_F(ReadOnlyCalendarsTest, TheCommandsAndThePipelineChangeNothing) {
     std::string out;
     std::vector<std::string> args{"calendars"};
     args.insert(args.end(), sources.begin(), sources.end());
-    EXPECT_EQ(command(args, out), cli::kSourceFailed) << "the broken files are reported";
+    // A folder's files are read for a list, not for its name: the broken ones show below.
+    EXPECT_EQ(command(args, out), cli::kSuccess);
     EXPECT_NE(out.find("Home\t"), std::string::npos) << out;
     for (const char* format : {"text", "html", "rtf", "styled-html"}) {
         SCOPED_TRACE(format);
