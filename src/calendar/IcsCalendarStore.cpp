@@ -234,12 +234,14 @@ std::vector<fs::path> IcsCalendarStore::filesOf(const Calendar& calendar, bool* 
     for (; !ec && it != end; it.increment(ec)) {
         if (isIcsFile(*it)) files.push_back(it->path());
     }
-    std::sort(files.begin(), files.end());
+    // The files share their folder, so their whole texts sort as their names do, and far
+    // quicker than paths compared part by part.
+    std::sort(files.begin(), files.end(),
+              [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
     // Forget the files that left the folder, with their problems.
     std::vector<std::string> names;
     names.reserve(files.size());
     for (const fs::path& file : files) names.push_back(file.string());
-    std::sort(names.begin(), names.end());
     const std::string prefix = (calendar.path / "").string();
     bool forgot = false;
     for (auto cached = m_files.begin(); cached != m_files.end();) {
