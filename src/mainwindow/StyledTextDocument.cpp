@@ -6,7 +6,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "app/gui/QtConversions.h"
+#include "qtbridge/QtConversions.h"
 
 namespace dorvane {
 

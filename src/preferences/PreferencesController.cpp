@@ -18,13 +18,13 @@
 #include <QSpinBox>
 #include <QWidget>
 
-#include "app/gui/QtConversions.h"
 #include "mainwindow/WindowPlacement.h"
 #include "platform/FontBook.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "platform/StyleSettings.h"
+#include "qtbridge/QtConversions.h"
 #include "ui_Preferences.h"
 
 namespace dorvane {

@@ -24,7 +24,6 @@
 #include "app/gui/DorvaneAppDelegate.h"
 #include "app/gui/DorvaneSession.h"
 #include "app/gui/GentleReviewerController.h"
-#include "app/gui/QtConversions.h"
 #include "app/gui/QuitOnSignals.h"
 #include "app/gui/SettingsProblemReporter.h"
 #include "gui/support/WindowFixture.h"
@@ -38,6 +37,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/TimeAndLocale.h"
 #include "preferences/PreferencesController.h"
+#include "qtbridge/QtConversions.h"
 #include "support/TestSupport.h"
 
 using namespace dorvane;

@@ -19,7 +19,6 @@
 #include <algorithm>
 
 #include "app/gui/GentleReviewerController.h"
-#include "app/gui/QtConversions.h"
 #include "calendar/ZUBDateForms.h"
 #include "mainwindow/DateField.h"
 #include "mainwindow/MainWindow.h"
@@ -31,6 +30,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/TimeAndLocale.h"
 #include "preferences/PreferencesController.h"
+#include "qtbridge/QtConversions.h"
 
 #ifndef DORVANE_DESKTOP_APPS_URL
 #define DORVANE_DESKTOP_APPS_URL ""

@@ -1,4 +1,4 @@
-#include "app/gui/QtConversions.h"
+#include "qtbridge/QtConversions.h"
 
 namespace dorvane::qt {
 
