@@ -1,7 +1,6 @@
 #include "platform/SettingsStore.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"
 #include "platform/IsoDateTime.h"
@@ -199,19 +199,6 @@ private:
     int m_fd = -1;
 };
 
-bool writeAll(int fd, const std::string& data) {
-    std::size_t written = 0;
-    while (written < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 struct SettingsStore::Impl {
@@ -305,51 +292,15 @@ struct SettingsStore::Impl {
         return json::object();
     }
 
-    // Removes the temporary files of writers that died before renaming them into place. Called
-    // with the lock held, so no writer of this file is at work; a file of a process still
-    // running is left to it all the same.
-    void removeStaleTemporaries() const {
-        const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-        const std::string prefix = file.filename().string() + ".tmp-";
-        std::error_code ec;
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            if (!name.starts_with(prefix)) continue;
-            const auto pid = parseDecimal(std::string_view(name).substr(prefix.size()));
-            if (!pid || *pid <= 0 || *pid > std::numeric_limits<pid_t>::max()) continue;
-            if (::kill(static_cast<pid_t>(*pid), 0) == 0 || errno != ESRCH) continue;
-            std::error_code typeError;
-            if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
-            ::unlink(it->path().c_str());
-        }
-    }
-
-    // Writes `content` to the file through a temporary file in the same folder, so the file
-    // is always either the old or the new content.
+    // Writes `content` to the file atomically: the file is always either the old or the new
+    // content.
     bool writeFile(const json& content) const {
         // Texts that are not UTF-8 (a calendar path may hold any bytes) cannot be written as
         // JSON: they are written with U+FFFD in place of the bad bytes rather than failing.
         const std::string data = content.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-        const fs::path temporary = fs::path(file).concat(".tmp-" + std::to_string(::getpid()));
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            report("cannot write the settings file " + temporary.string() + ": " + errnoText());
+        if (const std::string error = writeFileAtomically(file, data, 0600); !error.empty()) {
+            report("cannot write the settings file " + file.string() + ": " + error);
             return false;
-        }
-        const bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
-        const std::string error = ok ? std::string() : errnoText();
-        ::close(fd);
-        if (!ok || ::rename(temporary.c_str(), file.c_str()) != 0) {
-            report("cannot write the settings file " + file.string() + ": " +
-                   (ok ? errnoText() : error));
-            ::unlink(temporary.c_str());
-            return false;
-        }
-        const int dirFd = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(),
-                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd >= 0) {
-            ::fsync(dirFd);
-            ::close(dirFd);
         }
         return true;
     }
@@ -387,7 +338,7 @@ SettingsStore::SettingsStore(fs::path file, Mode mode, ProblemHandler onProblem)
             fs::create_directories(m_impl->file.parent_path(), ec);
         }
         FileLock lock(m_impl->lockPath());
-        m_impl->removeStaleTemporaries();
+        removeStaleTemporaries(m_impl->file);
         m_impl->loadAtStart();
     } else {
         m_impl->loadAtStart();

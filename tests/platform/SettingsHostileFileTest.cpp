@@ -209,16 +209,22 @@ TEST_F(SettingsHostileFileTest, TemporaryFilesOfDeadWritersAreRemovedAtStart) {
     const auto temporary = [this](const std::string& suffix) {
         return fs::path(file).concat(".tmp-" + suffix);
     };
-    const fs::path stale = temporary(std::to_string(dead));
-    const fs::path live = temporary(std::to_string(::getpid()));
+    // A temporary file is named by its writer's process and the writer's number in it; earlier
+    // versions named it by the process alone.
+    const fs::path stale = temporary(std::to_string(dead) + "-3");
+    const fs::path staleOfEarlierVersion = temporary(std::to_string(dead));
+    const fs::path live = temporary(std::to_string(::getpid()) + "-0");
     const fs::path notOurs = temporary("backup");
-    const fs::path otherFile = folder / ("other.json.tmp-" + std::to_string(dead));
-    for (const fs::path& path : {stale, live, notOurs, otherFile}) test::writeFile(path, "{");
+    const fs::path otherFile = folder / ("other.json.tmp-" + std::to_string(dead) + "-0");
+    for (const fs::path& path : {stale, staleOfEarlierVersion, live, notOurs, otherFile}) {
+        test::writeFile(path, "{");
+    }
 
     open(SettingsStore::Mode::ReadOnly);
     EXPECT_TRUE(fs::exists(stale)) << "the command line writes nothing";
     open(SettingsStore::Mode::ReadWrite);
     EXPECT_FALSE(fs::exists(stale));
+    EXPECT_FALSE(fs::exists(staleOfEarlierVersion));
     EXPECT_TRUE(fs::exists(live)) << "a running process may still rename it";
     EXPECT_TRUE(fs::exists(notOurs));
     EXPECT_TRUE(fs::exists(otherFile));

@@ -7,6 +7,7 @@
 #include "platform/RegisteredDefaults.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 
 namespace dorvane {
@@ -168,11 +169,11 @@ TEST_F(SettingsStoreTest, TwoStoresOnOneFileKeepEachOthersWrites) {
 TEST_F(SettingsStoreTest, AFailedWriteIsReportedAndKeptForTheRun) {
     auto store = open();
     store->setInteger(1, keys::goCount);
-    // A folder where the temporary file must go makes the write fail, even for root.
-    const fs::path blocker = fs::path(file).concat(".tmp-" + std::to_string(::getpid()));
-    fs::create_directory(blocker);
-    store->setInteger(2, keys::goCount);
-    fs::remove(blocker);
+    {
+        // The disk refuses the write (even for root), as a full one would.
+        test::FileSizeLimit full(16);
+        store->setInteger(2, keys::goCount);
+    }
     EXPECT_EQ(store->integerForKey(keys::goCount), 2);
     ASSERT_EQ(problems.messages.size(), 1u);
     EXPECT_NE(problems.messages[0].find("cannot write"), std::string::npos);
