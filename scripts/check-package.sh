@@ -5,7 +5,8 @@
 # Run as root. Make the root once with:
 #   debootstrap --variant=minbase bookworm ROOT http://deb.debian.org/debian
 #   chroot ROOT apt-get install -y --no-install-recommends xvfb xauth imagemagick
-# Usage: scripts/check-package.sh ROOT build/dorvane_*.deb
+# Usage: scripts/check-package.sh ROOT build-package/dorvane_*.deb (the main package, which runs
+# without the modules' packages)
 set -euo pipefail
 root=$(cd "$1" && pwd)
 deb=$2
@@ -29,7 +30,7 @@ in_root dorvane calendars --source /tmp/check/calendars
 in_root dorvane list --source /tmp/check/calendars --from 2027-01-01 --months 1 \
   >"$root/tmp/check/list.txt"
 head -20 "$root/tmp/check/list.txt"
-for file in applications/io.github.dorvane.Dorvane.desktop man/man1/dorvane.1 \
+for file in applications/io.github.dorvane.Dorvane.desktop man/man1/dorvane.1.gz \
   icons/hicolor/scalable/apps/io.github.dorvane.Dorvane.svg; do
   test -f "$root/usr/share/$file" || { echo "not installed: /usr/share/$file"; exit 1; }
 done

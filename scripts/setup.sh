@@ -25,17 +25,14 @@ packages=(
   desktop-file-utils appstream strace
   # the .deb package (cpack reads library dependencies with dpkg-shlibdeps)
   dpkg-dev
-  # the format check of scripts/test.sh
-  clang-format
+  # the format check, and clang-tidy and its run-clang-tidy driver (scripts/tidy.sh)
+  clang-format clang-tidy
+  # clang with its libFuzzer and sanitizer runtimes: the sanitizer stage of scripts/test.sh and
+  # the fuzzers (scripts/fuzz.sh)
+  clang-14 libclang-rt-14-dev
+  # the packages' check (scripts/package.sh)
+  lintian
 )
-# `setup.sh fuzz`: also clang and its libFuzzer and sanitizer runtimes (scripts/fuzz.sh).
-if [[ "${1:-}" == fuzz ]]; then
-  packages+=(clang-14 libclang-rt-14-dev)
-fi
-# `setup.sh tidy`: also clang-tidy and its run-clang-tidy driver (scripts/tidy.sh).
-if [[ "${1:-}" == tidy ]]; then
-  packages+=(clang-tidy)
-fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -48,7 +48,10 @@ SharedModule open(const std::string& fileName) {
         }
         return module;
     }
-    module.error = fileName + " is not installed beside the program";
+    // Each module comes with the package of its name (packaging/Packaging.cmake).
+    const std::string package = fileName.substr(0, fileName.rfind(".so"));
+    module.error =
+        fileName + " is not installed beside the program (install the package " + package + ")";
     return module;
 }
 

@@ -17,7 +17,7 @@ trap 'rm -rf "$dest"' EXIT
 DESTDIR=$dest cmake --install "$build" --prefix /usr >/dev/null
 usr=$dest/usr
 for file in bin/dorvane libexec/dorvane/dorvane-window share/dorvane/fonts.conf \
-  share/man/man1/dorvane.1 share/bash-completion/completions/dorvane; do
+  share/man/man1/dorvane.1.gz share/bash-completion/completions/dorvane; do
   [[ -e $usr/$file ]] || { echo "not installed: $file"; exit 1; }
 done
 
@@ -67,6 +67,27 @@ DBUS_SESSION_BUS_ADDRESS=unix:path=$dest/no-bus strace -f -e trace=openat,execve
   -o "$dest/calendars.trace" "$usr/bin/dorvane" calendars --source home.ics >/dev/null 2>&1
 module_loaded dorvane-desktop-store.so "$dest/calendars.trace"
 check_trace "$dest/calendars.trace" "dorvane calendars"
+
+# Without the modules' packages (each module is one): the list is made all the same, and what
+# needs a module says which package brings it.
+without_modules=$dest/without-modules
+mkdir "$without_modules" && cp -a "$usr" "$without_modules/usr"
+find "$without_modules" -name 'dorvane-*.so' -delete
+bare=$without_modules/usr/bin/dorvane
+"$bare" list --source home.ics --settings settings.json --from 2026-03-01 --to 2026-03-31 |
+  grep -q Graduation || { echo "dorvane list without the modules printed no Graduation"; exit 1; }
+if [[ -n $(find "$usr" -name dorvane-caldav.so) ]]; then
+  status=0
+  "$bare" accounts list --settings settings.json >/dev/null 2>"$dest/accounts.err" || status=$?
+  [[ $status != 0 ]] && grep -q "install the package dorvane-caldav" "$dest/accounts.err" ||
+    { echo "dorvane accounts without its module ($status) did not name its package:"; cat "$dest/accounts.err"; exit 1; }
+fi
+if [[ -n $(find "$usr" -name dorvane-desktop-store.so) ]]; then
+  DBUS_SESSION_BUS_ADDRESS=unix:path=$dest/no-bus "$bare" calendars --source home.ics \
+    >/dev/null 2>"$dest/calendars.err" || true
+  grep -q "install the package dorvane-desktop-store" "$dest/calendars.err" ||
+    { echo "dorvane calendars without the store's module did not name its package:"; cat "$dest/calendars.err"; exit 1; }
+fi
 
 # The window, offscreen: started through dorvane from libexec, still running after a while.
 status=0
