@@ -1,6 +1,6 @@
 // The window works off its thread and follows its calendars: a newer list replaces one still
 // being made, and calendar files and folders changed on disk show at once, ticks kept.
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -169,31 +169,41 @@ private slots:
         QVERIFY(w.ticked(0));
     }
 
-    // A burst of changes is told once when it ends, and every longest wait while it goes on.
+    // A burst of changes is told once when it ends, and a burst that goes on is told on its way
+    // at every longest wait. Each part sets the wait it is not about so that it never runs out
+    // in the test, and waits for the signal (with a deadline), not for a time.
     void theWatcherTellsABurstOnceAndALongOneOnItsWay() {
+        constexpr int kNever = 24 * 60 * 60 * 1000;
         test::TemporaryFolder calendars;
         const fs::path work = calendars / "work.ics";
         test::writeFile(work, workCalendar());
-        CalendarWatcher watcher(100, 300);
-        watcher.watch({{work}, {}});
         int told = 0;
-        connect(&watcher, &CalendarWatcher::changed, this, [&] { ++told; });
-
-        // A sync tool replaces the file by a rename: the file's watch and its folder's both see it.
-        test::writeFile(calendars / ".work.ics.partial", workCalendar("Work 2"));
-        fs::rename(calendars / ".work.ics.partial", work);
-        QTRY_COMPARE(told, 1);
-        QTest::qWait(400);
-        QCOMPARE(told, 1);
-
-        // Writes that never pause for the quiet time are told on their way.
-        QElapsedTimer writing;
-        writing.start();
-        for (int i = 0; writing.elapsed() < 1000; ++i) {
-            test::writeFile(work, workCalendar("Work " + std::to_string(i)));
-            QTest::qWait(20);
+        {
+            // A sync tool replaces the file by a rename: the file's watch and its folder's both
+            // see it. The kernel has queued both notes when the rename returns, so the watcher
+            // reads them together, and nothing is left to tell once it has told the burst.
+            CalendarWatcher watcher(50, kNever);
+            watcher.watch({{work}, {}});
+            connect(&watcher, &CalendarWatcher::changed, this, [&] { ++told; });
+            test::writeFile(calendars / ".work.ics.partial", workCalendar("Work 2"));
+            fs::rename(calendars / ".work.ics.partial", work);
+            QTRY_COMPARE(told, 1);
+            QCoreApplication::processEvents();
+            QCOMPARE(told, 1);
         }
-        QVERIFY2(told >= 3, qPrintable(QString::number(told)));
+        {
+            // Writes that never pause for the quiet time are told on their way, again and again.
+            told = 0;
+            CalendarWatcher watcher(kNever, 50);
+            watcher.watch({{work}, {}});
+            connect(&watcher, &CalendarWatcher::changed, this, [&] { ++told; });
+            const QDeadlineTimer deadline(10000);
+            for (int i = 0; told < 3 && !deadline.hasExpired(); ++i) {
+                test::writeFile(work, workCalendar("Work " + std::to_string(i)));
+                QCoreApplication::processEvents();
+            }
+            QCOMPARE(told, 3);
+        }
     }
 
     // A job that can tell how far it is shows it to the window; the next job starts as one that
