@@ -69,19 +69,27 @@ std::string commandPath(const CLI::App& root) {
     return path;
 }
 
-// The one-line message for a parse error, in the words of the rest of the program.
-std::string describe(const CLI::Error& error) {
-    std::string what = error.what();
+// The line that tells a usage error: the command given, what is wrong, where help is.
+std::string usageLine(const CLI::App& root, const std::string& message) {
+    const std::string path = commandPath(root);
+    return path + ": " + message + " (see " + path + " --help)\n";
+}
+
+// CLI11's failure message (the hook App::exit calls): a parse error in the words of the rest
+// of the program. CLI11's errors carry no fields, only their text, which starts with the
+// option's name where one is named.
+std::string failureMessage(const CLI::App* root, const CLI::Error& error) {
+    const std::string what = error.what();
+    std::string message = what;
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) {
-        return "option " + what.substr(0, what.find(':')) + " needs a value";
-    }
-    if (dynamic_cast<const CLI::ExcludesError*>(&error)) {
-        const auto at = what.find(" excludes ");
-        if (at != std::string::npos) {
-            return what.substr(0, at) + " and " + what.substr(at + 10) + " cannot be used together";
+        message = "option " + what.substr(0, what.find(':')) + " needs a value";
+    } else if (dynamic_cast<const CLI::ExcludesError*>(&error)) {
+        if (const auto at = what.find(" excludes "); at != std::string::npos) {
+            message =
+                what.substr(0, at) + " and " + what.substr(at + 10) + " cannot be used together";
         }
     }
-    return what;
+    return usageLine(*root, message);
 }
 
 // The first argument the grammar did not take, as a one-line message; empty when none.
@@ -104,9 +112,9 @@ std::optional<int> runCommand(const std::vector<std::string>& args, std::ostream
                               std::ostream& err, WindowOptions* window) {
     Invocation invocation;
     const auto root = makeGrammar(invocation);
+    root->failure_message(failureMessage);
     auto usageError = [&](const std::string& message) {
-        const std::string path = commandPath(*root);
-        err << path << ": " << message << " (see " << path << " --help)\n";
+        err << usageLine(*root, message);
         return kUsageError;
     };
     try {
@@ -119,7 +127,8 @@ std::optional<int> runCommand(const std::vector<std::string>& args, std::ostream
         out << version.what() << '\n';
         return kSuccess;
     } catch (const CLI::Error& error) {
-        return usageError(describe(error));
+        root->exit(error, out, err);
+        return kUsageError;
     } catch (const UsageError& error) {
         return usageError(error.what());
     }
