@@ -55,13 +55,11 @@ declare -A sees=(
 )
 declare -A without_qt=([platform]=1 [calendar]=1 [output]=1 [commands]=1 [command-program]=1)
 
-# The dependencies that cross upwards, each wanted by the behaviour:
-# - the event processor builds each entry's display line as it keeps the entry (the line's
-#   attributes, and the text made safe to show);
-# - the window's CalDAV menu removes an account through the command's own code.
+# The dependency that crosses upwards, wanted by the behaviour: the event processor builds each
+# entry's display line as it keeps the entry (the line's attributes, and the text made safe to
+# show).
 declare -A allowed=(["calendar/DRVEventProcessor.h output/DRVAttributedDetails.h"]=1
-                    ["calendar/DRVEventProcessor.cpp output/Utf8.h"]=1
-                    ["mainwindow/CalDavMenu.cpp app/cli/AccountCommands.h"]=1)
+                    ["calendar/DRVEventProcessor.cpp output/Utf8.h"]=1)
 
 # ICU's time, locale and collation services are used by these pieces only; anyone may use ICU's
 # header-only UTF-8/UTF-16 macros.
