@@ -24,7 +24,8 @@ char* mapMemory(std::size_t size) {
 FileIdentity identityOf(const struct stat& status) {
     return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
             static_cast<std::uint64_t>(status.st_size),
-            static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+            static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
+            static_cast<std::int64_t>(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec};
 }
 
 std::string systemError() { return "cannot be read: " + std::string(std::strerror(errno)); }
@@ -192,7 +193,12 @@ FileSlices::~FileSlices() {
 
 bool FileSlices::unchanged() const {
     struct stat status {};
-    return m_fd >= 0 && ::fstat(m_fd, &status) == 0 && identityOf(status) == m_identity;
+    if (m_fd < 0 || ::fstat(m_fd, &status) != 0) return false;
+    // The change time moves too when another file is renamed over this one, which leaves the
+    // content opened as it was: only the content's marks are compared.
+    FileIdentity now = identityOf(status);
+    now.changedNanoseconds = m_identity.changedNanoseconds;
+    return now == m_identity;
 }
 
 bool FileSlices::read(std::uint64_t offset, std::size_t length, std::string& out) const {

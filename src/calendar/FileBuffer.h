@@ -20,6 +20,9 @@ struct FileIdentity {
     std::uint64_t inode = 0;
     std::uint64_t size = 0;
     std::int64_t modifiedNanoseconds = 0;
+    // The last change of the file or its attributes: unlike the modification time, no program
+    // can set it back, so a file rewritten and given its old modification time still differs.
+    std::int64_t changedNanoseconds = 0;
     bool operator==(const FileIdentity&) const = default;
 };
 
@@ -84,7 +87,7 @@ public:
     // The file as it was when opened.
     const FileIdentity& identity() const { return m_identity; }
 
-    // Whether the file still has the identity it had when opened.
+    // Whether the file's content still has the size and modification time it had when opened.
     bool unchanged() const;
 
     // Puts the `length` bytes at `offset` into `out`; false when they cannot all be read.

@@ -151,6 +151,10 @@ struct IcsCalendarFile::Impl {
     mutable std::size_t droppedProblems = 0;
     // Set once the file kept open was seen changed: no more of it is read.
     mutable bool changedSinceOpened = false;
+    // Set once a part a cache file placed was found not to hold what it should: the cache file
+    // is dropped and the file read whole (`replacement`) answers from then on.
+    mutable bool spanBroken = false;
+    mutable std::shared_ptr<const IcsCalendarFile> replacement;
     mutable std::string scratch;  // the text of the event being read from the open file
     // The answer to the last range asked, kept while the zone stays the same: the window asks
     // the same range again at every tick of a calendar or weekday.
@@ -204,6 +208,23 @@ struct IcsCalendarFile::Impl {
         return std::string_view(buffer);
     }
 
+    // The text of the component `name` placed at `begin` to `end`, as textOf(); one placed by
+    // a cache file is first checked to hold that one component (else none, and spanBroken).
+    std::optional<std::string_view> componentOf(std::uint64_t begin, std::uint64_t end,
+                                                std::string_view name, std::string& buffer) const {
+        if (!slices && !rereadsFile) return textOf(begin, end, buffer);
+        std::optional<std::string_view> span = textOf(begin > 0 ? begin - 1 : 0, end, buffer);
+        if (!span) return std::nullopt;
+        std::optional<char> before;
+        if (begin > 0 && !span->empty()) {
+            before = span->front();
+            span->remove_prefix(1);
+        }
+        if (ics_index_cache::holdsOneComponent(*span, before, name)) return span;
+        spanBroken = true;
+        return std::nullopt;
+    }
+
     // The events of event text `number`, read now if not yet; null when its text cannot be
     // read any more.
     const std::vector<IcsEvent>* eventsOf(std::uint32_t number) const {
@@ -211,7 +232,7 @@ struct IcsCalendarFile::Impl {
         if (slot) return slot.get();
         const IcsScanRecord::Event& eventText = eventTexts[number];
         const std::optional<std::string_view> eventSource =
-            textOf(eventText.begin, eventText.end, scratch);
+            componentOf(eventText.begin, eventText.end, "VEVENT", scratch);
         if (!eventSource) return nullptr;
         const ics::ZonesByTzid& eventZones = calendars[eventText.calendar];
         std::optional<IcsEvent> plain;
@@ -392,7 +413,7 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromContent(std::unique_
             defined = givenZones[z];
         } else {
             const std::optional<std::string_view> zoneText =
-                impl->textOf(zone.begin, zone.end, buffer);
+                impl->componentOf(zone.begin, zone.end, "VTIMEZONE", buffer);
             partsRead = partsRead && zoneText;
             if (!zoneText) continue;
             defined = ics::sharedZone(*zoneText);
@@ -416,7 +437,7 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromContent(std::unique_
     for (std::uint32_t eventIndex : record.unplaced) {
         const IcsScanRecord::Event& eventText = record.events[eventIndex];
         const std::optional<std::string_view> eventSource =
-            impl->textOf(eventText.begin, eventText.end, buffer);
+            impl->componentOf(eventText.begin, eventText.end, "VEVENT", buffer);
         partsRead = partsRead && eventSource;
         if (!eventSource) continue;
         impl->events[eventIndex] = std::make_unique<std::vector<IcsEvent>>(ics::readEvents(
@@ -424,6 +445,8 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromContent(std::unique_
     }
     // A file kept open that changed since it was opened is read whole instead, as is a file of
     // a folder whose parts cannot be read again.
+    // A cache file that placed a part wrongly is dropped.
+    if (impl->spanBroken && impl->slices) ics_index_cache::forget(impl->slices->identity());
     if (impl->slices && (!partsRead || !impl->slices->unchanged())) return nullptr;
     if (impl->rereadsFile && !partsRead) return nullptr;
 
@@ -534,6 +557,7 @@ bool IcsCalendarFile::readable() const { return m_impl->readable; }
 
 bool IcsCalendarFile::folderRecord(ics_index_cache::FolderMember& member,
                                    std::vector<const ics::ReadZone*>& zones) const {
+    if (m_impl->replacement) return m_impl->replacement->folderRecord(member, zones);
     const std::optional<Impl::FolderKept>& kept = m_impl->folder;
     if (!kept || !m_impl->readable) return false;
     member.identity = kept->identity;
@@ -546,6 +570,7 @@ bool IcsCalendarFile::folderRecord(ics_index_cache::FolderMember& member,
 
 std::vector<SourceProblem> IcsCalendarFile::problems() const {
     std::lock_guard lock(m_impl->mutex);
+    if (m_impl->replacement) return m_impl->replacement->problems();
     std::vector<SourceProblem> result = m_impl->problems;
     if (m_impl->droppedProblems > 0) {
         result.push_back(
@@ -560,6 +585,8 @@ void IcsCalendarFile::expandOccurrences(TimePoint start, TimePoint end,
                                         std::vector<SourceProblem>& rangeProblems,
                                         const QueryProgress& progress) const {
     std::lock_guard lock(m_impl->mutex);
+    if (m_impl->replacement)
+        return m_impl->replacement->expandOccurrences(start, end, emit, rangeProblems, progress);
     ProgressMeter meter(progress);  // by the share of the events expanded
     auto& last = m_impl->lastRange;
     const unsigned environment = environmentGeneration();
@@ -594,6 +621,15 @@ void IcsCalendarFile::expandOccurrences(TimePoint start, TimePoint end,
                          " occurrences up to the end of the range; those after " +
                          ics::wallText(expansion.lastFollowed) + " are left out"});
             }
+        }
+        if (m_impl->spanBroken) {
+            // A cache file placed an event wrongly: the file read whole lists in its stead.
+            if (m_impl->slices) ics_index_cache::forget(m_impl->slices->identity());
+            last.reset();
+            m_impl->replacement = read(m_impl->path, m_impl->loading);
+            m_impl->replacement->expandOccurrences(start, end, emit, rangeProblems, {});
+            meter.finish();
+            return;
         }
         if (unread > 0) {
             last->problems.push_back({m_impl->path, 0,

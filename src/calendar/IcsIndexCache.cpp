@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -19,7 +20,7 @@ namespace {
 
 constexpr char kMagic[8] = {'D', 'R', 'V', 'S', 'C', 'A', 'N', '\n'};
 // Raise on any change of what a body holds or of what the scan finds.
-constexpr std::uint32_t kVersion = 5;
+constexpr std::uint32_t kVersion = 6;
 constexpr std::size_t kHeaderSize = sizeof kMagic + 4 + 8 + 8;
 constexpr std::size_t kMaxCacheFileSize = std::size_t{256} << 20;
 
@@ -132,6 +133,7 @@ void writeIdentity(Writer& w, const FileIdentity& identity, std::size_t textSize
     w.number(identity.inode);
     w.number(identity.size);
     w.number(identity.modifiedNanoseconds);
+    w.number(identity.changedNanoseconds);
     w.number(static_cast<std::uint64_t>(textSize));
 }
 
@@ -141,6 +143,7 @@ void readIdentity(Reader& r, FileIdentity& identity, std::uint64_t& textSize) {
     identity.inode = r.number<std::uint64_t>();
     identity.size = r.number<std::uint64_t>();
     identity.modifiedNanoseconds = r.number<std::int64_t>();
+    identity.changedNanoseconds = r.number<std::int64_t>();
     textSize = r.number<std::uint64_t>();
 }
 
@@ -179,26 +182,80 @@ std::string fileName(const FileIdentity& identity) {
     return name;
 }
 
+// What marks a folder the cache made (the usual tag of cache folders, so that backup tools can
+// skip it), and when it was last pruned.
+constexpr const char* kTagName = "CACHEDIR.TAG";
+constexpr const char* kTagText =
+    "Signature: 8a477f597d28d172789f06886806bc55\n"
+    "# The index cache of Dorvane's calendar reader: it may be deleted at any time.\n";
+constexpr const char* kPrunedName = ".pruned";
+constexpr auto kPruneEvery = std::chrono::hours(24);
+
+bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+// Whether `name` is one the cache writes: "<hex>-<hex>.idx" or ".dir", or the temporary file of
+// one that a writer left.
+bool isCacheName(std::string_view name) {
+    if (const auto temporary = name.find(".tmp-"); temporary != std::string_view::npos)
+        name = name.substr(0, temporary);
+    if (!name.ends_with(".idx") && !name.ends_with(".dir")) return false;
+    name.remove_suffix(4);
+    const auto dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (i != dash && !isHex(name[i])) return false;
+    }
+    return true;
+}
+
+bool isPlainFolder(const std::filesystem::path& where) {
+    std::error_code error;
+    return std::filesystem::symlink_status(where, error).type() ==
+           std::filesystem::file_type::directory;
+}
+
+// Whether the cache made `where`: a folder (not a link to one) holding its tag. A folder without
+// the tag that holds nothing but cache files (as an earlier version left it) gets the tag.
+bool isOwnFolder(const std::filesystem::path& where) {
+    namespace fs = std::filesystem;
+    if (!isPlainFolder(where)) return false;
+    std::error_code error;
+    if (fs::symlink_status(where / kTagName, error).type() == fs::file_type::regular) return true;
+    for (fs::directory_iterator it(where, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!isCacheName(name) && name != kPrunedName) return false;
+    }
+    return !error && writeFileAtomically(where / kTagName, kTagText, 0644).empty();
+}
+
 // Removes cache files unused for kUnusedDays, then the oldest while all together are larger than
-// kMaxTotalBytes; also temporary files a crashed writer left.
+// kMaxTotalBytes; also temporary files a crashed writer left. Only files whose names the cache
+// writes are touched, never a link, and at most once every kPruneEvery, so that a run that
+// writes the cache does not pay for a large folder each time.
 void prune(const std::filesystem::path& where) {
     namespace fs = std::filesystem;
+    std::error_code error;
+    const auto now = fs::file_time_type::clock::now();
+    const fs::path stamp = where / kPrunedName;
+    const auto pruned = fs::last_write_time(stamp, error);
+    if (!error && now - pruned < kPruneEvery && pruned <= now) return;
+    if (!isOwnFolder(where) || !writeFileAtomically(stamp, "", 0644).empty()) return;
     struct Entry {
         fs::path path;
         fs::file_time_type written;
         std::uintmax_t size;
     };
     std::vector<Entry> entries;
-    std::error_code error;
-    const auto now = fs::file_time_type::clock::now();
     const auto unused = std::chrono::hours(24 * kUnusedDays);
     for (fs::directory_iterator it(where, error), end; !error && it != end; it.increment(error)) {
         std::error_code entryError;
-        if (!it->is_regular_file(entryError)) continue;
+        const std::string name = it->path().filename().string();
+        if (!isCacheName(name) || !it->is_regular_file(entryError) || it->is_symlink(entryError))
+            continue;
         const fs::file_time_type written = it->last_write_time(entryError);
         const std::uintmax_t size = it->file_size(entryError);
         if (entryError) continue;
-        const bool temporary = it->path().filename().string().find(".tmp-") != std::string::npos;
+        const bool temporary = name.find(".tmp-") != std::string::npos;
         if (now - written > (temporary ? std::chrono::hours(1) : unused)) {
             fs::remove(it->path(), entryError);
             continue;
@@ -377,12 +434,15 @@ std::optional<IcsScanRecord> readParts(Reader& r, std::size_t textSize) {
     std::string_view block = r.block(kEventBytes, count);
     record.events.reserve(count);
     bool sound = true;
+    std::uint64_t previousEnd = 0;  // events follow one another without overlapping
     for (std::size_t i = 0; i < count; ++i) {
         const char* at = block.data() + i * kEventBytes;
         const IcsScanRecord::Event& e = record.events.emplace_back(IcsScanRecord::Event{
             load<std::uint32_t>(at), load<std::uint32_t>(at + 4), load<std::int32_t>(at + 8),
             load<std::uint32_t>(at + 12), load<std::int32_t>(at + 16)});
-        sound = sound && within(e.begin, e.end) && e.calendar < calendars && e.overrides >= -1;
+        sound = sound && within(e.begin, e.end) && e.begin >= previousEnd && e.begin < e.end &&
+                e.calendar < calendars && e.overrides >= -1;
+        previousEnd = e.end;
     }
     const std::size_t events = count;
     record.unplaced.resize(r.count(4));
@@ -442,8 +502,10 @@ void write(const FileIdentity& identity, std::size_t textSize, const IcsScanReco
     if (identity.size < kMinCachedSize) return;
     const std::filesystem::path where = folder();
     std::error_code error;
-    std::filesystem::create_directories(where, error);
-    if (error) return;
+    // A folder made now is the cache's own; a link in its place is never written through.
+    if (std::filesystem::create_directories(where, error) && !error)
+        writeFileAtomically(where / kTagName, kTagText, 0644);
+    if (error || !isPlainFolder(where)) return;
     const std::string content = encode(identity, textSize, record);
     if (content.size() > kMaxCacheFileSize) return;
     if (!writeFileAtomically(fileFor(identity), content).empty()) return;
@@ -525,12 +587,41 @@ std::optional<FolderRecord> readFolder(const FileIdentity& folderIdentity) {
 void writeFolder(const FileIdentity& folderIdentity, const FolderRecord& record) {
     const std::filesystem::path where = folder();
     std::error_code error;
-    std::filesystem::create_directories(where, error);
-    if (error) return;
+    // A folder made now is the cache's own; a link in its place is never written through.
+    if (std::filesystem::create_directories(where, error) && !error)
+        writeFileAtomically(where / kTagName, kTagText, 0644);
+    if (error || !isPlainFolder(where)) return;
     const std::string content = encodeFolder(folderIdentity, record);
     if (content.size() > kMaxCacheFileSize) return;
     if (!writeFileAtomically(fileForFolder(folderIdentity), content).empty()) return;
     prune(where);
+}
+
+void forget(const FileIdentity& identity) {
+    std::error_code error;
+    if (isPlainFolder(folder())) std::filesystem::remove(fileFor(identity), error);
+}
+
+bool holdsOneComponent(std::string_view span, std::optional<char> before, std::string_view name) {
+    if (before && *before != '\n') return false;
+    auto startsLine = [&](std::size_t at, std::string_view word) {
+        if (span.size() - at < word.size() + name.size()) return false;
+        for (std::size_t i = 0; i < word.size() + name.size(); ++i) {
+            const char wanted = i < word.size() ? word[i] : name[i - word.size()];
+            if (std::toupper(static_cast<unsigned char>(span[at + i])) != wanted) return false;
+        }
+        const std::size_t after = at + word.size() + name.size();
+        return after == span.size() || span[after] == '\r' || span[after] == '\n';
+    };
+    if (!startsLine(0, "BEGIN:")) return false;
+    // The first END line of the component ends the span.
+    for (std::size_t line = span.find('\n'); line != std::string_view::npos;
+         line = span.find('\n', line + 1)) {
+        if (!startsLine(line + 1, "END:")) continue;
+        std::string_view rest = span.substr(line + 1 + 4 + name.size());
+        return rest.empty() || rest == "\n" || rest == "\r\n";
+    }
+    return false;
 }
 
 }  // namespace dorvane::ics_index_cache

@@ -74,9 +74,20 @@ std::filesystem::path fileFor(const FileIdentity& identity);
 // The record kept for the file `identity` with `textSize` bytes of text, when a sound one is.
 std::optional<IcsScanRecord> read(const FileIdentity& identity, std::size_t textSize);
 
-// Keeps `record` for the file `identity`, written atomically, then removes cache files unused for
-// long or beyond the size limit. Failing to write is harmless: the next run scans again.
+// Keeps `record` for the file `identity`, written atomically, then (at most once a day) removes
+// cache files unused for long or beyond the size limit: only files whose names the cache writes,
+// in a folder it made (never through a link). Failing to write is harmless: the next run scans
+// again.
 void write(const FileIdentity& identity, std::size_t textSize, const IcsScanRecord& record);
+
+// Removes the cache file of the file `identity`, once what it holds was found not to fit the file.
+void forget(const FileIdentity& identity);
+
+// Whether `span`, the text a cache file places a component `name` ("VEVENT", "VTIMEZONE") at,
+// holds that one component: it begins with its BEGIN line, and its first END line (at the start
+// of a line) ends the span. `before` is the byte before the span, none at the start of the text:
+// a span starts a line.
+bool holdsOneComponent(std::string_view span, std::optional<char> before, std::string_view name);
 
 // The content of a cache file for `record`, and its reading back: none unless the header, the
 // identity and the text size match and every part is sound.

@@ -319,11 +319,14 @@ TEST(IcsSources, FileIsReadAgainOnlyWhenChanged) {
     auto store = storeOf({file});
     EXPECT_EQ(store.calendarsForEntityType().at(0).title, "First");
 
-    // Same size and modification time: the parsed file is kept.
+    // Unchanged: the parsed file is kept.
+    EXPECT_EQ(store.calendarsForEntityType().at(0).title, "First");
+
+    // Rewritten with its size and modification time put back: its change time tells.
     const auto modified = fs::last_write_time(file);
     test::writeFile(file, calendarNamed("Other"));
     fs::last_write_time(file, modified);
-    EXPECT_EQ(store.calendarsForEntityType().at(0).title, "First");
+    EXPECT_EQ(store.calendarsForEntityType().at(0).title, "Other");
 
     fs::last_write_time(file, modified + std::chrono::seconds(5));
     EXPECT_EQ(store.calendarsForEntityType().at(0).title, "Other");

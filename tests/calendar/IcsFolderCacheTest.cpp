@@ -94,8 +94,10 @@ std::vector<std::string> coldListing(const fs::path& folder) {
 std::vector<fs::path> cacheFiles() {
     std::vector<fs::path> files;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(ics_index_cache::folder(), error))
-        files.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(ics_index_cache::folder(), error)) {
+        const auto kind = entry.path().extension();
+        if (kind == ".idx" || kind == ".dir") files.push_back(entry.path());
+    }
     return files;
 }
 

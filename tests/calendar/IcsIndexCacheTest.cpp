@@ -82,8 +82,9 @@ std::vector<std::string> coldListing(const fs::path& file) {
 std::vector<fs::path> cacheFiles() {
     std::vector<fs::path> files;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(ics_index_cache::folder(), error))
-        files.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(ics_index_cache::folder(), error)) {
+        if (entry.path().extension() == ".idx") files.push_back(entry.path());
+    }
     return files;
 }
 
@@ -152,6 +153,12 @@ TEST_F(IcsIndexCacheTest, AFileThatChangedIsScannedAgain) {
          [](const fs::path& f) {
              const auto before = fs::last_write_time(f);
              test::writeFile(f, bigCalendar(1, 5));
+             fs::last_write_time(f, before);
+         }},
+        {"same size and modification time, rewritten in place",
+         [](const fs::path& f) {
+             const auto before = fs::last_write_time(f);
+             test::writeFile(f, bigCalendar(2));
              fs::last_write_time(f, before);
          }},
         {"same size and time to the second, later nanoseconds",
@@ -237,8 +244,8 @@ TEST_F(IcsIndexCacheTest, CacheFilesUnusedForLongAreRemovedWhenAnotherIsWritten)
 // trust the caches an older one wrote: such a change must raise kVersion in IcsIndexCache.cpp,
 // and then the new version and digest go here.
 TEST_F(IcsIndexCacheTest, TheEncodingOfAFixedCalendarChangesOnlyWithTheVersion) {
-    constexpr std::uint32_t kKnownVersion = 5;
-    constexpr std::uint64_t kKnownDigest = 12791229143594574658u;
+    constexpr std::uint32_t kKnownVersion = 6;
+    constexpr std::uint64_t kKnownDigest = 3528354612528990630u;
     // The fixture calendar, with a calendar wrapped in it and its end cut off.
     std::string text = bigCalendar();
     text.insert(text.find("BEGIN:VEVENT"),
@@ -263,7 +270,7 @@ TEST_F(IcsIndexCacheTest, TheEncodingOfAFixedCalendarChangesOnlyWithTheVersion) 
     ASSERT_TRUE(record);
     // The same record under a fixed identity, so that the digest depends on nothing else.
     const std::string encoded =
-        ics_index_cache::encode(FileIdentity{1, 2, 3, 4}, text.size(), *record);
+        ics_index_cache::encode(FileIdentity{1, 2, 3, 4, 5}, text.size(), *record);
     std::uint32_t version = 0;
     for (int i = 3; i >= 0; --i)
         version =
@@ -278,6 +285,105 @@ TEST_F(IcsIndexCacheTest, TheEncodingOfAFixedCalendarChangesOnlyWithTheVersion) 
         ADD_FAILURE() << "the index cache's version is now " << version
                       << ": put it and the digest " << digest << " here";
     }
+}
+
+// A cache file with a sound checksum whose parts do not fit the file: each part is checked where
+// it is read, the cache file is dropped and the file read whole lists what it lists without a
+// cache (and a sound cache file takes the place of the wrong one).
+TEST_F(IcsIndexCacheTest, PartsPlacedWronglyAreFoundWhereReadAndTheFileIsReadWhole) {
+    test::writeFile(file, bigCalendar());
+    const std::vector<std::string> cold = listing(file);
+    std::string error;
+    const FileIdentity identity = FileSlices::open(file, error)->identity();
+    const std::size_t textSize = fs::file_size(file);
+    const std::string sound = test::readFile(ics_index_cache::fileFor(identity));
+    struct Case {
+        const char* name;
+        std::function<void(IcsScanRecord&)> damage;
+    };
+    // Event 5 lies in the range listed; the unplaced event and the zone are read at once.
+    const Case cases[] = {
+        {"every event spans the whole file",
+         [&](IcsScanRecord& r) {
+             for (auto& e : r.events) e = {0, static_cast<std::uint32_t>(textSize), e.line, 0, -1};
+         }},
+        {"an event shifted by a byte",
+         [](IcsScanRecord& r) { ++r.events[5].begin, ++r.events[5].end; }},
+        {"an event starting in the middle of a line",
+         [](IcsScanRecord& r) { r.events[5].begin += 8; }},
+        {"an event cut short", [](IcsScanRecord& r) { r.events[5].end -= 12; }},
+        {"an event holding the next one too",
+         [](IcsScanRecord& r) {
+             r.events[5].end = r.events[6].end;
+             r.events.erase(r.events.begin() + 6);
+         }},
+        {"the unplaced event moved onto another",
+         [](IcsScanRecord& r) { r.events[r.unplaced.front()] = r.events[r.unplaced.front() - 1]; }},
+        {"the zone placed on an event",
+         [](IcsScanRecord& r) {
+             r.zones.front().begin = r.events[3].begin, r.zones.front().end = r.events[3].end;
+         }},
+    };
+    for (const Case& c : cases) {
+        IcsScanRecord damaged = *ics_index_cache::decode(sound, identity, textSize);
+        c.damage(damaged);
+        test::writeFile(ics_index_cache::fileFor(identity),
+                        ics_index_cache::encode(identity, textSize, damaged));
+        EXPECT_EQ(listing(file), cold) << c.name;
+        EXPECT_EQ(test::readFile(ics_index_cache::fileFor(identity)), sound) << c.name;
+    }
+}
+
+// Pruning removes only files whose names the cache writes, from a folder it made, never through
+// a link, and not again within a day of the last time.
+TEST_F(IcsIndexCacheTest, PruningTouchesOnlyTheCachesOwnFilesInItsOwnFolder) {
+    const auto longAgo = fs::file_time_type::clock::now() -
+                         std::chrono::hours(24 * (ics_index_cache::kUnusedDays + 1));
+    auto oldFile = [&](const fs::path& path) {
+        test::writeFile(path, "x");
+        fs::last_write_time(path, longAgo);
+        return path;
+    };
+    const fs::path cacheFolder = ics_index_cache::folder();
+    int version = 1;
+    auto writeTheCache = [&] {
+        test::writeFile(file, bigCalendar(version++));
+        listing(file);
+    };
+
+    // The cache folder is a link to a folder of documents: nothing there is removed or written.
+    TemporaryFolder documents;
+    const fs::path letter = oldFile(documents / "letter.txt");
+    const fs::path lookalike = oldFile(documents / "1-2.idx");
+    fs::create_directories(cacheFolder.parent_path());
+    fs::create_directory_symlink(documents.path(), cacheFolder);
+    writeTheCache();
+    EXPECT_TRUE(fs::exists(letter));
+    EXPECT_TRUE(fs::exists(lookalike));
+    EXPECT_EQ(std::distance(fs::directory_iterator(documents.path()), {}), 2);
+    fs::remove(cacheFolder);
+
+    // A folder the cache did not make, holding a file of someone else: left alone.
+    fs::create_directories(cacheFolder);
+    const fs::path notes = oldFile(cacheFolder / "notes.txt");
+    const fs::path stale = oldFile(cacheFolder / "1-2.idx");
+    writeTheCache();
+    EXPECT_TRUE(fs::exists(notes));
+    EXPECT_TRUE(fs::exists(stale));
+    fs::remove_all(cacheFolder);
+
+    // Its own folder: stale cache files go, a file of someone else stays...
+    writeTheCache();
+    oldFile(cacheFolder / "1-2.idx");
+    oldFile(cacheFolder / "notes.txt");
+    fs::last_write_time(cacheFolder / ".pruned", longAgo);
+    writeTheCache();
+    EXPECT_FALSE(fs::exists(cacheFolder / "1-2.idx"));
+    EXPECT_TRUE(fs::exists(cacheFolder / "notes.txt"));
+    // ...and within a day of that, the folder is not gone through again.
+    oldFile(cacheFolder / "1-3.idx");
+    writeTheCache();
+    EXPECT_TRUE(fs::exists(cacheFolder / "1-3.idx"));
 }
 
 }  // namespace
