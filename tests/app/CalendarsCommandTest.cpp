@@ -46,6 +46,18 @@ TEST_F(CalendarsCommand, PrintsTitleIdentifierAndKindForEachCalendar) {
     EXPECT_FALSE(fs::exists(settingsFile));  // read-only: nothing written
 }
 
+// A calendar's name written to retitle or clear the terminal, with a tab and a line break.
+TEST_F(CalendarsCommand, TitlesReachTheTerminalWithoutControlCharacters) {
+    const fs::path file = folder / "hostile.ics";
+    test::writeFile(file, test::calendarText({}, "Team\\n\x1b]0;owned\x07\x1b[2J\tB\\nC"));
+    const CommandRun result = run({"--source", file.string(), "--settings", settingsFile});
+    EXPECT_EQ(result.status, kSuccess) << result.err;
+    EXPECT_EQ(result.out.find('\x1b'), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find('\x07'), std::string::npos) << result.out;
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\t'), 2) << result.out;
+}
+
 TEST_F(CalendarsCommand, UsesTheSourcesOfTheSettingsFile) {
     {
         SettingsStore settings(settingsFile);

@@ -1,9 +1,11 @@
 #include "app/cli/CalendarsCommand.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "app/cli/CommonOptions.h"
 #include "calendar/CombinedCalendarStore.h"
+#include "output/Utf8.h"
 #include "platform/SettingsStore.h"
 
 namespace dorvane::cli {
@@ -15,9 +17,17 @@ int listCalendars(const CommonOptions& options, std::ostream& out, std::ostream&
     store->readAllSources();
     for (const std::string& notice : store->notices()) err << "dorvane: " << notice << '\n';
     reportFailedSyncs(options, err);
+    // Titles come from files and servers: no control character reaches the terminal, and each
+    // calendar stays one line of three fields.
+    auto field = [](const std::string& text) {
+        std::string shown = displayText(text);
+        std::replace_if(
+            shown.begin(), shown.end(), [](char c) { return c == '\t' || c == '\n'; }, ' ');
+        return shown;
+    };
     for (const StoreCalendar& calendar : store->calendarsForEntityType())
-        out << calendar.title << '\t' << calendar.calendarIdentifier << '\t' << calendar.kind
-            << '\n';
+        out << field(calendar.title) << '\t' << field(calendar.calendarIdentifier) << '\t'
+            << calendar.kind << '\n';
     const auto problems = store->problems();
     for (const SourceProblem& problem : problems) err << "dorvane: " << problem.describe() << '\n';
     return problems.empty() ? kSuccess : kSourceFailed;
