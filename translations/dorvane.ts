@@ -493,10 +493,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>No calendar found. Add a calendar file (.ics) or a folder of them with File ▸ Add Calendar File… or File ▸ Add Calendar Folder….</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Searched:</source>
         <translation type="unfinished"></translation>
     </message>
@@ -522,6 +518,10 @@
     </message>
     <message>
         <source>Go: the list goes to the clipboard once it is made. Esc cancels.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No calendar found. Add a calendar file (.ics) or a folder of them with File ▸ Add Calendar File… or File ▸ Add Calendar Folder…, or a CalDAV account with File ▸ Add CalDAV Account…</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -493,10 +493,6 @@
         <translation>&amp;Alle auswählen</translation>
     </message>
     <message>
-        <source>No calendar found. Add a calendar file (.ics) or a folder of them with File ▸ Add Calendar File… or File ▸ Add Calendar Folder….</source>
-        <translation>Kein Kalender gefunden. Fügen Sie eine Kalenderdatei (.ics) oder einen Ordner mit Kalenderdateien hinzu: Datei ▸ Kalenderdatei hinzufügen… oder Datei ▸ Kalenderordner hinzufügen….</translation>
-    </message>
-    <message>
         <source>Searched:</source>
         <translation>Durchsucht:</translation>
     </message>
@@ -523,6 +519,10 @@
     <message>
         <source>Go: the list goes to the clipboard once it is made. Esc cancels.</source>
         <translation>Los: Die Liste kommt in die Zwischenablage, sobald sie fertig ist. Esc bricht ab.</translation>
+    </message>
+    <message>
+        <source>No calendar found. Add a calendar file (.ics) or a folder of them with File ▸ Add Calendar File… or File ▸ Add Calendar Folder…, or a CalDAV account with File ▸ Add CalDAV Account…</source>
+        <translation>Kein Kalender gefunden. Fügen Sie eine Kalenderdatei (.ics) oder einen Ordner davon mit Datei ▸ Kalenderdatei hinzufügen… oder Datei ▸ Kalenderordner hinzufügen… hinzu, oder ein CalDAV-Konto mit Datei ▸ CalDAV-Konto hinzufügen…</translation>
     </message>
 </context>
 <context>

@@ -591,6 +591,28 @@ private slots:
         QCOMPARE(w.find<QLabel>("intervalLabel")->text(), line);
     }
 
+    // The interval line keeps its blue on a light window and takes a light blue on a dark one.
+    void intervalLineIsReadableOnLightAndDarkWindows_data() {
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QColor>("line");
+        QTest::newRow("light") << QColor(240, 240, 240) << QColor(0, 0, 255);
+        QTest::newRow("dark") << QColor(30, 30, 30) << QColor(120, 170, 255);
+    }
+    void intervalLineIsReadableOnLightAndDarkWindows() {
+        QFETCH(QColor, window);
+        QFETCH(QColor, line);
+        const QPalette before = QApplication::palette();
+        QPalette palette = before;
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::WindowText, window.lightness() < 128 ? Qt::white : Qt::black);
+        QApplication::setPalette(palette);
+        {
+            Window w;
+            QCOMPARE(w.find<QLabel>("intervalLabel")->palette().color(QPalette::WindowText), line);
+        }
+        QApplication::setPalette(before);
+    }
+
     // Preferences and the review window open centred on the main window, wherever it is.
     void secondaryWindowsOpenCentredOnTheMainWindow() {
         Window w({{keys::goCount, std::int64_t{4}}});

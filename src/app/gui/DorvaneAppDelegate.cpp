@@ -297,7 +297,9 @@ void DorvaneAppDelegate::updateDisplays() {
 
 void DorvaneAppDelegate::showIntervalLine() {
     QPalette palette = intervalDisplay->palette();
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    // Pure blue on a light window; on a dark one a light blue that stays readable.
+    const bool dark = palette.color(QPalette::Window).lightness() < 128;
+    palette.setColor(QPalette::WindowText, dark ? QColor(120, 170, 255) : QColor(0, 0, 255));
     intervalDisplay->setPalette(palette);
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPointSize(18);
