@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "caldav/StallingHttpServer.h"
+#include "calendar/caldav/DavXml.h"
 #include "calendar/caldav/HttpClient.h"
 #include "support/TestSupport.h"
 
@@ -141,6 +142,20 @@ TEST(BodyFile, TheBodyGoesToTheFileNotToMemory) {
     EXPECT_TRUE(response.body.empty());
     EXPECT_EQ(test::readFile(folder / "body"), std::string(100000, 'e'));
     EXPECT_EQ(client.totals().bodyBytes, 100000u);
+}
+
+// A display name saved in another encoding: one stray byte, read as U+FFFD, the rest as sent.
+TEST(MultiStatus, AByteThatIsNotUtf8IsReadAsAReplacementCharacter) {
+    const std::string body =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><d:multistatus xmlns:d=\"DAV:\"><d:response>"
+        "<d:href>/ada/cafe/</d:href><d:propstat><d:prop><d:displayname>Caf\xe9 \xc3\xa0 la "
+        "carte</d:displayname></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat>"
+        "</d:response></d:multistatus>";
+    std::string error;
+    const auto parsed = parseMultiStatus(body, error);
+    ASSERT_TRUE(parsed) << error;
+    ASSERT_EQ(parsed->responses.size(), 1u);
+    EXPECT_EQ(parsed->responses[0].text(davNs, "displayname"), "Caf\xEF\xBF\xBD \xc3\xa0 la carte");
 }
 
 }  // namespace

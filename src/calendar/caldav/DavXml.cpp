@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlreader.h>
+#include <unicode/utf8.h>
 
 #include <memory>
 
@@ -44,6 +45,26 @@ XmlElement elementOf(const xmlNode* node) {
         if (child->type == XML_ELEMENT_NODE) element.children.push_back(elementOf(child));
     }
     return element;
+}
+
+// `body` with each ill-formed UTF-8 part as U+FFFD: one stray byte (a display name saved in
+// another encoding) would otherwise make libxml2 refuse the whole answer.
+std::string withWellFormedUtf8(std::string_view body) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(body.data());
+    const auto length = static_cast<std::int32_t>(body.size());
+    std::string result;
+    result.reserve(body.size());
+    for (std::int32_t i = 0; i < length;) {
+        const std::int32_t start = i;
+        UChar32 codePoint = 0;
+        U8_NEXT(bytes, i, length, codePoint);
+        if (codePoint < 0) {
+            result += "\xEF\xBF\xBD";
+        } else {
+            result.append(body.data() + start, static_cast<std::size_t>(i - start));
+        }
+    }
+    return result;
 }
 
 struct DocDeleter {
@@ -139,6 +160,13 @@ std::optional<MultiStatus> parseMultiStatus(std::string_view body, std::string& 
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     std::unique_ptr<xmlDoc, DocDeleter> doc(xmlReadMemory(
         body.data(), static_cast<int>(body.size()), "response.xml", nullptr, options));
+    if (!doc && body.size() < (std::size_t{1} << 30)) {
+        const std::string repaired = withWellFormedUtf8(body);
+        if (repaired != body) {
+            doc.reset(xmlReadMemory(repaired.data(), static_cast<int>(repaired.size()),
+                                    "response.xml", nullptr, options));
+        }
+    }
     if (!doc) {
         const xmlError* last = xmlGetLastError();
         error = "the server's answer is not XML";
