@@ -63,7 +63,8 @@ declare -A allowed=(["calendar/DRVEventProcessor.h output/DRVAttributedDetails.h
 
 # ICU's time, locale and collation services are used by these pieces only; anyone may use ICU's
 # header-only UTF-8/UTF-16 macros.
-declare -A icu_users=([platform/TimeAndLocale]=1 [calendar/ZUBDateForms]=1)
+declare -A icu_users=([platform/TimeAndLocale]=1 [calendar/ZUBDateForms]=1
+                      [platform/TextSearch]=1)
 declare -A icu_headers_only=([unicode/utf8.h]=1 [unicode/utf16.h]=1 [unicode/utf.h]=1
                              [unicode/umachine.h]=1)
 

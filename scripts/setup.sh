@@ -17,6 +17,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # CalDAV accounts: HTTP, WebDAV XML, the secret service; a real server and bcrypt logins in tests
   libcurl4-openssl-dev libxml2-dev libsecret-1-dev radicale python3-bcrypt apache2-utils
+  # checking the list's JSON against its schema and reading its Markdown back, in tests
+  python3-jsonschema cmark-gfm
   # fonts the registered defaults name, and a plain fallback
   fonts-urw-base35 fonts-ebgaramond fonts-dejavu-core
   # running and checking the window without a display

@@ -29,18 +29,18 @@ _dorvane() {
         --password-command)
             COMPREPLY=($(compgen -c -- "$cur")); return ;;
         --format)
-            COMPREPLY=($(compgen -W "text html rtf styled-html" -- "$cur")); return ;;
+            COMPREPLY=($(compgen -W "text html rtf styled-html markdown json jsonl" -- "$cur")); return ;;
         --weekdays)
             COMPREPLY=($(compgen -W "sun mon tue wed thu fri sat mon,tue,wed,thu,fri" -- "$cur"))
             return ;;
-        --calendar | --from | --to | --months | --location | --url | --user)
+        --calendar | --from | --to | --months | --location | --search | --url | --user)
             return ;;
     esac
 
     local options=$common
     case $command in
         list)
-            options+=" --calendar --from --to --months --weekdays --location --format" ;;
+            options+=" --calendar --from --to --months --weekdays --location --search --format" ;;
         accounts)
             if [[ $subcommand == add ]]; then
                 options+=" --url --user --password-command --netrc --secret-service --ca-file"

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +19,14 @@ struct StoreCalendar {
     friend bool operator==(const StoreCalendar&, const StoreCalendar&) = default;
 };
 
+// What an event says beyond its title, place and times; every occurrence of one event (of one
+// override) shares one.
+struct EventDetails {
+    std::string uid;                         // empty when the event has none
+    std::optional<std::string> description;  // none when the event has no DESCRIPTION
+    friend bool operator==(const EventDetails&, const EventDetails&) = default;
+};
+
 // One occurrence of an event: a repeating event gives one per occurrence.
 struct StoreEvent {
     std::string title;                    // always present, may be empty
@@ -24,7 +34,19 @@ struct StoreEvent {
     TimePoint startDate;                  // all-day: local midnight of the first day
     TimePoint endDate;                    // all-day: local midnight after the last day
     bool isAllDay = false;
-    friend bool operator==(const StoreEvent&, const StoreEvent&) = default;
+    // The place of the event's calendar among the calendars of the predicate that found it.
+    std::uint32_t calendarIndex = 0;
+    // Its UID and description; none when the store does not know them.
+    std::shared_ptr<const EventDetails> details{};
+
+    // Equal in every field, the details compared by what they hold.
+    friend bool operator==(const StoreEvent& a, const StoreEvent& b) {
+        const bool sameDetails =
+            a.details == b.details || (a.details && b.details && *a.details == *b.details);
+        return sameDetails && a.title == b.title && a.location == b.location &&
+               a.startDate == b.startDate && a.endDate == b.endDate && a.isAllDay == b.isAllDay &&
+               a.calendarIndex == b.calendarIndex;
+    }
 };
 
 // A problem met while reading a source: the file, the line where known, and what is wrong.

@@ -23,6 +23,7 @@ std::vector<StoreEvent> DRVCalendarStoreAccess::fetchNeededEvents(const QueryPro
     }
     const TimePoint start = m_settings.dateForKey(keys::StartDate).value_or(TimePoint{});
     const TimePoint end = m_settings.dateForKey(keys::EndDate).value_or(TimePoint{});
+    m_fetchedCalendars = calendars;
     EventPredicate predicate = m_es.predicateForEvents(start, end, std::move(calendars));
     predicate.progress = progress;
     return m_es.eventsMatchingPredicate(predicate);

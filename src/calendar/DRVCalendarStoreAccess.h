@@ -27,9 +27,14 @@ public:
     // The settings are read at every call. `progress`, when set, hears how far the store came.
     std::vector<StoreEvent> fetchNeededEvents(const QueryProgress& progress = {});
 
+    // The calendars the last fetchNeededEvents() asked for, in its order: an event's
+    // calendarIndex is its calendar's place here.
+    const std::vector<StoreCalendar>& fetchedCalendars() const { return m_fetchedCalendars; }
+
 private:
     CalendarStore& m_es;
     const SettingsStore& m_settings;
+    std::vector<StoreCalendar> m_fetchedCalendars;
 };
 
 }  // namespace dorvane

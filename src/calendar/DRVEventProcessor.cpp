@@ -79,7 +79,7 @@ std::optional<TimePoint> DRVEventProcessor::makeEntries() {
             break;
         }
         if (!event.isAllDay) {
-            makeDayEntry(event, event.startDate, false);
+            makeDayEntry(event, event.startDate, false, false);
             ++dayEntries;
             continue;
         }
@@ -95,10 +95,10 @@ std::optional<TimePoint> DRVEventProcessor::makeEntries() {
                 day == 0 ? event.startDate : addCalendarDays(event.startDate, day);
             const bool inRange = !m_range || (date >= m_range->first && date < m_range->second);
             if (inRange) {
-                makeDayEntry(event, date, true);
+                makeDayEntry(event, date, true, count > 1);
                 ++dayEntries;
             } else if (outside < kMaxDaysOutsideRange) {
-                makeDayEntry(event, date, true);
+                makeDayEntry(event, date, true, count > 1);
                 ++dayEntries;
                 ++outside;
             } else if (date >= m_range->second) {
@@ -114,8 +114,8 @@ std::optional<TimePoint> DRVEventProcessor::makeEntries() {
     return incompleteFrom;
 }
 
-void DRVEventProcessor::makeDayEntry(const StoreEvent& event, TimePoint occurrenceDate,
-                                     bool allDay) {
+void DRVEventProcessor::makeDayEntry(const StoreEvent& event, TimePoint occurrenceDate, bool allDay,
+                                     bool dayOfLongerEvent) {
     const std::int64_t weekday = m_dateForms.fetchWeekdayInteger(occurrenceDate);
     if (std::find(m_defaultWeekdays.begin(), m_defaultWeekdays.end(), weekday) ==
         m_defaultWeekdays.end()) {
@@ -127,6 +127,10 @@ void DRVEventProcessor::makeDayEntry(const StoreEvent& event, TimePoint occurren
     // Calendar texts may hold any bytes: every form of the list gets them as safe text.
     fields.title = displayText(event.title);
     fields.location = event.location ? displayText(*event.location) : std::string(noLocationText);
+    fields.hasLocation = event.location.has_value();
+    fields.dayOfLongerEvent = dayOfLongerEvent;
+    fields.calendarIndex = event.calendarIndex;
+    fields.details = event.details;
     if (!allDay) {
         fields.start = event.startDate;
         fields.end = event.endDate;

@@ -76,7 +76,8 @@ public:
 private:
     // Makes the entries and tallies of every raw event; returns where the list was cut, if it was.
     std::optional<TimePoint> makeEntries();
-    void makeDayEntry(const StoreEvent& event, TimePoint occurrenceDate, bool allDay);
+    void makeDayEntry(const StoreEvent& event, TimePoint occurrenceDate, bool allDay,
+                      bool dayOfLongerEvent);
 
     std::shared_ptr<DRVFinalEvent> m_finalEvent;
     std::shared_ptr<DRVLocation> m_loc;

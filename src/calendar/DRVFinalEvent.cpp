@@ -41,6 +41,10 @@ DRVFinalEvent& DRVFinalEvent::generateFinalEventWithDictionary(
     m_allDay = fields.allDay ? 1 : 0;
     m_evTitle = std::move(fields.title);
     m_evLocation = std::move(fields.location);
+    m_hasLocation = fields.hasLocation;
+    m_dayOfLongerEvent = fields.dayOfLongerEvent;
+    m_calendarIndex = fields.calendarIndex;
+    m_details = std::move(fields.details);
     if (m_allDay == 1) {
         m_evStart = m_evDate;
         m_evEnd = m_evDate;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar/CalendarStore.h"
 #include "platform/StyledText.h"
 #include "platform/TimePoint.h"
 
@@ -23,6 +24,14 @@ struct DRVFinalEventFields {
     std::string location;
     TimePoint start{};
     TimePoint end{};
+    // Whether the event has a location at all (`location` then holds noLocationText).
+    bool hasLocation = true;
+    // Whether this day is one of several days the event lists.
+    bool dayOfLongerEvent = false;
+    // The place of the event's calendar among the calendars fetched.
+    std::uint32_t calendarIndex = 0;
+    // The event's UID and description, shared by its entries; may be null.
+    std::shared_ptr<const EventDetails> details{};
 };
 
 // One entry of the event list: one event on one day, with its display line.
@@ -62,6 +71,14 @@ public:
     const std::string& trackingDate() const { return *m_trackingDate; }
     // 1 or 0.
     std::uint8_t allDay() const { return m_allDay; }
+    // Whether the event has a location (evLocation() is noLocationText when it has none).
+    bool hasLocation() const { return m_hasLocation; }
+    // Whether this entry is one day of an event that lists several.
+    bool dayOfLongerEvent() const { return m_dayOfLongerEvent; }
+    // The place of the event's calendar among the calendars whose events were fetched.
+    std::uint32_t calendarIndex() const { return m_calendarIndex; }
+    // The event's UID and description; null when the store did not tell them.
+    const std::shared_ptr<const EventDetails>& details() const { return m_details; }
     // The number of evDate's day within the locale's week, 1 to 7.
     std::int64_t weekday() const { return m_weekday; }
     // The display line; empty until assigned.
@@ -72,15 +89,20 @@ public:
 
 private:
     // A long list holds many records, so the small fields sit together and the tracking date,
-    // the same for every entry of a day, is shared.
+    // the same for every entry of a day, and the event's details, the same for all its entries,
+    // are shared.
     std::uint8_t m_allDay = 0;
     std::uint8_t m_weekday = 0;
+    bool m_hasLocation = false;
+    bool m_dayOfLongerEvent = false;
+    std::uint32_t m_calendarIndex = 0;
     TimePoint m_evDate;
     TimePoint m_evStart{};
     TimePoint m_evEnd{};
     std::string m_evTitle;
     std::string m_evLocation;
     std::shared_ptr<const std::string> m_trackingDate;
+    std::shared_ptr<const EventDetails> m_details;
     // The display line keeps its characters alone, and the attributes, the same for every line
     // of a run, are shared.
     std::string m_evDisplayText;

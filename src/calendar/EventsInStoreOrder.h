@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "calendar/CalendarStore.h"
@@ -12,7 +13,10 @@ namespace dorvane {
 // all three keep the order they were added in.
 class EventsInStoreOrder {
 public:
+    // Adds `event`, found in the calendar at `calendarIndex` of the predicate, and notes that
+    // place in the event.
     void add(StoreEvent&& event, std::size_t calendarIndex) {
+        event.calendarIndex = static_cast<std::uint32_t>(calendarIndex);
         m_found.push_back({std::move(event), calendarIndex});
     }
     // The occurrences in order; empties this object.

@@ -313,6 +313,12 @@ std::optional<IcsEvent> readEvent(icalcomponent* event, TimeReader& resolved) {
     if (icalproperty* p = icalcomponent_get_first_property(event, ICAL_STATUS_PROPERTY))
         series.cancelled = icalproperty_get_status(p) == ICAL_STATUS_CANCELLED;
     if (const char* uid = icalcomponent_get_uid(event)) series.uid = uid;
+    EventDetails details{series.uid, std::nullopt};
+    if (icalproperty* p = icalcomponent_get_first_property(event, ICAL_DESCRIPTION_PROPERTY)) {
+        const char* text = icalproperty_get_description(p);
+        details.description = text ? text : "";
+    }
+    series.details = std::make_shared<const EventDetails>(std::move(details));
     if (icalproperty* p = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY)) {
         const icaltimetype value = icalproperty_get_recurrenceid(p);
         if (!icaltime_is_null_time(value)) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,8 @@ struct IcsEvent {
     // The overrides of this series that change every later occurrence too, in any order.
     std::vector<IcsEvent> laterChanges;
     std::string uid;
+    // Its UID and DESCRIPTION, for every occurrence to share; never null once read.
+    std::shared_ptr<const EventDetails> details;
     icaltimetype recurrenceId{};  // of an override
     int line = 0;                 // of its BEGIN
 };

@@ -104,12 +104,13 @@ public:
             return takeTime(line);
         // Other properties must be written plainly: a parameter may be one libical rejects.
         if (!line.parameters.empty()) return false;
-        if (name == "SUMMARY" || name == "LOCATION") {
+        if (name == "SUMMARY" || name == "LOCATION" || name == "DESCRIPTION") {
             if (!once(name)) return false;
             std::optional<std::string> text = unescapedText(line.value);
             if (!text) return false;
             if (name == "SUMMARY") m_event.title = std::move(*text);
             if (name == "LOCATION") m_event.location = std::move(*text);
+            if (name == "DESCRIPTION") m_description = std::move(*text);
             return true;
         }
         if (name == "UID") {
@@ -142,6 +143,8 @@ public:
         m_event.start = *m_start;
         m_event.allDay = m_start->is_date;
         m_event.line = line;
+        m_event.details = std::make_shared<const EventDetails>(
+            EventDetails{m_event.uid, std::move(m_description)});
         if (m_end) {
             if (momentOf(*m_end) < momentOf(*m_start)) return std::nullopt;
             m_event.end = m_end;
@@ -209,6 +212,7 @@ private:
     IcsEvent m_event;
     std::optional<icaltimetype> m_start, m_end, m_recurrenceId;
     std::optional<icaldurationtype> m_duration;
+    std::optional<std::string> m_description;
     std::vector<std::string> m_seen;
 };
 

@@ -220,12 +220,14 @@ SeriesExpansion expandSeries(const IcsEvent& series, TimePoint start, TimePoint 
             const TimePoint moved = begin + change.shift;
             if (!overlaps(moved, moved + change.length, start, end)) return;
             emit(StoreEvent{change.override->title, change.override->location, moved,
-                            moved + change.length, change.override->allDay});
+                            moved + change.length, change.override->allDay, 0,
+                            change.override->details});
             return;
         }
         const TimePoint stop = finish ? std::max(*finish, begin) : endOf(wall, begin);
         if (!overlaps(begin, stop, start, end)) return;
-        emit(StoreEvent{series.title, series.location, begin, stop, series.allDay});
+        emit(StoreEvent{series.title, series.location, begin, stop, series.allDay, 0,
+                        series.details});
     };
 
     offer(series.start, firstBegin, std::nullopt);

@@ -36,7 +36,8 @@ const DRVAttributedDetails::DisplayChoices& DRVAttributedDetails::displayChoices
         DisplayChoices{now, choice(keys::allDayOutputFormat), choice(keys::locationOutputFormat)});
 }
 
-std::string DRVAttributedDetails::displayTextFrom(const DRVFinalEvent& record) {
+std::string DRVAttributedDetails::displayTextFrom(const DRVFinalEvent& record,
+                                                  std::string (*writeText)(std::string_view)) {
     const DisplayChoices& choices = displayChoices();
     const std::int64_t timeFormat = choices.timeFormat;
     const std::int64_t locationFormat = choices.locationFormat;
@@ -44,7 +45,7 @@ std::string DRVAttributedDetails::displayTextFrom(const DRVFinalEvent& record) {
     std::string locationPart;
     const std::string& location = record.evLocation();
     if (locationFormat == 1 || (locationFormat <= 2 && location != noLocationText)) {
-        locationPart = "(" + location + ")";
+        locationPart = "(" + (writeText ? writeText(location) : location) + ")";
     }
 
     std::string timePart;
@@ -58,7 +59,8 @@ std::string DRVAttributedDetails::displayTextFrom(const DRVFinalEvent& record) {
 
     std::string line;
     line.reserve(record.evTitle().size() + timePart.size() + locationPart.size() + 2);
-    line.append(record.evTitle()).append(" ").append(timePart).append(" ").append(locationPart);
+    line.append(writeText ? writeText(record.evTitle()) : record.evTitle());
+    line.append(" ").append(timePart).append(" ").append(locationPart);
     return line;
 }
 

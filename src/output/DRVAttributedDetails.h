@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "calendar/ZUBDateForms.h"
 #include "platform/ColorData.h"
@@ -33,8 +34,10 @@ public:
 
     // The display line of `record` with evAttributesDictionary over its whole length.
     StyledText attributedObjectFrom(const DRVFinalEvent& record);
-    // The characters of that display line alone.
-    std::string displayTextFrom(const DRVFinalEvent& record);
+    // The characters of that display line alone; with `writeText`, the title and location are
+    // written through it (to escape what another form must escape).
+    std::string displayTextFrom(const DRVFinalEvent& record,
+                                std::string (*writeText)(std::string_view) = nullptr);
 
     // "[start - end]" with both times written "H:mm" in the user's zone.
     std::string buildEventTimeRangeFromDates(TimePoint start, TimePoint end);

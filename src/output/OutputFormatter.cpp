@@ -43,7 +43,7 @@ OutputFormatter::OutputFormatter(const SettingsStore& settings)
       m_returnString("\n") {}
 
 std::vector<OutputFormatter::RecordGroup> OutputFormatter::sortedRecordGroups(
-    const DRVFinalEventList& events) const {
+    const DRVFinalEventList& events) {
     std::vector<RecordGroup> groups;
     std::unordered_map<std::string_view, std::size_t> groupOfDate;
     for (std::size_t i = 0; i < events.size(); ++i) {

@@ -45,6 +45,18 @@ public:
     // The HTML fragment of `events`, with &, < and > written as character references.
     std::string prepareHTMLOutputWithEvents(const DRVFinalEventList& events);
 
+    // The records of one date by their positions in the input: the first, and all in order.
+    struct RecordGroup {
+        std::size_t first;
+        std::vector<std::size_t> members;
+    };
+    // The records grouped by tracking date and sorted as generateSortedEventDictionariesFrom
+    // sorts them, without copying their lines.
+    static std::vector<RecordGroup> sortedRecordGroups(const DRVFinalEventList& events);
+
+    // The heading of the date of `first`, as the list writes it.
+    std::string headingText(const DRVFinalEvent& first) const;
+
     // Everything makeTheListWithEvents has appended so far.
     const StyledText& outputString() const { return m_outputString; }
     // The attributes of every heading: the date font and colour, each when present.
@@ -53,16 +65,7 @@ public:
     const StyledText& returnString() const { return m_returnString; }
 
 private:
-    // The records of one date by their positions in the input: the first, and all in order.
-    struct RecordGroup {
-        std::size_t first;
-        std::vector<std::size_t> members;
-    };
-    // The records grouped by tracking date and sorted as generateSortedEventDictionariesFrom
-    // sorts them, without copying their lines.
-    std::vector<RecordGroup> sortedRecordGroups(const DRVFinalEventList& events) const;
-    // The heading of the date of `first`: its text, and the text in the heading attributes.
-    std::string headingText(const DRVFinalEvent& first) const;
+    // The heading of the date of `first` in the heading attributes.
     StyledText heading(const DRVFinalEvent& first) const;
 
     const SettingsStore& m_settings;

@@ -27,6 +27,32 @@ bool expect(std::string_view text, std::size_t& pos, char c) {
 
 }  // namespace
 
+std::string formatOffsetDateTime(TimePoint moment, ZoneOffsets& offsets) {
+    // Written offsets have whole minutes: the wall clock is read at the offset written, so the
+    // text names the moment exactly even in a zone whose offset had seconds.
+    const auto offset = duration_cast<minutes>(milliseconds(offsets.at(moment).value_or(0)));
+    const auto wall = floor<seconds>(moment) + offset;
+    const auto day = floor<days>(wall);
+    const year_month_day ymd{day};
+    const hh_mm_ss<seconds> time{wall - day};
+    const long long offsetMinutes = offset.count();
+    const long long absolute = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02d%c%02lld:%02lld",
+                  static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                  static_cast<unsigned>(ymd.day()), static_cast<int>(time.hours().count()),
+                  static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()), offsetMinutes < 0 ? '-' : '+',
+                  absolute / 60, absolute % 60);
+    return buffer;
+}
+
+std::string formatIsoDate(const LocalDateTime& wall) {
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", wall.year, wall.month, wall.day);
+    return buffer;
+}
+
 std::string formatIsoDateTime(TimePoint moment) {
     const auto day = floor<days>(moment);
     const year_month_day ymd{day};

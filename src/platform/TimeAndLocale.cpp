@@ -87,9 +87,12 @@ TimePoint addInUserCalendar(TimePoint moment, UCalendarDateFields field, int amo
 
 }  // namespace
 
-std::string userLocaleId() {
+namespace {
+
+// The ICU identifier of the locale LC_ALL, else the variable `category`, else LANG names.
+std::string localeIdFor(const char* category) {
     std::string value;
-    for (const char* name : {"LC_ALL", "LC_TIME", "LANG"}) {
+    for (const char* name : {"LC_ALL", category, "LANG"}) {
         value = environmentValue(name);
         if (!value.empty()) break;
     }
@@ -98,6 +101,12 @@ std::string userLocaleId() {
     if (value.empty() || value == "C" || value == "POSIX") return "en_US_POSIX";
     return value;
 }
+
+}  // namespace
+
+std::string userLocaleId() { return localeIdFor("LC_TIME"); }
+
+std::string userCollationLocaleId() { return localeIdFor("LC_COLLATE"); }
 
 std::string userTimeZoneId() {
     std::string tz = environmentValue("TZ");

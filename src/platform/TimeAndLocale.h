@@ -26,6 +26,10 @@ struct LocalDateTime {
 // "en_US_POSIX" for the C locale and when none is set.
 std::string userLocaleId();
 
+// The locale whose collation compares the user's texts, from LC_ALL, else LC_COLLATE, else LANG,
+// in the same form.
+std::string userCollationLocaleId();
+
 // The user's time zone identifier ("Europe/Berlin"), from TZ, else the system's zone.
 std::string userTimeZoneId();
 

@@ -24,12 +24,14 @@ std::string timeText(const icaltimetype& t) {
 }
 
 std::string describe(const IcsEvent& e) {
-    std::string text = e.title + "|" + e.location.value_or("(none)") + "|" + timeText(e.start) +
-                       "|" + (e.end ? timeText(*e.end) : "-") + "|" +
-                       (e.duration ? icaldurationtype_as_ical_string(*e.duration) : "-") + "|" +
-                       (e.allDay ? "day" : "time") + (e.cancelled ? "|cancelled" : "") +
-                       (e.isOverride ? "|override " + timeText(e.recurrenceId) : "") + "|" + e.uid +
-                       "|line " + std::to_string(e.line);
+    std::string text =
+        e.title + "|" + e.location.value_or("(none)") + "|" + timeText(e.start) + "|" +
+        (e.end ? timeText(*e.end) : "-") + "|" +
+        (e.duration ? icaldurationtype_as_ical_string(*e.duration) : "-") + "|" +
+        (e.allDay ? "day" : "time") + (e.cancelled ? "|cancelled" : "") +
+        (e.isOverride ? "|override " + timeText(e.recurrenceId) : "") + "|" + e.uid + "|line " +
+        std::to_string(e.line) + "|details " +
+        (e.details ? e.details->uid + "|" + e.details->description.value_or("(none)") : "(null)");
     for (const std::string& rule : e.rules) text += "|rule " + rule;
     for (const icaltimetype& t : e.exceptionDates) text += "|except " + timeText(t);
     text += "|" + std::to_string(e.extraDates.size()) + " extra";
@@ -124,6 +126,8 @@ TEST(IcsPlainEventReader, TakesOnlyWhatItReadsAsLibicalDoes) {
         {"an escape of unclear meaning", "SUMMARY:tab\\there\r\n", false},
         {"commas and semicolons unescaped", "SUMMARY:a, b; c\r\nLOCATION:x,y\r\n", true},
         {"an empty location and summary", "SUMMARY:\r\nLOCATION:\r\n", true},
+        {"a description with escapes", "DESCRIPTION:Bring\\nthe \\, notes\r\n", true},
+        {"a repeated description", "DESCRIPTION:one\r\nDESCRIPTION:two\r\n", false},
         {"names in lower case", "summary:Low\r\nstatus:CANCELLED\r\n", true},
         {"folded lines", "SUMMARY:Long ti\r\n tle wi\r\n\tth folds\r\n", true},
         {"an alarm with parameters", "BEGIN:VALARM\r\nTRIGGER;RELATED=END:-PT5M\r\nEND:VALARM\r\n",

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "app/cli/CommonOptions.h"
+#include "app/cli/NoCalendarHelp.h"
 #include "calendar/CombinedCalendarStore.h"
 #include "output/Utf8.h"
 #include "platform/SettingsStore.h"
@@ -25,11 +26,13 @@ int listCalendars(const CommonOptions& options, std::ostream& out, std::ostream&
             shown.begin(), shown.end(), [](char c) { return c == '\t' || c == '\n'; }, ' ');
         return shown;
     };
-    for (const StoreCalendar& calendar : store->calendarsForEntityType())
+    const std::vector<StoreCalendar> calendars = store->calendarsForEntityType();
+    for (const StoreCalendar& calendar : calendars)
         out << field(calendar.title) << '\t' << field(calendar.calendarIdentifier) << '\t'
             << calendar.kind << '\n';
     const auto problems = store->problems();
     for (const SourceProblem& problem : problems) err << "dorvane: " << problem.describe() << '\n';
+    if (calendars.empty()) writeNoCalendarHelp(options, *settings, *store, err);
     return problems.empty() ? kSuccess : kSourceFailed;
 }
 

@@ -11,11 +11,15 @@
 #include "app/cli/CommandGrammar.h"
 #include "app/cli/CommandLine.h"
 #include "app/cli/CommonOptions.h"
+#include "app/cli/NoCalendarHelp.h"
 #include "calendar/CombinedCalendarStore.h"
 #include "calendar/DRVCalendarStoreAccess.h"
 #include "calendar/DRVEventProcessor.h"
+#include "calendar/EntrySearch.h"
 #include "calendar/ListRange.h"
 #include "calendar/ZUBDateForms.h"
+#include "output/JsonListWriter.h"
+#include "output/MarkdownListWriter.h"
 #include "output/OutputFormatter.h"
 #include "output/RtfWriter.h"
 #include "output/StyledHtmlWriter.h"
@@ -31,7 +35,7 @@ namespace {
 // repeating event cannot make the store expand occurrences without end.
 constexpr int kMaxMonths = 1200;
 
-enum class Format { Text, Html, Rtf, StyledHtml };
+enum class Format { Text, Html, Rtf, StyledHtml, Markdown, Json, JsonLines };
 
 struct ListOptions {
     std::vector<std::string> calendars;
@@ -40,6 +44,7 @@ struct ListOptions {
     std::optional<int> months;
     std::optional<std::vector<int>> weekdays;  // 0 = Sunday ... 6 = Saturday
     std::vector<std::string> locations;
+    std::optional<std::string> search;
     Format format = Format::Text;
 };
 
@@ -180,13 +185,30 @@ int printList(const CommonOptions& common, const ListOptions& options, std::ostr
     };
 
     std::string unknown;
-    const auto identifiers =
-        chosenCalendars(store->calendarsForEntityType(), options.calendars, unknown);
+    const std::vector<StoreCalendar> calendars = store->calendarsForEntityType();
+    const auto identifiers = chosenCalendars(calendars, options.calendars, unknown);
     if (!identifiers) {
         reportProblems();
-        err << "dorvane list: unknown calendar '" << unknown << "' (see dorvane calendars)\n";
+        // One line, as every usage error, naming each calendar by title and identifier.
+        err << "dorvane list: no calendar is named '" << unknown << "'";
+        if (calendars.empty()) {
+            err << ", and there is none\n";
+            writeNoCalendarHelp(common, *settings, *store, err);
+            return kUsageError;
+        }
+        err << "; the calendars are";
+        const char* separator = ": ";
+        for (const StoreCalendar& calendar : calendars) {
+            err << separator << '\'' << calendar.title << "' (" << calendar.calendarIdentifier
+                << ')';
+            separator = ", ";
+        }
+        err << '\n';
         return kUsageError;
     }
+    // Without any calendar the list is empty (an empty JSON array for programs), and a person
+    // is told where calendars come from.
+    if (calendars.empty()) writeNoCalendarHelp(common, *settings, *store, err);
 
     settings->setObject(start, keys::StartDate);
     settings->setObject(end, keys::EndDate);
@@ -206,6 +228,7 @@ int printList(const CommonOptions& common, const ListOptions& options, std::ostr
             return std::find(wanted.begin(), wanted.end(), entry->evLocation()) == wanted.end();
         });
     }
+    if (options.search) entries = EntrySearch(*options.search).filter(entries);
 
     OutputFormatter formatter(*settings);
     switch (options.format) {
@@ -220,6 +243,15 @@ int printList(const CommonOptions& common, const ListOptions& options, std::ostr
             break;
         case Format::StyledHtml:
             out << StyledHtmlWriter::document(formatter.makeTheListWithEvents(entries));
+            break;
+        case Format::Markdown:
+            writeMarkdownList(entries, *settings, out);
+            break;
+        case Format::Json:
+            JsonListWriter(access.fetchedCalendars()).writeDocument(entries, out);
+            break;
+        case Format::JsonLines:
+            JsonListWriter(access.fetchedCalendars()).writeLines(entries, out);
             break;
     }
     const bool sourceFailed = reportProblems();
@@ -257,14 +289,16 @@ std::vector<int> weekdaysOption(const std::string& value) {
 }
 
 Format formatOption(const std::string& value) {
-    static const std::pair<const char*, Format> formats[] = {{"text", Format::Text},
-                                                             {"html", Format::Html},
-                                                             {"rtf", Format::Rtf},
-                                                             {"styled-html", Format::StyledHtml}};
+    static const std::pair<const char*, Format> formats[] = {
+        {"text", Format::Text},         {"html", Format::Html},
+        {"rtf", Format::Rtf},           {"styled-html", Format::StyledHtml},
+        {"markdown", Format::Markdown}, {"json", Format::Json},
+        {"jsonl", Format::JsonLines}};
     for (const auto& [name, format] : formats) {
         if (value == name) return format;
     }
-    throw UsageError("unknown format '" + value + "' (use text, html, rtf or styled-html)");
+    throw UsageError("unknown format '" + value +
+                     "' (use text, html, rtf, styled-html, markdown, json or jsonl)");
 }
 
 }  // namespace
@@ -301,10 +335,18 @@ void addListCommand(CLI::App& root, Invocation& invocation) {
         "keep only entries at this location, exactly as written (repeatable); \"No Location\" "
         "names entries without one",
         [options](const std::vector<std::string>& places) { options->locations = places; });
+    addValueOption(
+        command, "--search", "TEXT",
+        "keep only events whose title, location or description contains TEXT, ignoring case and "
+        "accents as the locale's collation does (\"cafe\" finds \"Caf\u00e9\")",
+        [options](const std::string& value) { options->search = value; });
     addValueOption(command, "--format", "FORMAT",
                    "text (default): the list's characters; html: the HTML fragment with the "
                    "eventdate and eventitem classes; rtf: rich text with fonts and colours; "
-                   "styled-html: an HTML document with fonts and colours as inline styles",
+                   "styled-html: an HTML document with fonts and colours as inline styles; "
+                   "markdown: a heading per date and a bullet per entry; json: one JSON document, "
+                   "an array of days with their entries; jsonl: one JSON entry a line (json and "
+                   "jsonl do not follow the display settings; see man dorvane)",
                    [options](const std::string& value) { options->format = formatOption(value); });
     command.footer(
         "The settings file gives fonts, colours, date style and display settings; it is never "
