@@ -181,6 +181,18 @@
         <source>Our Phone Application in the Store…</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Fin&amp;d:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text in a title, location or description</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Markdown</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Preferences</name>
@@ -522,6 +534,10 @@
     </message>
     <message>
         <source>No calendar found. Add a calendar file (.ics) or a folder of them with File ▸ Add Calendar File… or File ▸ Add Calendar Folder…, or a CalDAV account with File ▸ Add CalDAV Account…</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>no event of the list holds “%1”</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -573,6 +589,10 @@
     </message>
     <message>
         <source>Copy cancelled. The clipboard is unchanged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your Event Information is now in the clipboard as Markdown.  Paste it into a chat, a wiki or an issue.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -181,6 +181,18 @@
         <source>Our Phone Application in the Store…</source>
         <translation>Unsere Smartphone-Anwendung im Store…</translation>
     </message>
+    <message>
+        <source>Fin&amp;d:</source>
+        <translation>Su&amp;chen:</translation>
+    </message>
+    <message>
+        <source>Text in a title, location or description</source>
+        <translation>Text in Titel, Ort oder Beschreibung</translation>
+    </message>
+    <message>
+        <source>&amp;Markdown</source>
+        <translation>Markdown-Te&amp;xt</translation>
+    </message>
 </context>
 <context>
     <name>Preferences</name>
@@ -524,6 +536,10 @@
         <source>No calendar found. Add a calendar file (.ics) or a folder of them with File ▸ Add Calendar File… or File ▸ Add Calendar Folder…, or a CalDAV account with File ▸ Add CalDAV Account…</source>
         <translation>Kein Kalender gefunden. Fügen Sie eine Kalenderdatei (.ics) oder einen Ordner davon mit Datei ▸ Kalenderdatei hinzufügen… oder Datei ▸ Kalenderordner hinzufügen… hinzu, oder ein CalDAV-Konto mit Datei ▸ CalDAV-Konto hinzufügen…</translation>
     </message>
+    <message>
+        <source>no event of the list holds “%1”</source>
+        <translation>kein Termin der Liste enthält „%1“</translation>
+    </message>
 </context>
 <context>
     <name>dorvane::DorvaneAppDelegate</name>
@@ -574,6 +590,10 @@
     <message>
         <source>Copy cancelled. The clipboard is unchanged.</source>
         <translation>Kopieren abgebrochen. Die Zwischenablage ist unverändert.</translation>
+    </message>
+    <message>
+        <source>Your Event Information is now in the clipboard as Markdown.  Paste it into a chat, a wiki or an issue.</source>
+        <translation>Ihre Termine liegen jetzt als Markdown in der Zwischenablage.  Fügen Sie sie in einen Chat, ein Wiki oder ein Ticket ein.</translation>
     </message>
 </context>
 <context>

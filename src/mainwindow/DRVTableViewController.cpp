@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -114,6 +115,8 @@ DRVTableViewController::DRVTableViewController(SettingsStore& settings, Notifica
             [this, w] { allButtonClicked(w->allButton()); });
     connect(w->refreshButton(), &QPushButton::clicked, this,
             [this, w] { refreshCalendars(w->refreshButton()); });
+    connect(w->searchField(), &QLineEdit::textChanged, this,
+            [this](const QString& text) { searchChanged(text); });
     connect(w->refreshCalendarsAction(), &QAction::triggered, this,
             [this, w] { refreshCalendars(w->refreshCalendarsAction()); });
     connect(w->addCalendarFileAction(), &QAction::triggered, this,

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -108,6 +109,13 @@ public:
     void calendarTableSelected(int row);
     // A click on the tick box of `row` in the location table: narrows the view.
     void locationTableClicked(int row);
+    // The text of the search field changed: the view (and Go) narrows to the entries whose
+    // event holds `text` in its title, location or description, and the location table counts
+    // those entries only; an empty text narrows nothing.
+    void searchChanged(const QString& text);
+    // The count the location table shows for `location`: its entries, or while a search
+    // narrows the list, its entries that match.
+    std::int64_t shownCount(const DRVLocation& location) const;
     // A click on a tick box of either table.
     void boxClicked(QTableView* table, int row);
     // Opens the stores again and reads the calendars anew. Those still there keep their ticks;
@@ -167,13 +175,16 @@ private:
     // A document made on the worker, owned by whoever holds the last copy until shown.
     using DocumentHandover = std::shared_ptr<std::unique_ptr<QTextDocument>>;
     using LocationNames = std::unordered_set<std::string>;
+    // Entries per location text.
+    using LocationCounts = std::unordered_map<std::string, std::int64_t>;
     // What a document of a list shows: the records of the list numbered `made` (as ListMemo
-    // numbers them) at the locations `shown`. The view's document is kept with it, and so is the
-    // document of a list the start-up message took the place of, so that the same list asked
-    // again is shown without being made again.
+    // numbers them) at the locations `shown` whose event holds `search`. The view's document is
+    // kept with it, and so is the document of a list the start-up message took the place of, so
+    // that the same list asked again is shown without being made again.
     struct ShownList {
         std::uint64_t made = 0;
         LocationNames shown;
+        std::string search;
         friend bool operator==(const ShownList&, const ShownList&) = default;
     };
     struct MadeList;
@@ -251,6 +262,10 @@ private:
     std::vector<SourceProblem> m_problems;
     std::vector<std::string> m_notices;
 
+    // The text of the search field, and while it is not empty, the entries per location that
+    // hold it, as the view last shown counted them.
+    std::string m_search;
+    std::optional<LocationCounts> m_searchCounts;
     std::uint8_t m_allButtonState = 1;
     DRVLocationList m_filteredLocations;
     std::vector<DRVCalendar> m_checkedCalendars;

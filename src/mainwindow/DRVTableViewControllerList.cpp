@@ -15,6 +15,7 @@
 #include "calendar/CombinedCalendarStore.h"
 #include "calendar/DRVCalendarStoreAccess.h"
 #include "calendar/DRVEventProcessor.h"
+#include "calendar/EntrySearch.h"
 #include "calendar/ProgressMeter.h"
 #include "mainwindow/BusyPanel.h"
 #include "mainwindow/ClipboardData.h"
@@ -38,14 +39,31 @@ namespace {
 constexpr double kEventsReadAt = 0.5;
 constexpr double kProcessedAt = 0.6;
 
-// The records whose location is one of `locations`, in record order.
-DRVFinalEventList recordsAt(const DRVFinalEventList& records,
-                            const std::unordered_set<std::string>& locations) {
+// The records whose location is one of `locations` and whose event holds `search` (any, for an
+// empty one), in record order.
+DRVFinalEventList recordsShown(const DRVFinalEventList& records,
+                               const std::unordered_set<std::string>& locations,
+                               const std::string& search) {
+    EntrySearch searching(search);
     DRVFinalEventList found;
     for (const auto& record : records) {
-        if (locations.contains(record->evLocation())) found.push_back(record);
+        if (!locations.contains(record->evLocation())) continue;
+        if (searching.matchesEverything() || searching.matches(*record)) found.push_back(record);
     }
     return found;
+}
+
+// For a search that narrows (a text that is not empty), the records of each location whose
+// event holds it; none otherwise.
+std::optional<std::unordered_map<std::string, std::int64_t>> countsOfSearch(
+    const DRVFinalEventList& records, const std::string& search) {
+    EntrySearch searching(search);
+    if (searching.matchesEverything()) return std::nullopt;
+    std::unordered_map<std::string, std::int64_t> counts;
+    for (const auto& record : records) {
+        if (searching.matches(*record)) ++counts[record->evLocation()];
+    }
+    return counts;
 }
 
 // Copies of `records` with display lines made anew from `settings`; the records themselves
@@ -73,6 +91,8 @@ struct DRVTableViewController::MadeList {
     LocationNames untickedWhenAsked;
     // What the document shows; it is left out when a document the window keeps shows that.
     ShownList shows;
+    // The counts of the locations for the search, when it narrows.
+    std::optional<LocationCounts> searchCounts;
     DocumentHandover document;
 };
 
@@ -85,6 +105,7 @@ void DRVTableViewController::requestList(bool keepLocationTicks) {
     std::shared_ptr<const SettingsStore> settings = m_settings.snapshot();
     auto made = std::make_shared<MadeList>();
     if (keepLocationTicks) made->untickedWhenAsked = untickedLocationNames();
+    made->shows.search = m_search;
     postStoreWork(
         tr("Reading events…"),
         [this, request, settings, made, keepLocationTicks, font = m_window.outputView()->font(),
@@ -117,12 +138,15 @@ void DRVTableViewController::requestList(bool keepLocationTicks) {
                     made->shows.shown.insert(location->location());
                 }
             }
+            made->searchCounts = countsOfSearch(records, made->shows.search);
             if (std::find(kept.begin(), kept.end(), made->shows) == kept.end()) {
                 OutputFormatter formatter(*settings);
+                const bool narrowed =
+                    !made->untickedWhenAsked.empty() || made->searchCounts.has_value();
                 made->document = makeDocument(
-                    formatter.makeTheListWithEvents(made->untickedWhenAsked.empty()
-                                                        ? records
-                                                        : recordsAt(records, made->shows.shown)),
+                    formatter.makeTheListWithEvents(
+                        narrowed ? recordsShown(records, made->shows.shown, made->shows.search)
+                                 : records),
                     font, meter.part(kProcessedAt, 1.0));
             }
             made->problems = m_store->problems();
@@ -158,9 +182,11 @@ void DRVTableViewController::listMade(std::uint64_t request, MadeList& made,
     m_listIncompleteFrom = processed.incompleteFrom;
     m_problems = std::move(made.problems);
     showSourceProblems();
+    const bool sameSearch = made.shows.search == m_search;
+    if (sameSearch) m_searchCounts = std::move(made.searchCounts);
     reloadTable(m_locationTableView);
     if (narrowed) filterLocations();
-    if (unticked == made.untickedWhenAsked) {
+    if (unticked == made.untickedWhenAsked && sameSearch) {
         ++m_viewRequest;
         if (made.document) {
             showDocument(std::move(*made.document), std::move(made.shows));
@@ -168,7 +194,8 @@ void DRVTableViewController::listMade(std::uint64_t request, MadeList& made,
             requestView(false);
         }
     } else {
-        // A location was clicked while the list was made: the view follows the ticks now.
+        // A location was clicked, or the search changed, while the list was made: the view
+        // follows them now.
         requestView(false);
     }
     copyIfAsked();
@@ -182,19 +209,23 @@ void DRVTableViewController::requestView(bool rebuildLines) {
     postStoreWork(
         tr("Making the list…"),
         [this, request, basis = m_listShown, records = m_finalEventArray,
-         shows = ShownList{m_recordsMadeBy, tickedLocationNames()}, rebuild = m_rebuildLines,
+         shows = ShownList{m_recordsMadeBy, tickedLocationNames(), m_search},
+         rebuild = m_rebuildLines,
          settings = std::shared_ptr<const SettingsStore>(m_settings.snapshot()),
          font = m_window.outputView()->font(), worker = m_worker.get()]() -> std::function<void()> {
             if (request != m_viewRequest && !(rebuild && request == m_rebuildRequest)) return {};
             auto rebuilt = std::make_shared<DRVFinalEventList>(
                 rebuild ? withNewDisplayLines(records, *settings) : DRVFinalEventList{});
             DocumentHandover document;
+            auto counts = std::make_shared<std::optional<LocationCounts>>();
             if (request == m_viewRequest) {
+                const DRVFinalEventList& lines = rebuild ? *rebuilt : records;
+                *counts = countsOfSearch(lines, shows.search);
                 document = makeDocument(OutputFormatter(*settings).makeTheListWithEvents(
-                                            recordsAt(rebuild ? *rebuilt : records, shows.shown)),
+                                            recordsShown(lines, shows.shown, shows.search)),
                                         font, worker->progressReporter());
             }
-            return [this, request, basis, rebuild, rebuilt, document, shows] {
+            return [this, request, basis, rebuild, rebuilt, document, shows, counts] {
                 // Dropped when the records of a newer list are shown.
                 if (basis != m_listShown) return;
                 if (rebuild && m_rebuildLines && request == m_rebuildRequest) {
@@ -204,6 +235,8 @@ void DRVTableViewController::requestView(bool rebuildLines) {
                     m_recordsMadeBy = 0;
                 }
                 if (document && request == m_viewRequest) {
+                    m_searchCounts = std::move(*counts);
+                    reloadTable(m_locationTableView);
                     showDocument(std::move(*document), rebuild || shows.made == 0
                                                            ? std::nullopt
                                                            : std::optional<ShownList>(shows));
@@ -358,22 +391,30 @@ std::optional<QString> DRVTableViewController::copyNow() {
     }
     // A long list takes a while to format three ways: that is done on the worker.
     const std::uint64_t request = ++m_copyRequest;
-    postStoreWork(tr("Copying the list…"),
-                  [this, request, records = m_finalEventArray, shown = std::move(shown),
-                   outputType = m_settings.integerForKey(keys::OutputType),
-                   settings = std::shared_ptr<const SettingsStore>(
-                       m_settings.snapshot())]() -> std::function<void()> {
-                      if (request != m_copyRequest) return {};
-                      OutputFormatter formatter(*settings);
-                      auto data = std::make_shared<std::unique_ptr<QMimeData>>(
-                          clipboardData(outputType, formatter, recordsAt(records, shown)));
-                      (*data)->moveToThread(QCoreApplication::instance()->thread());
-                      return [this, request, data] {
-                          if (request != m_copyRequest) return;
-                          QGuiApplication::clipboard()->setMimeData(data->release());
-                          finishCopy(CopyOutcome::onClipboard());
-                      };
-                  });
+    postStoreWork(
+        tr("Copying the list…"),
+        [this, request, records = m_finalEventArray, shown = std::move(shown), search = m_search,
+         outputType = m_settings.integerForKey(keys::OutputType),
+         settings = std::shared_ptr<const SettingsStore>(
+             m_settings.snapshot())]() -> std::function<void()> {
+            if (request != m_copyRequest) return {};
+            const DRVFinalEventList copied = recordsShown(records, shown, search);
+            if (copied.empty()) {
+                return [this, request, search] {
+                    if (request != m_copyRequest) return;
+                    finishCopy(CopyOutcome::notMade(tr("no event of the list holds \u201c%1\u201d")
+                                                        .arg(QString::fromStdString(search))));
+                };
+            }
+            auto data = std::make_shared<std::unique_ptr<QMimeData>>(
+                clipboardData(outputType, *settings, copied));
+            (*data)->moveToThread(QCoreApplication::instance()->thread());
+            return [this, request, data] {
+                if (request != m_copyRequest) return;
+                QGuiApplication::clipboard()->setMimeData(data->release());
+                finishCopy(CopyOutcome::onClipboard());
+            };
+        });
     return std::nullopt;
 }
 

@@ -48,6 +48,22 @@ void DRVTableViewController::setUpTables() {
     m_locationTableView->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
 }
 
+std::int64_t DRVTableViewController::shownCount(const DRVLocation& location) const {
+    if (!m_searchCounts) return location.lCount();
+    const auto found = m_searchCounts->find(location.location());
+    return found == m_searchCounts->end() ? 0 : found->second;
+}
+
+void DRVTableViewController::searchChanged(const QString& text) {
+    std::string search = text.toStdString();
+    if (search == m_search) return;
+    m_search = std::move(search);
+    // Without a calendar ticked the start-up message stays; a list on its way is narrowed once
+    // it is made (listMade compares the search it was made for).
+    if (m_checkedCalendars.empty() || m_listShown == 0 || m_listPending) return;
+    requestView(false);
+}
+
 DRVTableViewController::LocationNames DRVTableViewController::tickedLocationNames() const {
     LocationNames names;
     for (const auto& location : m_eventLocationArray) {
@@ -178,7 +194,7 @@ void DRVTableViewController::sortDescriptorsDidChange(QTableView* table, const Q
         });
     } else if (column == QLatin1String("eventCount")) {
         sortBy(m_eventLocationArray, [&](const Location& a, const Location& b) {
-            return number(a->lCount(), b->lCount());
+            return number(shownCount(*a), shownCount(*b));
         });
     }
     reloadTable(m_locationTableView);
@@ -204,7 +220,7 @@ QVariant DRVTableViewController::objectValueForTableColumn(QTableView* table, co
     if (column == kBox) return int{location.box()};
     if (column == QLatin1String("eventLocation"))
         return QString::fromStdString(location.location());
-    if (column == QLatin1String("eventCount")) return qlonglong{location.lCount()};
+    if (column == QLatin1String("eventCount")) return qlonglong{shownCount(location)};
     return {};
 }
 

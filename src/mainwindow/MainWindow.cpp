@@ -14,6 +14,7 @@ MainWindow::MainWindow(QWidget* parent)
     m_ui->outputTypeButtonGroup->setId(m_ui->plainTextRadioButton, 0);
     m_ui->outputTypeButtonGroup->setId(m_ui->htmlRadioButton, 1);
     m_ui->outputTypeButtonGroup->setId(m_ui->richTextRadioButton, 2);
+    m_ui->outputTypeButtonGroup->setId(m_ui->markdownRadioButton, 3);
     chainFocus();
 }
 
@@ -31,8 +32,9 @@ void MainWindow::chainFocus() {
     }
     chain.insert(chain.end(),
                  {m_ui->tabWidget, m_ui->calendarTable, m_ui->refreshButton, m_ui->allButton,
-                  m_ui->locationTable, m_ui->outputTextEdit, m_ui->plainTextRadioButton,
-                  m_ui->htmlRadioButton, m_ui->richTextRadioButton, m_ui->goButton});
+                  m_ui->locationTable, m_ui->searchLineEdit, m_ui->outputTextEdit,
+                  m_ui->plainTextRadioButton, m_ui->htmlRadioButton, m_ui->richTextRadioButton,
+                  m_ui->markdownRadioButton, m_ui->goButton});
     for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
@@ -41,6 +43,7 @@ MainWindow::~MainWindow() = default;
 QTableView* MainWindow::calendarTable() const { return m_ui->calendarTable; }
 QTableView* MainWindow::locationTable() const { return m_ui->locationTable; }
 QPlainTextEdit* MainWindow::outputView() const { return m_ui->outputTextEdit; }
+QLineEdit* MainWindow::searchField() const { return m_ui->searchLineEdit; }
 QPushButton* MainWindow::allButton() const { return m_ui->allButton; }
 QPushButton* MainWindow::refreshButton() const { return m_ui->refreshButton; }
 QLabel* MainWindow::sourceProblemsLabel() const { return m_ui->sourceProblemsLabel; }

@@ -9,6 +9,7 @@ class QButtonGroup;
 class QCheckBox;
 class QDateTimeEdit;
 class QLabel;
+class QLineEdit;
 class QLayout;
 class QMenu;
 class QPlainTextEdit;
@@ -41,6 +42,8 @@ public:
     QTableView* locationTable() const;
     // Shows the list; it lays out only the lines in sight, so a long list costs no more.
     QPlainTextEdit* outputView() const;
+    // The text the list is narrowed to (in titles, locations and descriptions), above the list.
+    QLineEdit* searchField() const;
     QPushButton* allButton() const;
     QPushButton* refreshButton() const;
     // Problems met while reading the calendar sources (hidden when there are none).
@@ -60,7 +63,7 @@ public:
     // The weekday boxes, Sunday first, and the row that holds them.
     std::array<QCheckBox*, 7> weekdayBoxes() const;
     QLayout* weekdayLayout() const;
-    // The output forms by id: 0 plain text, 1 HTML, 2 rich text.
+    // The output forms by id: 0 plain text, 1 HTML, 2 rich text, 3 Markdown.
     QButtonGroup* outputTypeGroup() const;
     QPushButton* goButton() const;
     QLabel* goStatusLabel() const;

@@ -31,7 +31,11 @@ TextSearch::TextSearch(std::string_view needle) : m_needle(needle) {
     needle = needle.substr(first, needle.find_last_not_of(" \t\n") - first + 1);
     m_needle = needle;
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale(userCollationLocaleId().c_str());
+    // The C locale's collation tells capitals from small letters at its first level: the root
+    // collation stands in for it.
+    const std::string localeId = userCollationLocaleId();
+    const icu::Locale locale =
+        localeId == "en_US_POSIX" ? icu::Locale::getRoot() : icu::Locale(localeId.c_str());
     std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
     auto* ruleBased = dynamic_cast<icu::RuleBasedCollator*>(collator.get());
     if (U_FAILURE(status) || !ruleBased) return;

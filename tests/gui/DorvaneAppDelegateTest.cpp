@@ -130,8 +130,8 @@ private slots:
 
     void outputTypeWithoutAButtonLeavesTheGroupAlone() {
         Window w({{keys::OutputType, std::int64_t{7}}});
-        for (const char* name :
-             {"plainTextRadioButton", "htmlRadioButton", "richTextRadioButton"}) {
+        for (const char* name : {"plainTextRadioButton", "htmlRadioButton", "richTextRadioButton",
+                                 "markdownRadioButton"}) {
             QVERIFY(!w.find<QRadioButton>(name)->isChecked());
         }
         w.find<QRadioButton>("richTextRadioButton")->click();
@@ -521,17 +521,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         w.find<QDateTimeEdit>("startDateEdit")->setFocus();
         QStringList walked;
-        for (int step = 0; step < 20; ++step) {
+        for (int step = 0; step < 21; ++step) {
             QWidget* focus = QApplication::focusWidget();
             QVERIFY(focus);
             walked << focus->objectName();
             QTest::keyClick(focus, Qt::Key_Tab);
         }
-        const QStringList once{"startDateEdit",       "endDateEdit",          "mondayCheckBox",
-                               "tuesdayCheckBox",     "wednesdayCheckBox",    "thursdayCheckBox",
-                               "fridayCheckBox",      "saturdayCheckBox",     "sundayCheckBox",
-                               "qt_tabwidget_tabbar", "calendarTable",        "refreshButton",
-                               "outputTextEdit",      "plainTextRadioButton", "goButton"};
+        const QStringList once{
+            "startDateEdit",     "endDateEdit",         "mondayCheckBox",       "tuesdayCheckBox",
+            "wednesdayCheckBox", "thursdayCheckBox",    "fridayCheckBox",       "saturdayCheckBox",
+            "sundayCheckBox",    "qt_tabwidget_tabbar", "calendarTable",        "refreshButton",
+            "searchLineEdit",    "outputTextEdit",      "plainTextRadioButton", "goButton"};
         QCOMPARE(walked.mid(0, once.size()), once);
         QCOMPARE(walked.mid(once.size(), 5), once.mid(0, 5));
         // Shift+Tab walks back.

@@ -69,6 +69,10 @@ QString confirmationFor(std::int64_t outputType) {
             return u'\n' + DorvaneAppDelegate::tr(
                                "Your Event Information is now in the clipboard as HTML formatted "
                                "text.  Put in on the web.");
+        case 3:
+            return u'\n' + DorvaneAppDelegate::tr(
+                               "Your Event Information is now in the clipboard as Markdown.  "
+                               "Paste it into a chat, a wiki or an issue.");
         default:
             return u'\n' + DorvaneAppDelegate::tr(
                                "Your Event Information is now in the clipboard as Rich Text.  "
