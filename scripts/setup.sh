@@ -15,8 +15,10 @@ packages=(
   evolution-data-server libecal2.0-dev libedataserver1.2-dev dbus-daemon
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  # CalDAV accounts: HTTP, WebDAV XML, the secret service; a real server and bcrypt logins in tests
+  # CalDAV accounts: HTTP, WebDAV XML, the secret service; real servers (Radicale, xandikos)
+  # and bcrypt logins in tests, and a web server for published calendars
   libcurl4-openssl-dev libxml2-dev libsecret-1-dev radicale python3-bcrypt apache2-utils
+  xandikos nginx-light
   # checking the list's JSON against its schema and reading its Markdown back, in tests
   python3-jsonschema cmark-gfm
   # fonts the registered defaults name, and a plain fallback

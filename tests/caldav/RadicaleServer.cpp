@@ -1,55 +1,20 @@
 #include "caldav/RadicaleServer.h"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
+
+#include "caldav/ServerProcess.h"
 
 namespace dorvane::test {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(fd);
-        throw std::runtime_error("no free port on 127.0.0.1");
-    }
-    const int port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
-
-bool accepts(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return ok;
-}
 
 size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
 
@@ -90,37 +55,12 @@ RadicaleServer::~RadicaleServer() { stop(); }
 
 void RadicaleServer::start() {
     if (m_pid > 0) return;
-    const std::string config = (m_folder / "config").string();
-    const std::string log = (m_folder / "radicale.log").string();
-    m_pid = ::fork();
-    if (m_pid == 0) {
-        // The server ends with the test program even when that one crashes.
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        std::freopen(log.c_str(), "a", stderr);
-        std::freopen(log.c_str(), "a", stdout);
-        // The Debian package's command, run by the system's Python that has its module.
-        ::execl("/usr/bin/radicale", "radicale", "--config", config.c_str(),
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        if (accepts(m_port)) return;
-        int status = 0;
-        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    m_pid = 0;
-    throw std::runtime_error("Radicale did not start; see " + log + ":\n" +
-                             readFile(m_folder / "radicale.log"));
+    // The Debian package's command, run by the system's Python that has its module.
+    m_pid = startServerProcess({"/usr/bin/radicale", "--config", (m_folder / "config").string()},
+                               m_folder / "radicale.log", m_port, "Radicale");
 }
 
-void RadicaleServer::stop() {
-    if (m_pid <= 0) return;
-    ::kill(m_pid, SIGTERM);
-    int status = 0;
-    ::waitpid(m_pid, &status, 0);
-    m_pid = 0;
-}
+void RadicaleServer::stop() { stopServerProcess(m_pid); }
 
 std::string RadicaleServer::root() const {
     return std::string(m_transport == Transport::Https ? "https" : "http") +

@@ -58,8 +58,27 @@ std::string lastSync(const Account& account) {
     const auto status =
         caldav::AccountStatus::readFrom(caldav::accountFolder(caldav::mirrorRoot(), account.name));
     if (!status.lastFailure.empty()) return "failed: " + status.lastFailure;
-    if (status.lastSuccess) return "synced " + formatIsoDateTime(*status.lastSuccess);
+    if (status.lastSuccess) return "synced " + caldav::localMinuteText(*status.lastSuccess);
     return "never synced";
+}
+
+// Whether `address` may carry a secret: anything past the server's root. Until the address is
+// known to be a CalDAV server's, messages show only its scheme and host.
+bool mayBeSecret(const std::string& url) {
+    const auto address = caldav::WebAddress::parse(url);
+    return !address || address->path != "/" || !address->query.empty();
+}
+
+// A scheme-less address is tried as https; a server that speaks plain http fails that with
+// a TLS error that does not say what to do.
+std::string schemeHint(const std::string& given, const caldav::SyncFailure& failure) {
+    if (given.find("://") != std::string::npos ||
+        failure.kind() != caldav::FailureKind::CannotConnect) {
+        return {};
+    }
+    return " (the address has no scheme, so https was tried; for a server without TLS write "
+           "http://" +
+           caldav::withoutCredentials(given) + " and add --allow-http unless it is localhost)";
 }
 
 }  // namespace
@@ -72,14 +91,26 @@ int addAccount(const AddAccountRequest& request, const fs::path& accountsFile, s
     }
     const int sources = (request.passwordCommand ? 1 : 0) + (request.netrcFile ? 1 : 0) +
                         (request.secretService ? 1 : 0);
-    if (sources != 1) {
+    if (sources > 1 || (sources == 0 && !request.user.empty())) {
         err << "dorvane: give exactly one of --password-command, --netrc and --secret-service\n";
+        return kUsageError;
+    }
+    if (sources == 1 && request.user.empty()) {
+        err << "dorvane: a password source needs --user\n";
         return kUsageError;
     }
     Account account;
     account.name = request.name;
-    account.url = caldav::withoutCredentials(request.url);
+    const std::string given = caldav::subscriptionAsHttps(request.url);
+    account.url = caldav::withoutCredentials(given);
+    // webcal:// names a published calendar; any other address may be one until asked.
+    account.kind = given != request.url || mayBeSecret(account.url) ? caldav::AccountKind::Web
+                                                                    : caldav::AccountKind::CalDav;
+    const bool knownPublished = given != request.url;
     account.user = request.user;
+    account.allowHttp = request.allowHttp;
+    account.passwordSource = PasswordSourceKind::None;
+    if (request.secretService) account.passwordSource = PasswordSourceKind::SecretService;
     if (request.passwordCommand) {
         account.passwordSource = PasswordSourceKind::Command;
         account.passwordCommand = *request.passwordCommand;
@@ -95,10 +126,6 @@ int addAccount(const AddAccountRequest& request, const fs::path& accountsFile, s
         return kUsageError;
     }
     account.url = address->text();
-    if (account.user.empty()) {
-        err << "dorvane: the user name cannot be empty\n";
-        return kUsageError;
-    }
 
     const AccountsFile file(accountsFile);
     auto accounts = loadAccounts(file, err);
@@ -117,24 +144,31 @@ int addAccount(const AddAccountRequest& request, const fs::path& accountsFile, s
     } catch (const SyncFailure& failure) {
         std::optional<std::string> answer;
         if (account.passwordSource == PasswordSourceKind::SecretService) {
-            answer = askPassword("Password for " + account.user + " at " + account.url + ": ");
+            answer = askPassword("Password for " + account.user + " at " +
+                                 caldav::shownAddress(account) + ": ");
         }
         if (!answer || answer->empty()) {
-            err << "dorvane: cannot add the account " << account.name << ": " << failure.what()
-                << '\n';
+            err << "dorvane: cannot add the account " << account.name << ": "
+                << caldav::shownFor(account, failure.what()) << '\n';
             return kSourceFailed;
         }
         password = std::move(*answer);
         typed = true;
     }
-    int calendars = 0;
+    caldav::AccountCheck found;
     try {
-        calendars = caldav::checkAccount(account, password);
+        // Only a webcal address is taken as published without asking whether it is CalDAV.
+        Account asked = account;
+        if (!knownPublished) asked.kind = caldav::AccountKind::CalDav;
+        found = caldav::checkAnyAccount(asked, password);
     } catch (const SyncFailure& failure) {
         caldav::wipe(password);
-        err << "dorvane: cannot add the account " << account.name << ": " << failure.what() << '\n';
+        err << "dorvane: cannot add the account " << account.name << ": "
+            << caldav::shownFor(account, failure.what()) << schemeHint(request.url, failure)
+            << '\n';
         return kSourceFailed;
     }
+    account.kind = found.kind;
     if (typed) {
         const std::string stored = caldav::storeInSecretService(account.name, password);
         caldav::wipe(password);
@@ -149,9 +183,16 @@ int addAccount(const AddAccountRequest& request, const fs::path& accountsFile, s
         err << "dorvane: " << error << '\n';
         return kSourceFailed;
     }
-    out << "added the account " << account.name << " (" << account.url << "): " << calendars
-        << (calendars == 1 ? " calendar" : " calendars") << " found; `dorvane sync " << account.name
-        << "` fetches them\n";
+    if (account.kind == caldav::AccountKind::Web) {
+        out << "added the published calendar " << account.name << " ("
+            << caldav::shownAddress(account) << ")"
+            << (found.calendarName.empty() ? std::string() : ": \"" + found.calendarName + "\"")
+            << "; `dorvane sync " << account.name << "` fetches it\n";
+        return kSuccess;
+    }
+    out << "added the account " << account.name << " (" << account.url << "): " << found.calendars
+        << (found.calendars == 1 ? " calendar" : " calendars") << " found; `dorvane sync "
+        << account.name << "` fetches them\n";
     return kSuccess;
 }
 
@@ -159,7 +200,7 @@ int listAccounts(const fs::path& accountsFile, std::ostream& out, std::ostream& 
     const auto accounts = loadAccounts(AccountsFile(accountsFile), err);
     if (!accounts) return kSourceFailed;
     for (const Account& account : *accounts) {
-        out << account.name << '\t' << account.url << '\t' << account.user << '\t'
+        out << account.name << '\t' << caldav::shownAddress(account) << '\t' << account.user << '\t'
             << caldav::describePasswordSource(account) << '\t' << lastSync(account) << '\n';
     }
     return kSuccess;
@@ -186,7 +227,8 @@ int syncAccounts(const std::optional<std::string>& name, const fs::path& account
         return kUsageError;
     }
     if (accounts->empty()) {
-        err << "dorvane: there are no CalDAV accounts; add one with `dorvane accounts add`\n";
+        err << "dorvane: there are no accounts; add a CalDAV account or a published calendar "
+               "with `dorvane accounts add`\n";
         return kUsageError;
     }
     caldav::SyncOptions options;
@@ -196,7 +238,12 @@ int syncAccounts(const std::optional<std::string>& name, const fs::path& account
         if (name && account.name != *name) continue;
         const auto result = caldav::syncAccount(account, caldav::mirrorRoot(), {}, options);
         if (!result.succeeded) {
-            err << "dorvane: " << account.name << ": " << result.failure << '\n';
+            // The line says, too, when the copy that is still listed was fetched.
+            err << "dorvane: "
+                << caldav::AccountStatus::readFrom(
+                       caldav::accountFolder(caldav::mirrorRoot(), account.name))
+                       .failureLine(account.name)
+                << '\n';
             status = kSourceFailed;
             continue;
         }

@@ -18,11 +18,14 @@ struct AddAccountRequest {
     std::optional<std::filesystem::path> netrcFile;
     bool secretService = false;
     std::optional<std::filesystem::path> caFile;
+    bool allowHttp = false;  // plain http to a server other than localhost, chosen by the user
 };
 
-// `dorvane accounts add`: checks the account against its server (discovery) and saves it only
-// when that works; says what failed otherwise. With the secret service and no stored password,
-// asks for it on the terminal (never echoed) and stores it once the check passed.
+// `dorvane accounts add`: finds out what is at the address (a CalDAV server, or a published
+// calendar read without or with a login) and saves the account only when that works; says what
+// failed otherwise. With the secret service and no stored password, asks for it on the
+// terminal (never echoed) and stores it once the check passed. A published calendar's address
+// is shown as scheme and host only.
 int addAccount(const AddAccountRequest& request, const std::filesystem::path& accountsFile,
                std::ostream& out, std::ostream& err);
 

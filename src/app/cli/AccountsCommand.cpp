@@ -32,18 +32,21 @@ std::filesystem::path accountsFile(const Invocation& invocation) {
 
 void addAddCommand(CLI::App& accounts, Invocation& invocation) {
     CLI::App& add =
-        addCommand(accounts, "add", "add a CalDAV account; it is checked against its server first",
+        addCommand(accounts, "add",
+                   "add a CalDAV account or a published calendar (webcal or https address of an "
+                   ".ics); what is at the address is asked first",
                    invocation);
     auto request = std::make_shared<AddAccountRequest>();
     add.add_option("NAME", request->name, "the account's name (letters, digits, . _ -)")
         ->required();
     addValueOption(add, "--url", "URL",
-                   "the server's address (https; plain http only to this machine)",
+                   "the server's or the calendar's address (https or webcal; plain http only to "
+                   "this machine, unless --allow-http)",
                    [request](const std::string& url) { request->url = url; })
         ->required();
-    addValueOption(add, "--user", "USER", "the user name on the server",
-                   [request](const std::string& user) { request->user = user; })
-        ->required();
+    addValueOption(add, "--user", "USER",
+                   "the user name on the server (a published calendar may need none)",
+                   [request](const std::string& user) { request->user = user; });
     CLI::Option* command = addValueOption(
         add, "--password-command", "CMD", "a command whose first output line is the password",
         [request](const std::string& text) { request->passwordCommand = text; });
@@ -56,6 +59,9 @@ void addAddCommand(CLI::App& accounts, Invocation& invocation) {
     netrc->excludes(secretService);
     addValueOption(add, "--ca-file", "FILE", "also trust the CAs of this file (PEM)",
                    [request](const std::string& file) { request->caFile = file; });
+    add.add_flag("--allow-http", request->allowHttp,
+                 "accept plain http to this server although it is not localhost: what crosses "
+                 "the network, the password too, can be read and changed on the way");
     whenChosen(add, invocation, [&invocation, request](std::ostream& out, std::ostream& err) {
         const auto* run = commands(err);
         return run ? run->add(*request, accountsFile(invocation), out, err) : 1;
@@ -66,7 +72,8 @@ void addAddCommand(CLI::App& accounts, Invocation& invocation) {
 
 void addAccountsCommands(CLI::App& root, Invocation& invocation) {
     CLI::App& accounts =
-        addCommand(root, "accounts", "add, list or remove CalDAV accounts", invocation);
+        addCommand(root, "accounts", "add, list or remove CalDAV accounts and published calendars",
+                   invocation);
     accounts.require_subcommand(1);
     addAddCommand(accounts, invocation);
 
@@ -90,7 +97,9 @@ void addAccountsCommands(CLI::App& root, Invocation& invocation) {
     });
 
     CLI::App& sync =
-        addCommand(root, "sync", "fetch what changed on the servers of every account (or of NAME)",
+        addCommand(root, "sync",
+                   "fetch what changed on the servers of every account and published calendar "
+                   "(or of NAME)",
                    invocation);
     auto syncName = std::make_shared<std::string>();
     sync.add_option("NAME", *syncName, "the account's name");

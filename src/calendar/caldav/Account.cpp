@@ -1,6 +1,8 @@
 #include "calendar/caldav/Account.h"
 
+#include <cctype>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "platform/AtomicFile.h"
 #include "platform/SettingsStore.h"
@@ -24,13 +26,15 @@ const char* kindName(PasswordSourceKind kind) {
             return "netrc";
         case PasswordSourceKind::SecretService:
             return "secret-service";
+        case PasswordSourceKind::None:
+            return "none";
     }
     return "secret-service";
 }
 
 std::optional<PasswordSourceKind> kindNamed(const std::string& name) {
     for (auto kind : {PasswordSourceKind::Command, PasswordSourceKind::Netrc,
-                      PasswordSourceKind::SecretService}) {
+                      PasswordSourceKind::SecretService, PasswordSourceKind::None}) {
         if (name == kindName(kind)) return kind;
     }
     return std::nullopt;
@@ -57,10 +61,10 @@ std::string accountNameProblem(const std::string& name) {
 
 std::optional<WebAddress> accountAddress(const Account& account, std::string& problem) {
     std::string error;
-    auto address = WebAddress::parse(account.url, &error);
+    auto address = WebAddress::parse(subscriptionAsHttps(account.url), &error);
     if (!address) {
-        problem =
-            "the address \"" + withoutCredentials(account.url) + "\" cannot be used: " + error;
+        problem = "the address \"" + shownFor(account, withoutCredentials(account.url)) +
+                  "\" cannot be used: " + error;
         return std::nullopt;
     }
     return address;
@@ -74,8 +78,30 @@ std::string describePasswordSource(const Account& account) {
             return "netrc " + account.netrcFile;
         case PasswordSourceKind::SecretService:
             return "secret service";
+        case PasswordSourceKind::None:
+            return "no password";
     }
     return {};
+}
+
+std::string subscriptionAsHttps(const std::string& text) {
+    for (const std::string_view scheme : {"webcal://", "webcals://"}) {
+        if (text.size() < scheme.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < scheme.size() && same; ++i) {
+            same = std::tolower(static_cast<unsigned char>(text[i])) == scheme[i];
+        }
+        if (same) return "https://" + text.substr(scheme.size());
+    }
+    return text;
+}
+
+std::string shownAddress(const Account& account) {
+    return shownFor(account, withoutCredentials(subscriptionAsHttps(account.url)));
+}
+
+std::string shownFor(const Account& account, const std::string& message) {
+    return account.kind == AccountKind::Web ? withHostsOnly(message) : message;
 }
 
 AccountsFile::AccountsFile(fs::path file) : m_file(std::move(file)) {}
@@ -111,6 +137,7 @@ std::vector<Account> AccountsFile::load(std::string& problem) const {
         account.passwordCommand = textOf("passwordCommand");
         account.netrcFile = textOf("netrcFile");
         account.caFile = textOf("caFile");
+        account.kind = textOf("kind") == "web" ? AccountKind::Web : AccountKind::CalDav;
         const auto allowHttp = item.is_object() ? item.find("allowHttp") : item.end();
         account.allowHttp =
             allowHttp != item.end() && allowHttp->is_boolean() && allowHttp->get<bool>();
@@ -137,6 +164,7 @@ std::string AccountsFile::save(const std::vector<Account>& accounts) const {
         if (!account.passwordCommand.empty()) item["passwordCommand"] = account.passwordCommand;
         if (!account.netrcFile.empty()) item["netrcFile"] = account.netrcFile;
         if (!account.caFile.empty()) item["caFile"] = account.caFile;
+        if (account.kind == AccountKind::Web) item["kind"] = "web";
         if (account.allowHttp) item["allowHttp"] = true;
         list.push_back(std::move(item));
     }

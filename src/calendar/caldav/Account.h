@@ -9,10 +9,15 @@
 
 namespace dorvane::caldav {
 
-// Where an account's password comes from. The password itself is never stored by us.
-enum class PasswordSourceKind { Command, Netrc, SecretService };
+// Where an account's password comes from. The password itself is never stored by us. None:
+// a published calendar read without logging in.
+enum class PasswordSourceKind { Command, Netrc, SecretService, None };
 
-// A CalDAV account as the user set it up.
+// What is at the account's address: a CalDAV server, or one published calendar (an iCalendar
+// document fetched whole, such as a webcal:// feed).
+enum class AccountKind { CalDav, Web };
+
+// A CalDAV account or a published calendar as the user set it up.
 struct Account {
     std::string name;  // also the name of its mirror folder
     std::string url;   // the address given, without user or password
@@ -22,6 +27,7 @@ struct Account {
     std::string netrcFile;        // for Netrc
     std::string caFile;           // an extra CA file to trust, or empty
     bool allowHttp = false;       // unencrypted http to a server that is not this machine
+    AccountKind kind = AccountKind::CalDav;
     friend bool operator==(const Account&, const Account&) = default;
 };
 
@@ -33,8 +39,20 @@ std::string accountNameProblem(const std::string& name);
 // connecting: it goes only to this machine unless allowHttp is set (HttpClientOptions).
 std::optional<WebAddress> accountAddress(const Account& account, std::string& problem);
 
-// "password command", "netrc FILE", "secret service".
+// "password command", "netrc FILE", "secret service", "no password".
 std::string describePasswordSource(const Account& account);
+
+// `text` with a leading webcal:// or webcals:// (any case) read as https://, as calendar
+// subscriptions mean it; other texts unchanged.
+std::string subscriptionAsHttps(const std::string& text);
+
+// The account's address as it may be shown: whole for a CalDAV server; for a published
+// calendar, whose address often is its password (a secret token in the path), only scheme and
+// host ("https://calendar.example.com/…").
+std::string shownAddress(const Account& account);
+// `message` as it may be shown for `account`: for a published calendar, every web address in
+// it cut to scheme and host; for a CalDAV server, unchanged.
+std::string shownFor(const Account& account, const std::string& message);
 
 // The accounts kept in the settings folder (accounts.json beside settings.json), a JSON file a
 // person can read; written atomically, never holding a password.

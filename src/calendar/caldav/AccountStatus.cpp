@@ -1,5 +1,6 @@
 #include "calendar/caldav/AccountStatus.h"
 
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -7,6 +8,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Environment.h"
 #include "platform/IsoDateTime.h"
+#include "platform/TimeAndLocale.h"
 
 namespace dorvane::caldav {
 namespace {
@@ -16,12 +18,15 @@ using json = nlohmann::json;
 
 constexpr const char* statusFileName = ".account-status.json";
 
-std::string minuteText(TimePoint moment) {
-    const std::string iso = formatIsoDateTime(moment);  // 2026-12-17T09:30:00.000Z
-    return iso.substr(0, 10) + " " + iso.substr(11, 5) + " UTC";
-}
-
 }  // namespace
+
+std::string localMinuteText(TimePoint moment) {
+    const LocalDateTime local = toLocal(moment);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", local.year, local.month, local.day,
+                  local.hour, local.minute);
+    return text;
+}
 
 fs::path mirrorRoot() { return xdgBaseFolder("XDG_CACHE_HOME", ".cache") / "dorvane" / "caldav"; }
 
@@ -58,7 +63,7 @@ AccountStatus AccountStatus::readFrom(const fs::path& folder) {
 std::string AccountStatus::failureLine(const std::string& accountName) const {
     if (lastFailure.empty()) return {};
     return accountName + ": " + lastFailure + "; " +
-           (lastSuccess ? "last synced " + minuteText(*lastSuccess) : "never synced");
+           (lastSuccess ? "last synced " + localMinuteText(*lastSuccess) : "never synced");
 }
 
 std::vector<std::string> failedSyncLines(const std::vector<Account>& accounts,

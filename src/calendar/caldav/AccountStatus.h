@@ -27,7 +27,7 @@ struct AccountStatus {
     static AccountStatus readFrom(const std::filesystem::path& accountFolder);
     // Keeps the status in `accountFolder`, written atomically.
     void writeTo(const std::filesystem::path& accountFolder) const;
-    // "work: cannot connect to https://…; last synced 2026-12-17 09:30" for a failed account.
+    // "work: cannot connect to https://…; last synced 2026-12-17 10:30" for a failed account.
     std::string failureLine(const std::string& accountName) const;
 };
 
@@ -35,6 +35,10 @@ struct AccountStatus {
 // `root` failed, in the order of the accounts.
 std::vector<std::string> failedSyncLines(const std::vector<Account>& accounts,
                                          const std::filesystem::path& root);
+
+// `moment` in the user's time zone to the minute, the one form sync times are shown in:
+// "2026-12-17 10:30".
+std::string localMinuteText(TimePoint moment);
 
 // The folder of `account`'s mirrors under `root`.
 std::filesystem::path accountFolder(const std::filesystem::path& root, const std::string& name);

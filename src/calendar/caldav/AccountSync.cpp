@@ -5,17 +5,16 @@
 
 #include "calendar/caldav/Discovery.h"
 #include "calendar/caldav/PasswordSource.h"
+#include "calendar/caldav/PublishedCalendar.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 
 namespace dorvane::caldav {
 
-namespace {
-
 namespace fs = std::filesystem;
 
 std::unique_ptr<HttpClient> clientFor(const Account& account, const WebAddress& address,
-                                      std::string password, const SyncOptions& options = {}) {
+                                      std::string password, const SyncOptions& options) {
     std::optional<fs::path> caFile;
     if (!account.caFile.empty()) {
         if (!std::ifstream(account.caFile)) {
@@ -31,7 +30,42 @@ std::unique_ptr<HttpClient> clientFor(const Account& account, const WebAddress& 
     return client;
 }
 
+namespace {
+
+// Calendars without a display name are titled by the account's name and a number, in the
+// server's order.
+void nameUntitled(std::vector<RemoteCalendar>& calendars, const std::string& accountName) {
+    int number = 0;
+    for (RemoteCalendar& calendar : calendars) {
+        if (calendar.displayName.empty()) {
+            calendar.displayName = accountName + " " + std::to_string(++number);
+        }
+    }
+}
+
 }  // namespace
+
+AccountCheck checkAnyAccount(const Account& account, const std::string& password) {
+    if (account.kind == AccountKind::Web) {
+        return {AccountKind::Web, 1, checkPublished(account, password)};
+    }
+    try {
+        return {AccountKind::CalDav, checkAccount(account, password), {}};
+    } catch (const SyncFailure& notCalDav) {
+        // Nothing to ask again where the server could not be reached or trusted.
+        if (notCalDav.kind() == FailureKind::CannotConnect ||
+            notCalDav.kind() == FailureKind::CertificateNotTrusted) {
+            throw;
+        }
+        Account published = account;
+        published.kind = AccountKind::Web;
+        try {
+            return {AccountKind::Web, 1, checkPublished(published, password)};
+        } catch (const SyncFailure&) {
+            throw notCalDav;
+        }
+    }
+}
 
 int checkAccount(const Account& account, const std::string& password) {
     std::string problem;
@@ -44,6 +78,7 @@ int checkAccount(const Account& account, const std::string& password) {
 
 AccountSyncResult syncAccount(const Account& account, const fs::path& root,
                               const SyncProgress& progress, const SyncOptions& options) {
+    if (account.kind == AccountKind::Web) return syncPublished(account, root, options);
     AccountSyncResult result;
     const fs::path folder = accountFolder(root, account.name);
     AccountStatus status = AccountStatus::readFrom(folder);
@@ -55,7 +90,8 @@ AccountSyncResult syncAccount(const Account& account, const fs::path& root,
         if (!address) throw SyncFailure(FailureKind::Other, problem);
         client = clientFor(account, *address, passwordFor(account), options);
         DavSession session(*client);
-        const DiscoveredAccount discovered = discoverCalendars(session, *address);
+        DiscoveredAccount discovered = discoverCalendars(session, *address);
+        nameUntitled(discovered.calendars, account.name);
         std::set<fs::path> kept;
         std::vector<std::string> unencrypted;
         int index = 0;

@@ -5,6 +5,7 @@
 #include "calendar/IcsCalendarStore.h"
 #include "calendar/caldav/AccountStatus.h"
 #include "calendar/caldav/CalendarMirror.h"
+#include "calendar/caldav/PublishedCalendar.h"
 
 namespace dorvane::caldav {
 
@@ -17,11 +18,44 @@ CalDavCalendarStore::CalDavCalendarStore(std::vector<Account> accounts, fs::path
 
 CalDavCalendarStore::~CalDavCalendarStore() = default;
 
+namespace {
+
+// "ada on cal.example.org", the port added when it is not the scheme's own.
+std::string userOnServer(const Account& account) {
+    const auto address = WebAddress::parse(account.url);
+    if (!address) return account.name;
+    const WebAddress server{address->scheme, address->host, address->port, "/", ""};
+    std::string host = server.text().substr(server.scheme.size() + 3);
+    host.pop_back();  // the path's "/"
+    return account.user.empty() ? host : account.user + " on " + host;
+}
+
+}  // namespace
+
 void CalDavCalendarStore::discover() {
     // Mirror folders in the order of the accounts, then by display name.
     std::vector<CalendarSource> sources;
     m_mirrors.clear();
     for (const Account& account : m_accounts) {
+        if (account.kind == AccountKind::Web) {
+            const fs::path copy = feedFile(m_root, account.name);
+            std::error_code ec;
+            if (!fs::is_regular_file(copy, ec)) continue;
+            const auto state = FeedState::readFrom(accountFolder(m_root, account.name));
+            const std::string title =
+                state && !state->calendarName.empty() ? state->calendarName : account.name;
+            sources.push_back({copy, false, false});
+            m_mirrors.push_back(
+                {{title, webIdentifierPrefix + account.name, "Web"}, {}, account.name});
+            continue;
+        }
+        std::string origin = userOnServer(account);
+        for (const Account& other : m_accounts) {
+            if (other.name != account.name && other.kind == AccountKind::CalDav &&
+                userOnServer(other) == origin) {
+                origin = account.name;
+            }
+        }
         std::vector<std::pair<std::string, fs::path>> folders;
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(accountFolder(m_root, account.name), ec)) {
@@ -38,7 +72,7 @@ void CalDavCalendarStore::discover() {
             const std::string address = key.substr(key.find('\n') + 1);
             sources.push_back({folder, false, false});
             m_mirrors.push_back(
-                {{title, identifierPrefix + account.name + ":" + address, "CalDAV"}, {}});
+                {{title, identifierPrefix + account.name + ":" + address, "CalDAV"}, {}, origin});
         }
     }
     m_files = std::make_unique<IcsCalendarStore>(sources);
@@ -64,7 +98,7 @@ std::optional<StoreCalendar> CalDavCalendarStore::calendarWithIdentifier(
 }
 
 bool CalDavCalendarStore::ownsIdentifier(const std::string& identifier) const {
-    return identifier.starts_with(identifierPrefix);
+    return identifier.starts_with(identifierPrefix) || identifier.starts_with(webIdentifierPrefix);
 }
 
 std::vector<StoreEvent> CalDavCalendarStore::eventsMatchingPredicate(
@@ -81,5 +115,12 @@ std::vector<StoreEvent> CalDavCalendarStore::eventsMatchingPredicate(
 }
 
 std::vector<SourceProblem> CalDavCalendarStore::problems() const { return m_files->problems(); }
+
+std::string CalDavCalendarStore::originOf(const std::string& identifier) const {
+    for (const Mirror& mirror : m_mirrors) {
+        if (mirror.record.calendarIdentifier == identifier) return mirror.origin;
+    }
+    return {};
+}
 
 }  // namespace dorvane::caldav

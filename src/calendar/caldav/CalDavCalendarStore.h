@@ -14,10 +14,11 @@ class IcsCalendarStore;
 
 namespace dorvane::caldav {
 
-// The calendars of CalDAV accounts, read from their mirrors (never from the network) through
-// the .ics backend. A calendar is titled by its display name on the server; its identifier is
-// "caldav:ACCOUNT:ADDRESS" (the collection's address, without user or password), stable across
-// syncs and runs.
+// The calendars of CalDAV accounts and published calendars, read from their mirrors (never from
+// the network) through the .ics backend. A CalDAV calendar is titled by its display name on the
+// server; its identifier is "caldav:ACCOUNT:ADDRESS" (the collection's address, without user or
+// password), stable across syncs and runs. A published calendar is titled by its own name
+// (X-WR-CALNAME), else by the account's; its identifier is "web:ACCOUNT", never its address.
 class CalDavCalendarStore final : public CalendarStore {
 public:
     CalDavCalendarStore(std::vector<Account> accounts, std::filesystem::path root);
@@ -31,14 +32,19 @@ public:
     // The mirrors' file problems. A failed sync is no problem of the calendars, which are read
     // from the mirror as last synced: failedSyncLines() says which accounts failed.
     std::vector<SourceProblem> problems() const override;
+    // "ada on cal.example.org" for a CalDAV calendar (the account's name where two accounts
+    // share user and server), the account's name for a published calendar.
+    std::string originOf(const std::string& identifier) const override;
 
     // The identifier prefix of every calendar of this store.
     static constexpr const char* identifierPrefix = "caldav:";
+    static constexpr const char* webIdentifierPrefix = "web:";
 
 private:
     struct Mirror {
         StoreCalendar record;
         std::string fileIdentifier;  // the .ics backend's identifier of the mirror folder
+        std::string origin;          // see originOf
     };
     void discover();
 

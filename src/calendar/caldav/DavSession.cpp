@@ -4,7 +4,16 @@ namespace dorvane::caldav {
 
 namespace {
 
-SyncFailure statusFailure(long status, const WebAddress& address) {
+SyncFailure statusFailure(long status, const WebAddress& address, const WebAddress& loginOrigin) {
+    if (status == 401 && address.origin() != loginOrigin.origin()) {
+        // Redirected to another host, which asked for the login it was never sent.
+        const WebAddress given{loginOrigin.scheme, loginOrigin.host, loginOrigin.port, "/", ""};
+        return SyncFailure(FailureKind::Unauthorized,
+                           given.text() + " sent us on to " + address.text() +
+                               ", another host, which asks for a login (401); the login is "
+                               "never sent to another host: give " +
+                               address.text() + " as the account's address");
+    }
     if (status == 401) {
         return SyncFailure(FailureKind::Unauthorized,
                            "wrong user name or password (401) for " + address.text());
@@ -55,19 +64,22 @@ DavAnswer DavSession::parsed(const HttpResponse& response) {
 
 std::optional<DavAnswer> DavSession::propfind(const WebAddress& address, int depth,
                                               const std::string& body) {
-    const HttpResponse response = send({HttpRequest::Method::Propfind, address, depth, body, {}});
+    const HttpResponse response =
+        send({HttpRequest::Method::Propfind, address, depth, body, {}, {}});
     if (response.status == 404 || response.status == 405 || response.status == 501) {
         return std::nullopt;
     }
-    if (response.status != 207) throw statusFailure(response.status, response.address);
+    if (response.status != 207)
+        throw statusFailure(response.status, response.address, m_client.credentialOrigin());
     return parsed(response);
 }
 
 DavAnswer DavSession::report(const WebAddress& address, std::optional<int> depth,
                              const std::string& body, int* status) {
-    const HttpResponse response = send({HttpRequest::Method::Report, address, depth, body, {}});
+    const HttpResponse response = send({HttpRequest::Method::Report, address, depth, body, {}, {}});
     if (status) *status = static_cast<int>(response.status);
-    if (response.status != 207) throw statusFailure(response.status, response.address);
+    if (response.status != 207)
+        throw statusFailure(response.status, response.address, m_client.credentialOrigin());
     return parsed(response);
 }
 

@@ -52,12 +52,6 @@ bool holdsEvents(const DavResponse& response) {
     return false;
 }
 
-std::string lastSegment(const std::string& path) {
-    std::string trimmedPath = path;
-    while (!trimmedPath.empty() && trimmedPath.back() == '/') trimmedPath.pop_back();
-    return trimmedPath.substr(trimmedPath.rfind('/') + 1);
-}
-
 }  // namespace
 
 DiscoveredAccount discoverCalendars(DavSession& session, const WebAddress& start) {
@@ -115,7 +109,6 @@ DiscoveredAccount discoverCalendars(DavSession& session, const WebAddress& start
         RemoteCalendar calendar;
         calendar.address = collection;
         calendar.displayName = response.text(davNs, "displayname").value_or("");
-        if (calendar.displayName.empty()) calendar.displayName = lastSegment(collection.path);
         calendar.color = response.text(appleIcalNs, "calendar-color").value_or("");
         calendar.ctag = response.text(calendarServerNs, "getctag").value_or("");
         const XmlElement* reports = response.property(davNs, "supported-report-set");

@@ -10,10 +10,10 @@ namespace dorvane::caldav {
 
 // A calendar collection on the server that holds events.
 struct RemoteCalendar {
-    WebAddress address;  // the collection, ending in "/"
-    std::string displayName;
-    std::string color;  // as the server gives it (e.g. "#1f6febff"), may be empty
-    std::string ctag;   // changes whenever the collection's content changes; may be empty
+    WebAddress address;       // the collection, ending in "/"
+    std::string displayName;  // empty when the server gives none
+    std::string color;        // as the server gives it (e.g. "#1f6febff"), may be empty
+    std::string ctag;         // changes whenever the collection's content changes; may be empty
     bool offersSyncCollection = false;  // the server answers RFC 6578 sync-collection reports
 };
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 namespace dorvane::caldav {
@@ -55,7 +56,7 @@ struct Received {
     std::string body;
     int bodyFile = -1;  // where the body goes instead of `body`, when open
     std::uint64_t bodyBytes = 0;
-    std::string location;
+    std::map<std::string, std::string> headers;  // lower-cased names
     bool tooLarge = false;
     std::string writeError;  // why the body file could not be written
     std::string refusal;     // why the request was stopped before it was sent
@@ -108,19 +109,17 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     const size_t length = size * count;
     std::string line(data, length);
     // A new status line starts the headers of another response (after a 100 Continue).
-    if (line.rfind("HTTP/", 0) == 0) received->location.clear();
+    if (line.rfind("HTTP/", 0) == 0) received->headers.clear();
     const auto colon = line.find(':');
     if (colon != std::string::npos) {
         std::string name = line.substr(0, colon);
         std::transform(name.begin(), name.end(), name.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (name == "location") {
-            std::string value = line.substr(colon + 1);
-            const auto first = value.find_first_not_of(" \t");
-            const auto last = value.find_last_not_of(" \t\r\n");
-            received->location =
-                first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
-        }
+        std::string value = line.substr(colon + 1);
+        const auto first = value.find_first_not_of(" \t");
+        const auto last = value.find_last_not_of(" \t\r\n");
+        received->headers[name] =
+            first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
     }
     return length;
 }
@@ -220,10 +219,14 @@ HttpClient::HttpClient(WebAddress credentialOrigin, Credentials credentials,
 
 HttpClient::~HttpClient() = default;
 
+const WebAddress& HttpClient::credentialOrigin() const { return m_impl->credentialOrigin; }
+
 HttpResponse HttpClient::send(const HttpRequest& request) {
     if (!m_impl->curl) throw TransferError(TransferFailure::Other, "cannot start libcurl");
     curl_slist* headers = nullptr;
     headers = curl_slist_append(headers, "Expect:");
+    for (const std::string& line : request.headers)
+        headers = curl_slist_append(headers, line.c_str());
     std::string depth;
     if (request.method != HttpRequest::Method::Get) {
         headers = curl_slist_append(headers, "Content-Type: application/xml; charset=utf-8");
@@ -317,14 +320,16 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
         }
         long status = 0;
         curl_easy_getinfo(m_impl->curl, CURLINFO_RESPONSE_CODE, &status);
-        if (!isRedirect(status) || received.location.empty()) {
-            return HttpResponse{status, std::move(received.body), address};
+        const auto location = received.headers.find("location");
+        if (!isRedirect(status) || location == received.headers.end() || location->second.empty()) {
+            return HttpResponse{status, std::move(received.body), address,
+                                std::move(received.headers)};
         }
         if (hop + 1 > maximumRedirects) {
             throw TransferError(TransferFailure::Refused,
                                 "too many redirects from " + request.address.text());
         }
-        auto next = address.resolve(received.location);
+        auto next = address.resolve(location->second);
         if (!next) {
             throw TransferError(TransferFailure::Other,
                                 address.text() + " redirects to an address that cannot be read");

@@ -4,10 +4,12 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "calendar/caldav/WebAddress.h"
 
@@ -44,12 +46,15 @@ struct HttpRequest {
     // When set, the answer's body goes to this file (created or emptied, mode 0600) instead of
     // HttpResponse::body, so a large body never sits in memory.
     std::optional<std::filesystem::path> bodyFile;
+    std::vector<std::string> headers;  // further header lines ("If-None-Match: \"x\"")
 };
 
 struct HttpResponse {
     long status = 0;
     std::string body;    // decompressed; empty when the request named a bodyFile
     WebAddress address;  // where the answer came from, after redirects
+    // The headers of the final answer by lower-cased name (the last of a repeated one).
+    std::map<std::string, std::string> headers;
 };
 
 // What the transfers of one client have cost so far.
@@ -110,6 +115,8 @@ public:
     HttpResponse send(const HttpRequest& request);
 
     const TransferTotals& totals() const { return m_totals; }
+    // The origin the credentials are sent to, and only to.
+    const WebAddress& credentialOrigin() const;
 
 private:
     struct Impl;

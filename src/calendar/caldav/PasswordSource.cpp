@@ -54,6 +54,42 @@ std::string errorText(GError* error) {
     return text;
 }
 
+// The words of a netrc file as curl reads them: separated by white space; a word that starts
+// with a double quote runs to the closing one and may hold spaces, with \" \\ \n \r \t
+// escaped by a backslash.
+std::vector<std::string> netrcTokens(const std::string& content) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    auto isSpace = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    };
+    while (at < content.size()) {
+        while (at < content.size() && isSpace(content[at])) ++at;
+        if (at >= content.size()) break;
+        std::string word;
+        if (content[at] == '"') {
+            for (++at; at < content.size() && content[at] != '"'; ++at) {
+                char c = content[at];
+                if (c == '\\' && at + 1 < content.size()) {
+                    c = content[++at];
+                    if (c == 'n')
+                        c = '\n';
+                    else if (c == 'r')
+                        c = '\r';
+                    else if (c == 't')
+                        c = '\t';
+                }
+                word += c;
+            }
+            ++at;  // the closing quote
+        } else {
+            while (at < content.size() && !isSpace(content[at])) word += content[at++];
+        }
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
 }  // namespace
 
 void wipe(std::string& secret) {
@@ -74,6 +110,8 @@ std::string passwordFor(const Account& account) {
         }
         case PasswordSourceKind::SecretService:
             return passwordFromSecretService(account.name);
+        case PasswordSourceKind::None:
+            return {};
     }
     fail("no password source");
 }
@@ -168,9 +206,7 @@ std::string passwordFromNetrc(const std::string& file, const std::string& host,
         content.append(buffer, static_cast<std::size_t>(count));
     ::close(fd);
 
-    std::istringstream tokens(content);
-    std::vector<std::string> words;
-    for (std::string word; tokens >> word;) words.push_back(std::move(word));
+    std::vector<std::string> words = netrcTokens(content);
     wipe(content);
     // Entries: "machine HOST" or "default", followed by login/password/account pairs;
     // "macdef NAME" starts a macro that runs to an empty line (not kept by this reading).

@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <memory>
+#include <string_view>
 
 namespace dorvane::caldav {
 
@@ -89,6 +91,57 @@ std::string WebAddress::origin() const {
 WebAddress WebAddress::asCollection() const {
     WebAddress result = *this;
     if (result.path.empty() || result.path.back() != '/') result.path += '/';
+    return result;
+}
+
+std::string withHostsOnly(const std::string& text) {
+    static constexpr std::string_view schemes[] = {"https://", "http://", "webcals://",
+                                                   "webcal://"};
+    auto lower = [](char c) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
+    auto schemeAt = [&](std::size_t at) -> std::size_t {
+        for (const std::string_view scheme : schemes) {
+            if (text.size() - at < scheme.size()) continue;
+            bool same = true;
+            for (std::size_t i = 0; i < scheme.size() && same; ++i) {
+                same = lower(text[at + i]) == scheme[i];
+            }
+            if (same) return scheme.size();
+        }
+        return 0;
+    };
+    auto endsWord = [](char c) {
+        return std::isspace(static_cast<unsigned char>(c)) || c == '"' || c == '\'' || c == '<' ||
+               c == '>';
+    };
+    std::string result;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t schemeLength = schemeAt(at);
+        if (schemeLength == 0) {
+            result += text[at++];
+            continue;
+        }
+        std::size_t end = at + schemeLength;
+        while (end < text.size() && !endsWord(text[end])) ++end;
+        // Punctuation closing the sentence is not part of the address.
+        std::size_t wordEnd = end;
+        while (wordEnd > at + schemeLength &&
+               std::string_view(":;,.)").find(text[wordEnd - 1]) != std::string_view::npos) {
+            --wordEnd;
+        }
+        const std::size_t hostStart = at + schemeLength;
+        std::size_t hostEnd = text.find_first_of("/?#", hostStart);
+        if (hostEnd == std::string::npos || hostEnd > wordEnd) hostEnd = wordEnd;
+        std::string authority = text.substr(hostStart, hostEnd - hostStart);
+        if (const auto userEnd = authority.rfind('@'); userEnd != std::string::npos) {
+            authority = authority.substr(userEnd + 1);
+        }
+        result +=
+            text.substr(at, schemeLength) + authority + "/…" + text.substr(wordEnd, end - wordEnd);
+        at = end;
+    }
     return result;
 }
 

@@ -31,6 +31,10 @@ struct WebAddress {
     friend bool operator==(const WebAddress&, const WebAddress&) = default;
 };
 
+// `text` with every web address in it (http, https, webcal, webcals) cut to its scheme and
+// host: "https://calendar.example.com/…". For messages about an address that is a secret.
+std::string withHostsOnly(const std::string& text);
+
 // `text` with any "user:password@" removed from the address, for showing or logging an
 // address the user typed.
 std::string withoutCredentials(const std::string& text);

@@ -1,0 +1,258 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+#include "app/cli/CommandLine.h"
+#include "caldav/RadicaleServer.h"
+#include "caldav/WebServer.h"
+#include "calendar/caldav/AccountStatus.h"
+#include "calendar/caldav/PublishedCalendar.h"
+#include "platform/Clock.h"
+
+namespace dorvane::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using test::WebServer;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// The feed: a file of the test data (series, exceptions, zones) with a name of its own.
+std::string familyFeed(const std::string& extraEvent = {}) {
+    std::string text = test::readFile(test::fixturePath("calendars/recurrence.ics"));
+    const auto end = text.find("BEGIN:VEVENT");
+    text.insert(end, "X-WR-CALNAME:Family\r\nREFRESH-INTERVAL;VALUE=DURATION:PT2H\r\n");
+    if (!extraEvent.empty()) text.insert(text.find("BEGIN:VEVENT"), extraEvent);
+    return text;
+}
+
+// Each test with its own settings and cache folders, commands run as a person types them.
+class PublishedCalendars : public ::testing::Test {
+protected:
+    void SetUp() override { ::setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1); }
+    void TearDown() override { ::unsetenv("XDG_CACHE_HOME"); }
+
+    // Runs `dorvane ARGS --settings ...`: its output and messages in `printed` (its output
+    // alone in `printedOut`); all it printed goes to `output` as well.
+    int run(std::vector<std::string> args, std::string* printed = nullptr,
+            std::string* printedOut = nullptr) {
+        args.push_back("--settings");
+        args.push_back(settings().string());
+        std::ostringstream out, err;
+        const int status = runCommand(args, out, err).value_or(-1);
+        output += out.str() + err.str();
+        if (printed) *printed = out.str() + err.str();
+        if (printedOut) *printedOut = out.str();
+        return status;
+    }
+
+    fs::path settings() const { return folder / "config" / "settings.json"; }
+    fs::path accounts() const { return folder / "config" / "accounts.json"; }
+
+    test::TemporaryFolder folder;
+    std::string output;  // everything every command printed
+};
+
+TEST_F(PublishedCalendars, ListsWhatTheFileListsAndASecondSyncCostsOneConditionalRequest) {
+    WebServer server;
+    server.publish("/feeds/family.ics", familyFeed());
+    const fs::path sameFile = folder / "family.ics";
+    test::writeFile(sameFile, familyFeed());
+    const std::vector<std::string> range = {"--from", "2026-03-01", "--to", "2026-05-31"};
+    auto listed = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "list");
+        args.insert(args.end(), range.begin(), range.end());
+        std::string all, text;
+        EXPECT_EQ(run(args, &all, &text), kSuccess) << all;
+        return text;
+    };
+    // The file as a source of its own, before the account exists.
+    const std::string fromFile = listed({"--no-desktop-store", "--source", sameFile.string()});
+    EXPECT_THAT(fromFile, HasSubstr("Weekly moved to May"));
+
+    std::string printed;
+    ASSERT_EQ(
+        run({"accounts", "add", "family", "--url", server.url("/feeds/family.ics")}, &printed),
+        kSuccess)
+        << printed;
+    EXPECT_THAT(printed, HasSubstr("added the published calendar family (" + server.root() +
+                                   "…): \"Family\""));
+    ASSERT_EQ(run({"sync", "family"}, &printed), kSuccess) << printed;
+    EXPECT_THAT(printed, HasSubstr("family: 1 calendar, 1 fetched"));
+    ASSERT_EQ(run({"calendars", "--no-desktop-store"}, &printed), kSuccess);
+    EXPECT_THAT(printed, HasSubstr("Family\tweb:family\tWeb\n"));
+    EXPECT_EQ(listed({"--no-desktop-store", "--calendar", "Family"}), fromFile);
+
+    // Nothing changed: one conditional request, answered 304 without a body.
+    const std::size_t before = server.requests().size();
+    ASSERT_EQ(run({"sync", "family"}, &printed), kSuccess) << printed;
+    EXPECT_THAT(printed, HasSubstr("family: 1 calendar, 0 fetched, 0 removed, 1 requests"));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), before + 1);
+    const WebServer::Request& again = requests.back();
+    EXPECT_EQ(again.status, 304);
+    EXPECT_EQ(again.bodyBytesSent, 0);
+    EXPECT_FALSE(again.ifNoneMatch.empty());
+    EXPECT_FALSE(again.ifModifiedSince.empty());
+    std::cout << "[ figures  ] first fetch " << requests[before - 1].bytesSent
+              << " bytes sent by the server (body " << requests[before - 1].bodyBytesSent
+              << ", gzip); unchanged sync: 1 request, " << again.bytesSent << " bytes, body "
+              << again.bodyBytesSent << "\n";
+    EXPECT_LT(requests[before - 1].bodyBytesSent,
+              static_cast<long>(familyFeed().size()));  // it came compressed
+
+    // A changed feed is fetched anew; a cut or broken one keeps the last good copy and says
+    // when that was fetched; so does a server that is gone.
+    server.publish("/feeds/family.ics",
+                   familyFeed("BEGIN:VEVENT\r\nUID:picnic@test\r\nDTSTART:20260410T100000Z\r\n"
+                              "DTEND:20260410T120000Z\r\nSUMMARY:Picnic\r\nEND:VEVENT\r\n"));
+    ASSERT_EQ(run({"sync"}, &printed), kSuccess) << printed;
+    EXPECT_THAT(printed, HasSubstr("family: 1 calendar, 1 fetched"));
+    const std::string withPicnic = listed({"--no-desktop-store"});
+    EXPECT_THAT(withPicnic, HasSubstr("Picnic"));
+    const std::string whole = familyFeed("X-EXTRA:longer\r\n");
+    for (const std::string& bad :
+         {whole.substr(0, whole.size() / 2), std::string("<html>Moved</html>\n")}) {
+        server.publish("/feeds/family.ics", bad);
+        EXPECT_EQ(run({"sync", "family"}, &printed), kSourceFailed);
+        EXPECT_THAT(printed, HasSubstr("family: "));
+        EXPECT_THAT(printed, HasSubstr("last synced 20"));
+        EXPECT_EQ(listed({"--no-desktop-store"}), withPicnic);
+    }
+    server.stop();
+    EXPECT_EQ(run({"sync", "family"}, &printed), kSourceFailed);
+    EXPECT_THAT(printed, HasSubstr("cannot connect to " + server.root() + "…"));
+    EXPECT_EQ(listed({"--no-desktop-store"}), withPicnic);
+}
+
+// The address of a private feed is its password: shown as scheme and host only, in every
+// output and every file but the accounts file, which only its owner may read.
+TEST_F(PublishedCalendars, TheSecretAddressAppearsOnlyInTheOwnersAccountsFile) {
+    const std::string token = "s3cr3t-t0ken-7d1e";
+    WebServer server;
+    const std::string path = "/private/" + token + "/basic.ics";
+    server.publish(path, familyFeed());
+    test::writeFile(folder / "wrong", "not it");
+    test::writeFile(folder / "password", WebServer::password);
+    const std::string secretUrl = server.url(path) + "?key=" + token;
+
+    EXPECT_EQ(run({"accounts", "add", "club", "--url", secretUrl}), kSourceFailed);
+    EXPECT_EQ(run({"accounts", "add", "club", "--url", secretUrl, "--user", WebServer::user,
+                   "--password-command", "cat '" + (folder / "wrong").string() + "'"}),
+              kSourceFailed);
+    EXPECT_THAT(output, HasSubstr("wrong user name or password (401) for " + server.root() + "…"));
+    ASSERT_EQ(run({"accounts", "add", "club", "--url", secretUrl, "--user", WebServer::user,
+                   "--password-command", "cat '" + (folder / "password").string() + "'"}),
+              kSuccess)
+        << output;
+    EXPECT_EQ(run({"accounts", "add", "club", "--url", secretUrl}), kUsageError);
+    EXPECT_EQ(run({"accounts", "list"}), kSuccess);
+    EXPECT_EQ(run({"sync"}), kSuccess) << output;
+    EXPECT_EQ(run({"sync", "club"}), kSuccess);
+    EXPECT_EQ(run({"calendars", "--no-desktop-store"}), kSuccess);
+    EXPECT_EQ(run({"list", "--no-desktop-store", "--from", "2026-03-01", "--months", "2"}),
+              kSuccess);
+    server.publish(path, "");
+    EXPECT_EQ(run({"sync", "club"}), kSourceFailed);
+    server.stop();
+    EXPECT_EQ(run({"sync", "club"}), kSourceFailed);
+    EXPECT_EQ(run({"accounts", "list"}), kSuccess);
+    EXPECT_EQ(run({"calendars", "--no-desktop-store"}), kSuccess);
+    EXPECT_THAT(output, HasSubstr("Family\tweb:club\tWeb"));
+    EXPECT_THAT(output, HasSubstr("club\t" + server.root() + "…\tgrace\tpassword command\t"));
+    EXPECT_THAT(output, Not(HasSubstr(token)));
+
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        const std::string content = test::readFile(entry.path());
+        if (entry.path() == accounts()) {
+            EXPECT_THAT(content, HasSubstr(token));
+            struct stat info {};
+            ASSERT_EQ(::stat(entry.path().c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0600u);
+        } else {
+            EXPECT_THAT(content, Not(HasSubstr(token))) << entry.path();
+        }
+    }
+    EXPECT_GT(files, 4);
+}
+
+// A webcals:// address is https; Radicale answers GET of a collection with the whole calendar.
+TEST_F(PublishedCalendars, AWebcalsAddressIsFetchedOverHttpsWithItsLogin) {
+    test::RadicaleServer server(test::RadicaleServer::Transport::Https);
+    server.makeCalendar("/ada/team/", "Team");
+    server.put("/ada/team/kickoff.ics",
+               test::eventObject("kickoff", "Kickoff", "20270301T090000Z"));
+    test::writeFile(folder / "password", test::RadicaleServer::password);
+    const std::string address = "webcals" + server.url("/ada/team/").substr(5);
+    std::string printed;
+    ASSERT_EQ(run({"accounts", "add", "team", "--url", address, "--user", "ada", "--ca-file",
+                   server.certificateFile().string(), "--password-command",
+                   "cat '" + (folder / "password").string() + "'"},
+                  &printed),
+              kSuccess)
+        << printed;
+    EXPECT_THAT(printed, HasSubstr("added the published calendar team (https://127.0.0.1:"));
+    ASSERT_EQ(run({"sync", "team"}, &printed), kSuccess) << printed;
+    ASSERT_EQ(run({"calendars", "--no-desktop-store"}, &printed), kSuccess);
+    EXPECT_THAT(printed, HasSubstr("\tweb:team\tWeb\n"));
+    ASSERT_EQ(
+        run({"list", "--no-desktop-store", "--from", "2027-03-01", "--to", "2027-03-02"}, &printed),
+        kSuccess);
+    EXPECT_THAT(printed, HasSubstr("Kickoff"));
+}
+
+// The window fetches a feed again no sooner than it asks, and never within 15 minutes.
+TEST(PublishedCalendarRefresh, FollowsWhatTheFeedAsksWithinBounds) {
+    using std::chrono::hours, std::chrono::minutes, std::chrono::seconds;
+    struct Case {
+        std::string properties;
+        std::optional<seconds> asked;
+        seconds interval;
+    };
+    const Case cases[] = {
+        {"REFRESH-INTERVAL;VALUE=DURATION:PT2H\r\nX-PUBLISHED-TTL:P1D\r\n", hours(2), hours(2)},
+        {"X-PUBLISHED-TTL:P1D\r\n", hours(24), hours(24)},
+        {"X-PUBLISHED-TTL:PT1M\r\n", minutes(1), minutes(15)},
+        {"X-PUBLISHED-TTL:P1W2D\r\n", hours(24 * 9), hours(24 * 7)},
+        {"X-PUBLISHED-TTL:soon\r\n", std::nullopt, minutes(15)},
+        {"", std::nullopt, minutes(15)},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.properties);
+        const std::string document = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + item.properties +
+                                     "BEGIN:VEVENT\r\nX-PUBLISHED-TTL:PT5H\r\nEND:VEVENT\r\n"
+                                     "END:VCALENDAR\r\n";
+        EXPECT_EQ(caldav::askedRefreshInterval(document), item.asked);
+        caldav::FeedState state;
+        state.refreshInterval = item.asked;
+        EXPECT_EQ(caldav::refreshIntervalOf(state), item.interval);
+    }
+
+    test::TemporaryFolder root;
+    caldav::Account feed;
+    feed.name = "feed";
+    feed.kind = caldav::AccountKind::Web;
+    const TimePoint now = test::local(2026, 12, 17, 9, 30);
+    clock::pinNow(now);
+    EXPECT_EQ(caldav::refreshDue(feed, root.path()), now);  // never fetched: due now
+    caldav::AccountStatus status;
+    status.lastAttempt = now - minutes(5);
+    status.writeTo(caldav::accountFolder(root.path(), "feed"));
+    caldav::FeedState asked;
+    asked.refreshInterval = hours(2);
+    asked.writeTo(caldav::accountFolder(root.path(), "feed"));
+    EXPECT_EQ(caldav::refreshDue(feed, root.path()), now - minutes(5) + hours(2));
+    feed.kind = caldav::AccountKind::CalDav;
+    EXPECT_EQ(caldav::refreshDue(feed, root.path()), std::nullopt);
+    clock::pinNow(std::nullopt);
+}
+
+}  // namespace
+}  // namespace dorvane::cli
