@@ -59,6 +59,23 @@ TEST_F(Netrc, FindsTheEntryOfTheHostAndUser) {
                 HasSubstr("no password for carol on cal.example"));
 }
 
+// As curl reads them: a quoted password may hold spaces, quotes and backslashes.
+TEST_F(Netrc, QuotedPasswordsAreReadAsCurlReadsThem) {
+    struct Case {
+        std::string file, expected;
+    };
+    const Case cases[] = {
+        {"machine nas login ada password \"S3cret pass!\"\n", "S3cret pass!"},
+        {"machine nas\n  login ada\n  password \"say \\\"hi\\\" \\\\ now\"\n", "say \"hi\" \\ now"},
+        {"machine other login ada password x\ndefault login ada password \"tab\\there\"\n",
+         "tab\there"},
+    };
+    for (const Case& item : cases) {
+        EXPECT_EQ(passwordFromNetrc(write(item.file, 0600), "nas", "ada"), item.expected)
+            << item.file;
+    }
+}
+
 TEST_F(Netrc, AFileOthersMayReadIsRefused) {
     const fs::path file = write("machine cal.example login ada password adas\n", 0644);
     const std::string message =

@@ -1,7 +1,5 @@
 #include "caldav/RadicaleServer.h"
 
-#include <curl/curl.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,11 +12,7 @@ namespace dorvane::test {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
-
-}  // namespace
+namespace {}  // namespace
 
 RadicaleServer::RadicaleServer(Transport transport) : m_transport(transport) {
     // The login file: the password goes to htpasswd on its standard input, never as an argument.
@@ -69,31 +63,8 @@ std::string RadicaleServer::root() const {
 
 long RadicaleServer::request(const std::string& method, const std::string& path,
                              const std::string& body, const std::string& contentType) {
-    CURL* curl = curl_easy_init();
-    const std::string address = url(path);
-    curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, ("Content-Type: " + contentType).c_str());
-    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_USERNAME, user);
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, password);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
-    const std::string certificate = certificateFile().string();
-    if (m_transport == Transport::Https)
-        curl_easy_setopt(curl, CURLOPT_CAINFO, certificate.c_str());
-    const CURLcode code = curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
-    if (code != CURLE_OK || status / 100 != 2) {
-        throw std::runtime_error(method + " " + path + " failed: " + curl_easy_strerror(code) +
-                                 ", status " + std::to_string(status));
-    }
-    return status;
+    return sendSeedRequest({method, url(path), body, contentType, user, password,
+                            m_transport == Transport::Https ? certificateFile().string() : ""});
 }
 
 void RadicaleServer::makeCalendar(const std::string& path, const std::string& displayName,

@@ -1,6 +1,7 @@
 #include "caldav/ServerProcess.h"
 
 #include <arpa/inet.h>
+#include <curl/curl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -30,7 +31,36 @@ bool accepts(int port) {
     return ok;
 }
 
+size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+
 }  // namespace
+
+long sendSeedRequest(const SeedRequest& request) {
+    CURL* curl = curl_easy_init();
+    curl_slist* headers = nullptr;
+    headers = curl_slist_append(headers, ("Content-Type: " + request.contentType).c_str());
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    if (!request.user.empty()) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, request.user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, request.password.c_str());
+    }
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
+    if (!request.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, request.caFile.c_str());
+    const CURLcode code = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    if (code != CURLE_OK || status / 100 != 2) {
+        throw std::runtime_error(request.method + " " + request.url + " failed: " +
+                                 curl_easy_strerror(code) + ", status " + std::to_string(status));
+    }
+    return status;
+}
 
 int freePort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -17,6 +17,16 @@ int freePort();
 pid_t startServerProcess(const std::vector<std::string>& argv, const std::filesystem::path& log,
                          int port, const std::string& what);
 
+// A request that changes a test server's content (MKCALENDAR, PUT, DELETE, ...): the methods
+// Dorvane never sends, with libcurl directly.
+struct SeedRequest {
+    std::string method, url, body, contentType;
+    std::string user, password;  // none when empty
+    std::string caFile;          // for https, else empty
+};
+// Its status; throws unless the server answered 2xx.
+long sendSeedRequest(const SeedRequest& request);
+
 // Ends the process `pid` (SIGTERM) and waits for it; nothing for 0.
 void stopServerProcess(pid_t& pid);
 

@@ -76,9 +76,9 @@ std::string schemeHint(const std::string& given, const caldav::SyncFailure& fail
         failure.kind() != caldav::FailureKind::CannotConnect) {
         return {};
     }
-    return " (the address has no scheme, so https was tried; for a server without TLS write "
-           "http://" +
-           caldav::withoutCredentials(given) + " and add --allow-http unless it is localhost)";
+    return " (the address has no scheme, so https was tried; for a server without TLS write " +
+           caldav::withoutCredentials("http://" + given) +
+           " and add --allow-http unless the server is this machine)";
 }
 
 }  // namespace

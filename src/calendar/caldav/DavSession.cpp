@@ -64,8 +64,7 @@ DavAnswer DavSession::parsed(const HttpResponse& response) {
 
 std::optional<DavAnswer> DavSession::propfind(const WebAddress& address, int depth,
                                               const std::string& body) {
-    const HttpResponse response =
-        send({HttpRequest::Method::Propfind, address, depth, body, {}, {}});
+    const HttpResponse response = send({HttpRequest::Method::Propfind, address, depth, body, {}});
     if (response.status == 404 || response.status == 405 || response.status == 501) {
         return std::nullopt;
     }
@@ -76,7 +75,7 @@ std::optional<DavAnswer> DavSession::propfind(const WebAddress& address, int dep
 
 DavAnswer DavSession::report(const WebAddress& address, std::optional<int> depth,
                              const std::string& body, int* status) {
-    const HttpResponse response = send({HttpRequest::Method::Report, address, depth, body, {}, {}});
+    const HttpResponse response = send({HttpRequest::Method::Report, address, depth, body, {}});
     if (status) *status = static_cast<int>(response.status);
     if (response.status != 207)
         throw statusFailure(response.status, response.address, m_client.credentialOrigin());

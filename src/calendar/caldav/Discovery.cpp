@@ -42,6 +42,13 @@ std::optional<WebAddress> hrefProperty(const DavAnswer& answer, std::string_view
     return answer.address.resolve(href);
 }
 
+// `path` without its leading and trailing slashes.
+std::string trimmedPath(const std::string& path) {
+    const auto first = path.find_first_not_of('/');
+    if (first == std::string::npos) return {};
+    return path.substr(first, path.find_last_not_of('/') - first + 1);
+}
+
 bool holdsEvents(const DavResponse& response) {
     const XmlElement* components = response.property(caldavNs, "supported-calendar-component-set");
     // Without the property the collection accepts every component (RFC 4791 5.2.3).
@@ -109,6 +116,8 @@ DiscoveredAccount discoverCalendars(DavSession& session, const WebAddress& start
         RemoteCalendar calendar;
         calendar.address = collection;
         calendar.displayName = response.text(davNs, "displayname").value_or("");
+        // Some servers name a collection without a name by its path ("ada/2f3c9a1e-…").
+        if (calendar.displayName == trimmedPath(collection.path)) calendar.displayName.clear();
         calendar.color = response.text(appleIcalNs, "calendar-color").value_or("");
         calendar.ctag = response.text(calendarServerNs, "getctag").value_or("");
         const XmlElement* reports = response.property(davNs, "supported-report-set");

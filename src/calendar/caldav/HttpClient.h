@@ -46,7 +46,7 @@ struct HttpRequest {
     // When set, the answer's body goes to this file (created or emptied, mode 0600) instead of
     // HttpResponse::body, so a large body never sits in memory.
     std::optional<std::filesystem::path> bodyFile;
-    std::vector<std::string> headers;  // further header lines ("If-None-Match: \"x\"")
+    std::vector<std::string> headers = {};  // further header lines ("If-None-Match: \"x\"")
 };
 
 struct HttpResponse {
