@@ -100,14 +100,6 @@ public:
 
     // The problems met so far while reading sources.
     virtual std::vector<SourceProblem> problems() const = 0;
-
-    // Where the calendar `identifier` of this store comes from, in words that tell it from a
-    // calendar of the same title elsewhere ("ada on cal.example.org"); empty when the store's
-    // titles need no such words.
-    virtual std::string originOf(const std::string& identifier) const {
-        (void)identifier;
-        return {};
-    }
 };
 
 }  // namespace dorvane

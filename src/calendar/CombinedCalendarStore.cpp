@@ -1,7 +1,6 @@
 #include "calendar/CombinedCalendarStore.h"
 
 #include <algorithm>
-#include <map>
 #include <tuple>
 
 #include "calendar/EventsInStoreOrder.h"
@@ -81,21 +80,10 @@ CombinedCalendarStore::~CombinedCalendarStore() = default;
 
 std::vector<StoreCalendar> CombinedCalendarStore::calendarsForEntityType() {
     std::vector<StoreCalendar> calendars;
-    std::vector<const CalendarStore*> owners;
     for (const auto& backend : m_backends) {
         std::vector<StoreCalendar> more = backend->calendarsForEntityType();
-        owners.insert(owners.end(), more.size(), backend.get());
         calendars.insert(calendars.end(), std::make_move_iterator(more.begin()),
                          std::make_move_iterator(more.end()));
-    }
-    // A title borne by several calendars gets, on each calendar whose store can say, where it
-    // comes from: "Personal (ada on cal.example.org)".
-    std::map<std::string, int> bearers;
-    for (const StoreCalendar& calendar : calendars) ++bearers[calendar.title];
-    for (std::size_t i = 0; i < calendars.size(); ++i) {
-        if (bearers[calendars[i].title] < 2) continue;
-        const std::string origin = owners[i]->originOf(calendars[i].calendarIdentifier);
-        if (!origin.empty()) calendars[i].title += " (" + origin + ")";
     }
     return calendars;
 }

@@ -75,6 +75,13 @@ void CalDavCalendarStore::discover() {
                 {{title, identifierPrefix + account.name + ":" + address, "CalDAV"}, {}, origin});
         }
     }
+    // A title borne by several calendars gets where each comes from:
+    // "Personal (ada on cal.example.org)".
+    std::map<std::string, int> bearers;
+    for (const Mirror& mirror : m_mirrors) ++bearers[mirror.record.title];
+    for (Mirror& mirror : m_mirrors) {
+        if (bearers[mirror.record.title] > 1) mirror.record.title += " (" + mirror.origin + ")";
+    }
     m_files = std::make_unique<IcsCalendarStore>(sources);
     // The .ics backend lists the folders in the order given, one calendar each.
     const auto fileCalendars = m_files->calendarsForEntityType();
@@ -115,12 +122,5 @@ std::vector<StoreEvent> CalDavCalendarStore::eventsMatchingPredicate(
 }
 
 std::vector<SourceProblem> CalDavCalendarStore::problems() const { return m_files->problems(); }
-
-std::string CalDavCalendarStore::originOf(const std::string& identifier) const {
-    for (const Mirror& mirror : m_mirrors) {
-        if (mirror.record.calendarIdentifier == identifier) return mirror.origin;
-    }
-    return {};
-}
 
 }  // namespace dorvane::caldav

@@ -32,9 +32,6 @@ public:
     // The mirrors' file problems. A failed sync is no problem of the calendars, which are read
     // from the mirror as last synced: failedSyncLines() says which accounts failed.
     std::vector<SourceProblem> problems() const override;
-    // "ada on cal.example.org" for a CalDAV calendar (the account's name where two accounts
-    // share user and server), the account's name for a published calendar.
-    std::string originOf(const std::string& identifier) const override;
 
     // The identifier prefix of every calendar of this store.
     static constexpr const char* identifierPrefix = "caldav:";
@@ -44,7 +41,10 @@ private:
     struct Mirror {
         StoreCalendar record;
         std::string fileIdentifier;  // the .ics backend's identifier of the mirror folder
-        std::string origin;          // see originOf
+        // Where it comes from, added to a title that two calendars share: "ada on
+        // cal.example.org" (the account's name where two accounts share user and server), the
+        // account's name for a published calendar.
+        std::string origin;
     };
     void discover();
 

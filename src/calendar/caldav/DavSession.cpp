@@ -87,7 +87,8 @@ void DavSession::reportEach(const WebAddress& address, std::optional<int> depth,
                             const std::function<void(DavResponse&&, const WebAddress&)>& each) {
     const HttpResponse response =
         send({HttpRequest::Method::Report, address, depth, body, bodyFile});
-    if (response.status != 207) throw statusFailure(response.status, response.address);
+    if (response.status != 207)
+        throw statusFailure(response.status, response.address, m_client.credentialOrigin());
     std::string error;
     const auto token = readMultiStatusFile(
         bodyFile, [&](DavResponse&& item) { each(std::move(item), response.address); }, error);
