@@ -113,6 +113,27 @@ TEST(DesktopCalendarStore, GivesTheOccurrencesTheFileReaderGivesForTheSameCalend
     EXPECT_EQ(lines(eventsOf(store, {kPersonal})), events);
 }
 
+// The store serves an empty LOCATION as a note that it was empty, and the zones it keeps as the
+// calendar defined them: the same event read from the file and from the store is the same.
+TEST(DesktopCalendarStore, NotedEmptyPlacesAndZonesDescribedForAFewYearsReadAsInTheFile) {
+    test::PinnedLocaleAndZone pinned("en_GB.UTF-8", "Asia/Tokyo");
+    test::TemporaryFolder folder;
+    test::writeFile(folder / "personal.ics", test::kPersonalCalendar);
+    IcsCalendarStore files({{folder / "personal.ics"}});
+    DesktopCalendarStore store;
+    auto july = [](CalendarStore& from, std::vector<StoreCalendar> calendars) {
+        return lines(from.eventsMatchingPredicate(
+            from.predicateForEvents(test::at("2026-07-01T00:00:00Z"),
+                                    test::at("2026-08-01T00:00:00Z"), std::move(calendars))));
+    };
+    const auto events = july(store, {kPersonal});
+    EXPECT_THAT(events, ElementsAre("2026-07-07T12:00:00.000Z 2026-07-07T13:00:00.000Z Summer in "
+                                    "Paris @"));
+    EXPECT_EQ(events, july(files, files.calendarsForEntityType()));
+    EXPECT_THAT(store.problems(), IsEmpty());
+    EXPECT_THAT(files.problems(), IsEmpty());
+}
+
 TEST(DesktopCalendarStore, FloatingTimesFollowTheUsersZone) {
     DesktopCalendarStore store;
     const auto dentist = [&store] {

@@ -21,6 +21,22 @@ inline constexpr std::string_view kPersonalCalendar =
     "TZOFFSETTO:+0530\r\n"
     "END:STANDARD\r\n"
     "END:VTIMEZONE\r\n"
+    // A zone described for 2018 to 2020 only, by the Windows name of Paris's zone.
+    "BEGIN:VTIMEZONE\r\n"
+    "TZID:Romance Standard Time\r\n"
+    "BEGIN:DAYLIGHT\r\n"
+    "DTSTART:20180325T020000\r\n"
+    "TZOFFSETFROM:+0100\r\n"
+    "TZOFFSETTO:+0200\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU;UNTIL=20200329T010000Z\r\n"
+    "END:DAYLIGHT\r\n"
+    "BEGIN:STANDARD\r\n"
+    "DTSTART:20181028T030000\r\n"
+    "TZOFFSETFROM:+0200\r\n"
+    "TZOFFSETTO:+0100\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU;UNTIL=20201025T010000Z\r\n"
+    "END:STANDARD\r\n"
+    "END:VTIMEZONE\r\n"
     // Weekly from 2 March: 16 March cancelled, 23 March moved to the 24th, 6 April moved to June,
     // 13 April moved to the 14th and cancelled there.
     "BEGIN:VEVENT\r\n"
@@ -75,6 +91,15 @@ inline constexpr std::string_view kPersonalCalendar =
     "SUMMARY:Dentist\r\n"
     "DTSTART:20260312T090000\r\n"
     "DTEND:20260312T093000\r\n"
+    "END:VEVENT\r\n"
+    // In July, after the rules of its zone end; its place written empty.
+    "BEGIN:VEVENT\r\n"
+    "UID:summer@dorvane.test\r\n"
+    "SUMMARY:Summer in Paris\r\n"
+    "LOCATION:\r\n"
+    "DESCRIPTION:\r\n"
+    "DTSTART;TZID=Romance Standard Time:20260707T140000\r\n"
+    "DTEND;TZID=Romance Standard Time:20260707T150000\r\n"
     "END:VEVENT\r\n"
     "END:VCALENDAR\r\n";
 
