@@ -132,9 +132,6 @@ AccountSyncResult syncAccount(const Account& account, const fs::path& root,
                                   names);
         }
         result.succeeded = true;
-        status.lastSuccess = status.lastAttempt;
-        status.lastFailure.clear();
-        status.lastFailureKind.reset();
     } catch (const SyncFailure& failure) {
         result.failure = failure.what();
         result.failureKind = failure.kind();
@@ -142,14 +139,23 @@ AccountSyncResult syncAccount(const Account& account, const fs::path& root,
         result.failure = failure.what();
         result.failureKind = FailureKind::Other;
     }
-    if (!result.succeeded) {
+    recordSyncOutcome(result, status, client.get(), options, folder);
+    return result;
+}
+
+void recordSyncOutcome(AccountSyncResult& result, AccountStatus& status, const HttpClient* client,
+                       const SyncOptions& options, const fs::path& folder) {
+    if (result.succeeded) {
+        status.lastSuccess = status.lastAttempt;
+        status.lastFailure.clear();
+        status.lastFailureKind.reset();
+    } else {
         status.lastFailure = result.failure;
         status.lastFailureKind = result.failureKind;
     }
     if (client) result.totals = client->totals();
     result.cancelled = options.cancellation && options.cancellation->cancelled();
     if (!result.cancelled) status.writeTo(folder);
-    return result;
 }
 
 }  // namespace dorvane::caldav

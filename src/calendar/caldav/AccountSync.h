@@ -68,4 +68,11 @@ AccountCheck checkAnyAccount(const Account& account, const std::string& password
 std::unique_ptr<HttpClient> clientFor(const Account& account, const WebAddress& address,
                                       std::string password, const SyncOptions& options = {});
 
+// Ends a sync attempt of the account whose mirror folder is `folder`: its success or the failure
+// in `result` goes into `status`, the client's transfer totals (when a client was made) into
+// `result`, and the status is written unless the sync was cancelled, which leaves the last
+// status as it was.
+void recordSyncOutcome(AccountSyncResult& result, AccountStatus& status, const HttpClient* client,
+                       const SyncOptions& options, const std::filesystem::path& folder);
+
 }  // namespace dorvane::caldav

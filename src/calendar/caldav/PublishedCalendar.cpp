@@ -320,9 +320,6 @@ AccountSyncResult syncPublished(const Account& account, const fs::path& root,
         state.writeTo(folder);
         result.calendars = 1;
         result.succeeded = true;
-        status.lastSuccess = status.lastAttempt;
-        status.lastFailure.clear();
-        status.lastFailureKind.reset();
     } catch (const SyncFailure& failure) {
         result.failure = shownFor(account, failure.what());
         result.failureKind = failure.kind();
@@ -330,13 +327,7 @@ AccountSyncResult syncPublished(const Account& account, const fs::path& root,
         result.failure = shownFor(account, failure.what());
         result.failureKind = FailureKind::Other;
     }
-    if (!result.succeeded) {
-        status.lastFailure = result.failure;
-        status.lastFailureKind = result.failureKind;
-    }
-    if (client) result.totals = client->totals();
-    result.cancelled = options.cancellation && options.cancellation->cancelled();
-    if (!result.cancelled) status.writeTo(folder);
+    recordSyncOutcome(result, status, client.get(), options, folder);
     return result;
 }
 
