@@ -20,7 +20,7 @@ namespace {
 
 constexpr char kMagic[8] = {'D', 'R', 'V', 'S', 'C', 'A', 'N', '\n'};
 // Raise on any change of what a body holds or of what the scan finds.
-constexpr std::uint32_t kVersion = 6;
+constexpr std::uint32_t kVersion = 7;
 constexpr std::size_t kHeaderSize = sizeof kMagic + 4 + 8 + 8;
 constexpr std::size_t kMaxCacheFileSize = std::size_t{256} << 20;
 

@@ -162,6 +162,20 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
         result.problems.push_back({{}, line, std::move(message)});
     };
 
+    // Where the next NUL byte lies at or after an offset (`size` when none): iCalendar text holds
+    // none, and libical's reading of a component ends at one, so a component holding one is left
+    // out whole rather than read one way here and another there. Looked for once in most texts.
+    auto nulFrom = [&](std::size_t from) {
+        const void* at = std::memchr(data + from, '\0', size - from);
+        return at ? static_cast<std::size_t>(static_cast<const char*>(at) - data) : size;
+    };
+    std::size_t nul = nulFrom(0);
+    auto holdsNul = [&](std::size_t begin, std::size_t end) {
+        if (nul < begin) nul = nulFrom(begin);
+        return nul < end;
+    };
+    const std::string nulMessage = "NUL byte, which iCalendar text cannot hold";
+
     while (pos < size && !result.broken && !cut) {
         // One content line: its first physical line and the continuation lines after it.
         const std::size_t lineStart = pos;
@@ -176,7 +190,13 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
         if (first.empty()) continue;
         if (first.front() == ' ' || first.front() == '\t') {
             // A continuation after a blank line: it continues the calendar property before.
-            if (inHeaderProperty) appendToHeader(lineStart, pos);
+            if (inHeaderProperty && holdsNul(lineStart, pos)) {
+                result.problems.push_back({{}, lineNumber, nulMessage + "; the line is left out"});
+                result.calendars.back().header.clear();
+                inHeaderProperty = false;
+            } else if (inHeaderProperty) {
+                appendToHeader(lineStart, pos);
+            }
             continue;
         }
         inHeaderProperty = false;
@@ -288,6 +308,13 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
                     open.pop_back();
                 }
                 if (depth - inner == 2) {
+                    if (!component.rejected && holdsNul(component.textBegin, pos)) {
+                        const auto before =
+                            text.substr(component.textBegin, nul - component.textBegin);
+                        reject(component.line +
+                                   static_cast<int>(std::count(before.begin(), before.end(), '\n')),
+                               nulMessage);
+                    }
                     component.textEnd = pos;
                     visit(component);
                     inEvent = false;
@@ -302,8 +329,13 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
             // however many lines they fill.
             if (!outsideCalendar && !tooLong && result.calendars.back().header.empty() &&
                 equalsUpper(propertyName(first), "X-WR-CALNAME")) {
-                appendToHeader(lineStart, lineEnd);
-                inHeaderProperty = true;
+                if (holdsNul(lineStart, lineEnd)) {
+                    result.problems.push_back(
+                        {{}, lineNumber, nulMessage + "; the line is left out"});
+                } else {
+                    appendToHeader(lineStart, lineEnd);
+                    inHeaderProperty = true;
+                }
             }
             continue;
         }

@@ -1,11 +1,15 @@
-// Calendars that once exhausted time or memory in the fuzzer (tests/data/fuzz-regressions/ics/),
-// run through the store, the event processor, the formatter and the writers as the list is, and
-// the bounds on the days one all-day event lists outside the range and on a list's entries.
+// Calendars that once exhausted time or memory in the fuzzer, or that it found read otherwise
+// indexed than whole (tests/data/fuzz-regressions/ics/), run through the store, the event
+// processor, the formatter and the writers as the list is, and the bounds on the days one all-day
+// event lists outside the range and on a list's entries.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "calendar/DRVCalendarStoreAccess.h"
 #include "calendar/DRVEventProcessor.h"
@@ -13,6 +17,7 @@
 #include "output/OutputFormatter.h"
 #include "output/RtfWriter.h"
 #include "output/StyledHtmlWriter.h"
+#include "platform/IsoDateTime.h"
 #include "platform/RegisteredDefaults.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
@@ -68,6 +73,56 @@ TEST_F(IcsRegressionsTest, EachCaseIsListedInEveryForm) {
         ++run;
     }
     EXPECT_GT(run, 0u);
+}
+
+// The occurrences a store lists in the range the fuzzer uses, one line each, sorted.
+std::vector<std::string> occurrences(const fs::path& file, IcsCalendarFile::Loading loading) {
+    IcsCalendarStore store({CalendarSource{file, true, false}}, loading);
+    std::vector<std::string> lines;
+    for (const StoreEvent& event : store.eventsMatchingPredicate(store.predicateForEvents(
+             test::at("2026-01-01T00:00:00+01:00"), test::at("2026-03-01T00:00:00+01:00"),
+             store.calendarsForEntityType())))
+        lines.push_back(event.title + " | " + formatIsoDateTime(event.startDate) + " | " +
+                        formatIsoDateTime(event.endDate));
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+TEST_F(IcsRegressionsTest, EachCaseListsTheSameIndexedAsReadWhole) {
+    for (const auto& entry : fs::directory_iterator(test::fixturePath("fuzz-regressions/ics"))) {
+        SCOPED_TRACE(entry.path().filename().string());
+        EXPECT_EQ(occurrences(entry.path(), IcsCalendarFile::Loading::Indexed),
+                  occurrences(entry.path(), IcsCalendarFile::Loading::Full));
+    }
+}
+
+TEST_F(IcsRegressionsTest, AnEventWithANulByteIsLeftOutAndNamed) {
+    // C strings end at a NUL, so readers disagree on what follows one: the event holding it is
+    // left out whole, whichever way the file is read, and its line is named.
+    const fs::path file = test::fixturePath("fuzz-regressions/ics/nul-inside-a-line.ics");
+    for (const auto loading : {IcsCalendarFile::Loading::Indexed, IcsCalendarFile::Loading::Full}) {
+        IcsCalendarStore store({CalendarSource{file, true, false}}, loading);
+        std::set<std::string> titles;
+        for (const StoreEvent& event : store.eventsMatchingPredicate(store.predicateForEvents(
+                 test::at("2026-01-01T00:00:00Z"), test::at("2026-02-01T00:00:00Z"),
+                 store.calendarsForEntityType())))
+            titles.insert(event.title);
+        EXPECT_EQ(titles, std::set<std::string>{"Weekly"});
+        const auto problems = store.problems();
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].line, 7);
+        EXPECT_THAT(problems[0].message, ::testing::HasSubstr("NUL"));
+        EXPECT_THAT(problems[0].message, ::testing::HasSubstr("VEVENT of line 4 is left out"));
+    }
+    // In the calendar's name, the line is left out and the file's name stands in.
+    const fs::path named = folder / "team.ics";
+    test::writeFile(named, test::calendarText(test::eventText("1", "DTSTART:20260105T080000Z\r\n"),
+                                              std::string("Te\0am", 5)));
+    IcsCalendarStore store({CalendarSource{named, true, false}});
+    ASSERT_EQ(store.calendarsForEntityType().size(), 1u);
+    EXPECT_EQ(store.calendarsForEntityType()[0].title, "team");
+    ASSERT_EQ(store.problems().size(), 1u);
+    EXPECT_THAT(store.problems()[0].message, ::testing::HasSubstr("NUL"));
 }
 
 TEST_F(IcsRegressionsTest, AnAllDayEventListsAtMostAYearOfDaysOutsideTheRange) {
