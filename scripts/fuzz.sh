@@ -14,11 +14,12 @@ shift 2
 case $target in ics | settings | cli | index_cache) ;; *) echo "fuzz.sh: unknown target '$target'" >&2; exit 2 ;; esac
 
 "$root/scripts/setup.sh" fuzz
+source "$root/scripts/compiler-cache.sh"
 build=${DORVANE_FUZZ_BUILD_DIR:-$root/build-fuzz}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++-14 -DDORVANE_BUILD_FUZZERS=ON \
+  -DCMAKE_CXX_COMPILER=clang++-14 -DDORVANE_BUILD_FUZZERS=ON "${compiler_cache_options[@]}" \
   -DDORVANE_BUILD_TESTS=OFF -DDORVANE_BUILD_BENCHMARKS=OFF >/dev/null
-ninja -C "$build" -j2 "fuzz_$target"
+ninja -C "$build" -j "${JOBS:-$(nproc)}" "fuzz_$target"
 
 corpus=$build/corpus/$target
 findings=$build/findings/$target

@@ -8,15 +8,21 @@
 #   tests       every test (ctest), the layer check among them
 #   sanitizers  the core and its tests again with AddressSanitizer and
 #               UndefinedBehaviorSanitizer (build-asan/, or $DORVANE_ASAN_BUILD_DIR)
+#   clang       the core and its tests built with clang++, warnings as errors and the standard
+#               library's own checks on (-D_GLIBCXX_ASSERTIONS: bounds of operator[], front() of
+#               an empty container...), and the core tests run on it (build-clang/)
 #   options-off a Debug build (warnings are errors there by default) with the window, the
 #               desktop store, CalDAV, the tests and the benchmarks off, whose `dorvane list`
 #               lists the example calendars (build-minimal/)
+#   fuzz        each fuzz target for 60 s from its seeds (scripts/fuzz.sh; build-fuzz/), with a
+#               fixed random seed; a finding fails the stage and stays in build-fuzz/findings/
 #   tidy        clang-tidy on the .cpp files of src/ changed since a base (scripts/tidy.sh
 #               --changed says which base)
 #   package     the .deb packages, hardened, checked by lintian --pedantic
 #               (scripts/package.sh; build-package/)
 #
-# DORVANE_SKIP_<STAGE>=1 leaves a stage out (DORVANE_SKIP_SANITIZERS, DORVANE_SKIP_OPTIONS_OFF,
+# DORVANE_SKIP_<STAGE>=1 leaves a stage out (DORVANE_SKIP_SANITIZERS, DORVANE_SKIP_CLANG, DORVANE_SKIP_OPTIONS_OFF,
+# DORVANE_SKIP_FUZZ,
 # DORVANE_SKIP_TIDY, DORVANE_SKIP_PACKAGE). Builds compile through ccache
 # (scripts/compiler-cache.sh) and use $JOBS jobs (scripts/build.sh).
 set -euo pipefail
@@ -55,6 +61,16 @@ build_all() { "$root/scripts/build.sh" -DDORVANE_WERROR=ON; }
 
 tests() { (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 300); }
 
+# The core test programs (the CalDAV ones too when the build has them) of the build in $1.
+core_test_targets() {
+  local targets
+  # (The target list is read whole first: grep -q closing the pipe early would fail it under
+  # pipefail.)
+  targets=$(ninja -C "$1" -t targets all)
+  printf '%s\n' platform_tests calendar_tests output_tests app_tests
+  if grep -q '^caldav_tests:' <<<"$targets"; then echo caldav_tests; fi
+}
+
 sanitizers() {
   local asan=${DORVANE_ASAN_BUILD_DIR:-$root/build-asan}
   # Warnings stay warnings here: with the sanitizers GCC's flow analysis reports false
@@ -62,13 +78,8 @@ sanitizers() {
   # holds our own code to warnings as errors.
   cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORVANE_SANITIZE=ON \
     "${compiler_cache_options[@]}" -DDORVANE_BUILD_BENCHMARKS=OFF -DDORVANE_WERROR=OFF >/dev/null
-  local core_tests=(platform_tests calendar_tests output_tests app_tests)
-  # The CalDAV tests are core tests too when the build has them (libcurl and libxml2 found).
-  # (The target list is read whole first: grep -q closing the pipe early would fail it under
-  # pipefail.)
-  local targets
-  targets=$(ninja -C "$asan" -t targets all)
-  if grep -q '^caldav_tests:' <<<"$targets"; then core_tests+=(caldav_tests); fi
+  local core_tests
+  mapfile -t core_tests < <(core_test_targets "$asan")
   ninja -C "$asan" -j "$jobs" "${core_tests[@]}"
   (
     export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
@@ -76,6 +87,34 @@ sanitizers() {
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     cd "$asan" && ctest --output-on-failure -j2 --timeout 600 -L core
   )
+}
+
+clang_core() {
+  local dir=${DORVANE_CLANG_BUILD_DIR:-$root/build-clang}
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS \
+    "${compiler_cache_options[@]}" -DDORVANE_WERROR=ON -DDORVANE_BUILD_GUI=OFF \
+    -DDORVANE_BUILD_BENCHMARKS=OFF >/dev/null
+  local core_tests
+  mapfile -t core_tests < <(core_test_targets "$dir")
+  ninja -C "$dir" -j "$jobs" dorvane "${core_tests[@]}"
+  (cd "$dir" && ctest --output-on-failure -j2 --timeout 300 -L core)
+}
+
+# Each fuzz target for 60 s; libFuzzer's running commentary goes to a log, shown when it fails.
+fuzz() {
+  local target log
+  for target in ics settings cli index_cache; do
+    log=$(mktemp)
+    echo "fuzz_$target: 60 s"
+    if ! "$root/scripts/fuzz.sh" "$target" 60 -seed=1 >"$log" 2>&1; then
+      tail -n 40 "$log"
+      rm -f "$log"
+      return 1
+    fi
+    grep -E '^stat::number_of_executed_units|^Done ' "$log" || true
+    rm -f "$log"
+  done
 }
 
 options_off() {
@@ -109,6 +148,8 @@ stage format format
 stage build build_all
 stage tests tests
 stage sanitizers sanitizers
+stage clang clang_core
 stage options-off options_off
+stage fuzz fuzz
 stage tidy tidy
 stage package package

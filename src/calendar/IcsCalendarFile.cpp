@@ -299,7 +299,7 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::readWhole(const std::fil
     impl->file = std::move(*content);
     if (folderFile && loading == Loading::Indexed &&
         impl->file.identity().size < ics_index_cache::kMinCachedSize)
-        impl->folder.emplace();
+        impl->folder = Impl::FolderKept{};
     return fromContent(std::move(impl), nullptr, progress);
 }
 
