@@ -79,6 +79,58 @@ bool numbersWeekdaysOutsideMonthsAndYears(const icalrecurrencetype& rule) {
     return false;
 }
 
+// Whether a rule of days or shorter periods lets some day pass its BYMONTH, BYMONTHDAY,
+// BYYEARDAY and BYDAY parts. libical tries such a rule day by day (or hour, minute or second by
+// second) and, when no day passes, walks on until the end of the years it counts, which takes
+// minutes for a rule of minutes. The days that pass repeat every 400 years, so one such cycle
+// from `start` tells. The parts are read as libical reads them in these rules: a day counted
+// from the end (BYMONTHDAY=-1) or numbered (BYDAY=2MO) never passes. BYWEEKNO is taken to pass,
+// and so is any rule of longer periods.
+bool letsSomeDayPass(const icalrecurrencetype& rule, const icaltimetype& start) {
+    using namespace std::chrono;
+    if (rule.freq != ICAL_DAILY_RECURRENCE && rule.freq != ICAL_HOURLY_RECURRENCE &&
+        rule.freq != ICAL_MINUTELY_RECURRENCE && rule.freq != ICAL_SECONDLY_RECURRENCE)
+        return true;
+    if (rule.rscale && *rule.rscale) return true;
+    auto given = [](const short* values) { return values[0] != ICAL_RECURRENCE_ARRAY_MAX; };
+    const bool byMonth = given(rule.by_month);
+    const bool byMonthDay = given(rule.by_month_day);
+    const bool byYearDay = given(rule.by_year_day);
+    const bool byDay = given(rule.by_day);
+    if (!byMonth && !byMonthDay && !byYearDay && !byDay) return true;
+    auto holds = [](const short* values, int size, int number) {
+        for (int i = 0; i < size && values[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+            if (values[i] == number) return true;
+        return false;
+    };
+    auto weekdayPasses = [&rule](int weekday) {  // 1 = Sunday, as libical counts
+        for (int i = 0; i < ICAL_BY_DAY_SIZE && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+            if (icalrecurrencetype_day_position(rule.by_day[i]) == 0 &&
+                static_cast<int>(icalrecurrencetype_day_day_of_week(rule.by_day[i])) == weekday)
+                return true;
+        return false;
+    };
+    const year_month_day first{year{start.year} / month{static_cast<unsigned>(start.month)} /
+                               day{static_cast<unsigned>(start.day)}};
+    if (!first.ok()) return true;
+    constexpr int kDaysIn400Years = 146097;
+    sys_days d{first};
+    for (int i = 0; i < kDaysIn400Years; ++i, d += days{1}) {
+        const year_month_day date{d};
+        const int monthNumber = static_cast<int>(static_cast<unsigned>(date.month()));
+        const int dayNumber = static_cast<int>(static_cast<unsigned>(date.day()));
+        if (byMonth && !holds(rule.by_month, ICAL_BY_MONTH_SIZE, monthNumber)) continue;
+        if (byMonthDay && !holds(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE, dayNumber)) continue;
+        if (byYearDay) {
+            const int number = static_cast<int>((d - sys_days{date.year() / January / 1}).count());
+            if (!holds(rule.by_year_day, ICAL_BY_YEARDAY_SIZE, number + 1)) continue;
+        }
+        if (byDay && !weekdayPasses(static_cast<int>(weekday{d}.c_encoding()) + 1)) continue;
+        return true;
+    }
+    return false;
+}
+
 // Where following a rule may begin rather than at its start: close before `day` (days since
 // 1970), or for rules of hours, minutes and seconds close before the wall-clock reading
 // `closeWall`.
@@ -259,7 +311,7 @@ SeriesExpansion expandSeries(const IcsEvent& series, TimePoint start, TimePoint 
     SeriesExpansion result;
     for (const std::string& text : series.rules) {
         icalrecurrencetype rule = icalrecurrencetype_from_string(text.c_str());
-        if (rule.freq == ICAL_NO_RECURRENCE) continue;
+        if (rule.freq == ICAL_NO_RECURRENCE || !letsSomeDayPass(rule, series.start)) continue;
         // Given a start with a zone, libical's iterator keeps the wall time it moved a skipped
         // time to for the occurrences after it. Days and longer periods follow the wall clock
         // without a zone, with an UNTIL read as the wall time it is in the zone; the zone is

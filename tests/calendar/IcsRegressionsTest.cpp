@@ -125,6 +125,33 @@ TEST_F(IcsRegressionsTest, AnEventWithANulByteIsLeftOutAndNamed) {
     EXPECT_THAT(store.problems()[0].message, ::testing::HasSubstr("NUL"));
 }
 
+TEST_F(IcsRegressionsTest, ARuleThatNoDayPassesListsOnlyItsStart) {
+    // Rules of days, hours, minutes or seconds that no day can pass: libical tried them step by
+    // step up to the end of its years (hours for a rule of seconds). Negative and numbered days
+    // never pass in such rules, as libical reads them.
+    const char* const rules[] = {
+        "FREQ=SECONDLY;BYMONTH=4;BYMONTHDAY=31",
+        "FREQ=MINUTELY;INTERVAL=7;BYMONTH=2;BYMONTHDAY=30",
+        "FREQ=MINUTELY;BYMONTHDAY=-1",
+        "FREQ=HOURLY;BYYEARDAY=60;BYMONTH=4",
+        "FREQ=DAILY;BYDAY=2MO,-1FR",
+    };
+    for (const char* rule : rules) {
+        SCOPED_TRACE(rule);
+        const fs::path file =
+            calendarWith("DTSTART:20260105T100000Z\r\nRRULE:" + std::string(rule) + "\r\n");
+        for (const auto loading :
+             {IcsCalendarFile::Loading::Indexed, IcsCalendarFile::Loading::Full}) {
+            IcsCalendarStore store({CalendarSource{file, true, false}}, loading);
+            const auto listed = store.eventsMatchingPredicate(store.predicateForEvents(
+                test::at("2026-01-01T00:00:00Z"), test::at("2026-04-01T00:00:00Z"),
+                store.calendarsForEntityType()));
+            ASSERT_EQ(listed.size(), 1u);
+            EXPECT_EQ(listed[0].startDate, test::at("2026-01-05T10:00:00Z"));
+        }
+    }
+}
+
 TEST_F(IcsRegressionsTest, AnAllDayEventListsAtMostAYearOfDaysOutsideTheRange) {
     const TimePoint start = test::at("2026-01-01T00:00:00+01:00");
     const TimePoint end = test::at("2026-02-01T00:00:00+01:00");
