@@ -54,4 +54,11 @@ std::string displayText(std::string_view text) {
     return result;
 }
 
+std::string oneLineText(std::string_view text) {
+    std::string result = displayText(text);
+    std::replace_if(
+        result.begin(), result.end(), [](char c) { return c == '\t' || c == '\n'; }, ' ');
+    return result;
+}
+
 }  // namespace dorvane

@@ -21,4 +21,8 @@ bool isDroppedControl(char32_t codePoint);
 // tab and line feed, DEL, C1), which a terminal or editor would act on.
 std::string displayText(std::string_view text);
 
+// displayText() of `text` with each tab and line break as one space: a field of a line that
+// must stay one line (a calendar's title in a table, a server's message in a one-line report).
+std::string oneLineText(std::string_view text);
+
 }  // namespace dorvane

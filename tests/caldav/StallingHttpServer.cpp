@@ -70,8 +70,9 @@ void StallingHttpServer::answer(int connection) {
     ++m_requests;
     const Answer reply = m_handler(head.substr(0, head.find("\r\n\r\n") + 2));
     const std::string start = "HTTP/1.1 " + std::to_string(reply.status) +
-                              " Answer\r\nContent-Type: text/plain\r\nContent-Length: " +
-                              std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+                              " Answer\r\nContent-Type: " + reply.contentType +
+                              "\r\nContent-Length: " + std::to_string(reply.body.size()) +
+                              "\r\nConnection: close\r\n\r\n";
     ::send(connection, start.data(), start.size(), MSG_NOSIGNAL);
     if (reply.pausePerByte.count() == 0) {
         ::send(connection, reply.body.data(), reply.body.size(), MSG_NOSIGNAL);

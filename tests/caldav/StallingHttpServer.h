@@ -19,6 +19,7 @@ public:
         std::string body;
         // Sent between two bytes of the body; zero sends it at once.
         std::chrono::milliseconds pausePerByte{0};
+        std::string contentType = "text/plain";
     };
     // Called with the head of each request (request line and headers), on the server's thread.
     using Handler = std::function<Answer(const std::string& requestHead)>;

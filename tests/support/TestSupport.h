@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/SettingsStore.h"
 #include "platform/TimePoint.h"
@@ -116,5 +117,17 @@ private:
 
 // A moment written as "2026-03-29T01:30:00Z" (or with an offset).
 TimePoint at(std::string_view iso);
+
+// How a program run by runProgram() ended and what it printed.
+struct ProgramRun {
+    int status = -1;  // the exit status, or 128 + the signal that ended it
+    std::string out, err;
+};
+
+// Runs `program` with `args` in this process's environment less the variables `leftOut`, its
+// standard output and error going to files (as a terminal or a pipe would get them), and
+// waits for it to end.
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::vector<std::string>& leftOut = {});
 
 }  // namespace dorvane::test

@@ -14,6 +14,7 @@
 #include "calendar/caldav/AccountChanges.h"
 #include "calendar/caldav/AccountSync.h"
 #include "calendar/caldav/PasswordSource.h"
+#include "output/Utf8.h"
 #include "platform/IsoDateTime.h"
 #include "platform/SettingsStore.h"
 
@@ -32,7 +33,7 @@ std::optional<std::vector<Account>> loadAccounts(const AccountsFile& file, std::
     std::string problem;
     auto accounts = file.load(problem);
     if (!problem.empty()) {
-        err << "dorvane: " << problem << "; fix or move it first\n";
+        err << "dorvane: " << oneLineText(problem) << "; fix or move it first\n";
         return std::nullopt;
     }
     return accounts;
@@ -46,7 +47,7 @@ std::optional<std::string> askPassword(const std::string& prompt) {
     termios quiet = saved;
     quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    std::cerr << prompt << std::flush;
+    std::cerr << oneLineText(prompt) << std::flush;
     std::string password;
     std::getline(std::cin, password);
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
@@ -57,7 +58,7 @@ std::optional<std::string> askPassword(const std::string& prompt) {
 std::string lastSync(const Account& account) {
     const auto status =
         caldav::AccountStatus::readFrom(caldav::accountFolder(caldav::mirrorRoot(), account.name));
-    if (!status.lastFailure.empty()) return "failed: " + status.lastFailure;
+    if (!status.lastFailure.empty()) return "failed: " + oneLineText(status.lastFailure);
     if (status.lastSuccess) return "synced " + caldav::localMinuteText(*status.lastSuccess);
     return "never synced";
 }
@@ -149,7 +150,7 @@ int addAccount(const AddAccountRequest& request, const fs::path& accountsFile, s
         }
         if (!answer || answer->empty()) {
             err << "dorvane: cannot add the account " << account.name << ": "
-                << caldav::shownFor(account, failure.what()) << '\n';
+                << oneLineText(caldav::shownFor(account, failure.what())) << '\n';
             return kSourceFailed;
         }
         password = std::move(*answer);
@@ -164,8 +165,8 @@ int addAccount(const AddAccountRequest& request, const fs::path& accountsFile, s
     } catch (const SyncFailure& failure) {
         caldav::wipe(password);
         err << "dorvane: cannot add the account " << account.name << ": "
-            << caldav::shownFor(account, failure.what()) << schemeHint(request.url, failure)
-            << '\n';
+            << oneLineText(caldav::shownFor(account, failure.what()))
+            << oneLineText(schemeHint(request.url, failure)) << '\n';
         return kSourceFailed;
     }
     account.kind = found.kind;
@@ -186,7 +187,8 @@ int addAccount(const AddAccountRequest& request, const fs::path& accountsFile, s
     if (account.kind == caldav::AccountKind::Web) {
         out << "added the published calendar " << account.name << " ("
             << caldav::shownAddress(account) << ")"
-            << (found.calendarName.empty() ? std::string() : ": \"" + found.calendarName + "\"")
+            << (found.calendarName.empty() ? std::string()
+                                           : ": \"" + oneLineText(found.calendarName) + "\"")
             << "; `dorvane sync " << account.name << "` fetches it\n";
         return kSuccess;
     }
@@ -200,8 +202,12 @@ int listAccounts(const fs::path& accountsFile, std::ostream& out, std::ostream& 
     const auto accounts = loadAccounts(AccountsFile(accountsFile), err);
     if (!accounts) return kSourceFailed;
     for (const Account& account : *accounts) {
-        out << account.name << '\t' << caldav::shownAddress(account) << '\t' << account.user << '\t'
-            << caldav::describePasswordSource(account) << '\t' << lastSync(account) << '\n';
+        // The accounts file may have been edited by hand, and the last failure quotes a server:
+        // each account stays one line of five fields.
+        out << oneLineText(account.name) << '\t' << oneLineText(caldav::shownAddress(account))
+            << '\t' << oneLineText(account.user) << '\t'
+            << oneLineText(caldav::describePasswordSource(account)) << '\t' << lastSync(account)
+            << '\n';
     }
     return kSuccess;
 }
@@ -240,9 +246,9 @@ int syncAccounts(const std::optional<std::string>& name, const fs::path& account
         if (!result.succeeded) {
             // The line says, too, when the copy that is still listed was fetched.
             err << "dorvane: "
-                << caldav::AccountStatus::readFrom(
-                       caldav::accountFolder(caldav::mirrorRoot(), account.name))
-                       .failureLine(account.name)
+                << oneLineText(caldav::AccountStatus::readFrom(
+                                   caldav::accountFolder(caldav::mirrorRoot(), account.name))
+                                   .failureLine(account.name))
                 << '\n';
             status = kSourceFailed;
             continue;

@@ -1,6 +1,5 @@
 #include "app/cli/CalendarsCommand.h"
 
-#include <algorithm>
 #include <ostream>
 
 #include "app/cli/CommonOptions.h"
@@ -16,22 +15,17 @@ int listCalendars(const CommonOptions& options, std::ostream& out, std::ostream&
     const auto settings = openSettings(options, err, /*fontsAreUsed=*/false);
     const auto store = openCalendarStore(options, *settings);
     store->readAllSources();
-    for (const std::string& notice : store->notices()) err << "dorvane: " << notice << '\n';
+    for (const std::string& notice : store->notices())
+        err << "dorvane: " << oneLineText(notice) << '\n';
     reportFailedSyncs(options, err);
-    // Titles come from files and servers: no control character reaches the terminal, and each
-    // calendar stays one line of three fields.
-    auto field = [](const std::string& text) {
-        std::string shown = displayText(text);
-        std::replace_if(
-            shown.begin(), shown.end(), [](char c) { return c == '\t' || c == '\n'; }, ' ');
-        return shown;
-    };
+    // Titles come from files and servers: each calendar stays one line of three fields.
     const std::vector<StoreCalendar> calendars = store->calendarsForEntityType();
     for (const StoreCalendar& calendar : calendars)
-        out << field(calendar.title) << '\t' << field(calendar.calendarIdentifier) << '\t'
-            << calendar.kind << '\n';
+        out << oneLineText(calendar.title) << '\t' << oneLineText(calendar.calendarIdentifier)
+            << '\t' << calendar.kind << '\n';
     const auto problems = store->problems();
-    for (const SourceProblem& problem : problems) err << "dorvane: " << problem.describe() << '\n';
+    for (const SourceProblem& problem : problems)
+        err << "dorvane: " << oneLineText(problem.describe()) << '\n';
     if (calendars.empty()) writeNoCalendarHelp(options, *settings, *store, err);
     return problems.empty() ? kSuccess : kSourceFailed;
 }

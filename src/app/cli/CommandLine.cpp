@@ -7,6 +7,7 @@
 #include "app/cli/CalendarsCommand.h"
 #include "app/cli/CommandGrammar.h"
 #include "app/cli/ListCommand.h"
+#include "output/DisplayTextStream.h"
 #ifdef DORVANE_HAVE_CALDAV
 #include "app/cli/AccountsCommand.h"
 #endif
@@ -108,8 +109,12 @@ std::string usage() {
     return makeGrammar(invocation)->help();
 }
 
-std::optional<int> runCommand(const std::vector<std::string>& args, std::ostream& out,
-                              std::ostream& err, WindowOptions* window) {
+std::optional<int> runCommand(const std::vector<std::string>& args, std::ostream& shownOut,
+                              std::ostream& shownErr, WindowOptions* window) {
+    // Whatever a command prints may quote a file or a server: nothing of it acts on the
+    // terminal.
+    DisplayTextStream out(shownOut);
+    DisplayTextStream err(shownErr);
     Invocation invocation;
     const auto root = makeGrammar(invocation);
     root->failure_message(failureMessage);

@@ -28,7 +28,8 @@ struct WindowOptions {
 // Parses the arguments (the program's name left out) and runs the command they name
 // ("calendars", "list", "help"), or prints the help or version asked for, or reports a usage
 // error on `err` in one line; returns the exit status. None when the arguments ask for the
-// window: `window`, when given, then holds its options.
+// window: `window`, when given, then holds its options. What reaches `out` and `err` carries no
+// control character but tab and line feed (see DisplayTextStream).
 std::optional<int> runCommand(const std::vector<std::string>& args, std::ostream& out,
                               std::ostream& err, WindowOptions* window = nullptr);
 

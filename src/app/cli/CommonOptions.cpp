@@ -4,6 +4,7 @@
 
 #include "calendar/CalendarSources.h"
 #include "calendar/CombinedCalendarStore.h"
+#include "output/Utf8.h"
 #include "platform/IgnoredSettings.h"
 #include "platform/RegisteredDefaults.h"
 #include "platform/SettingsStore.h"
@@ -18,10 +19,10 @@ std::unique_ptr<SettingsStore> openSettings(const CommonOptions& options, std::o
                                             bool fontsAreUsed) {
     auto settings = std::make_unique<SettingsStore>(
         options.settingsFile.value_or(SettingsStore::defaultPath()), SettingsStore::Mode::ReadOnly,
-        [&err](const std::string& message) { err << "dorvane: " << message << '\n'; });
+        [&err](const std::string& message) { err << "dorvane: " << oneLineText(message) << '\n'; });
     registerDefaults(*settings);
     for (const std::string& message : ignoredSettingMessages(*settings, fontsAreUsed)) {
-        err << "dorvane: " << message << '\n';
+        err << "dorvane: " << oneLineText(message) << '\n';
     }
     return settings;
 }
@@ -51,7 +52,7 @@ void reportFailedSyncs(const CommonOptions& options, std::ostream& err) {
     const auto* calDav = caldav::calDavStoreFunctionsFor(accountsFile, error);
     if (!calDav) return;
     for (const std::string& line : calDav->failedSyncLines(accountsFile)) {
-        err << "dorvane: " << line << " (its calendars are read as last synced)\n";
+        err << "dorvane: " << oneLineText(line) << " (its calendars are read as last synced)\n";
     }
 #else
     (void)options;

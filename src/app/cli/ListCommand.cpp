@@ -23,6 +23,7 @@
 #include "output/OutputFormatter.h"
 #include "output/RtfWriter.h"
 #include "output/StyledHtmlWriter.h"
+#include "output/Utf8.h"
 #include "platform/Clock.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
@@ -179,7 +180,7 @@ int printList(const CommonOptions& common, const ListOptions& options, std::ostr
     auto reportProblems = [&store, &err] {
         const auto problems = store->problems();
         for (const SourceProblem& problem : problems) {
-            err << "dorvane: " << problem.describe() << '\n';
+            err << "dorvane: " << oneLineText(problem.describe()) << '\n';
         }
         return !problems.empty();
     };
@@ -190,7 +191,7 @@ int printList(const CommonOptions& common, const ListOptions& options, std::ostr
     if (!identifiers) {
         reportProblems();
         // One line, as every usage error, naming each calendar by title and identifier.
-        err << "dorvane list: no calendar is named '" << unknown << "'";
+        err << "dorvane list: no calendar is named '" << oneLineText(unknown) << "'";
         if (calendars.empty()) {
             err << ", and there is none\n";
             writeNoCalendarHelp(common, *settings, *store, err);
@@ -199,8 +200,8 @@ int printList(const CommonOptions& common, const ListOptions& options, std::ostr
         err << "; the calendars are";
         const char* separator = ": ";
         for (const StoreCalendar& calendar : calendars) {
-            err << separator << '\'' << calendar.title << "' (" << calendar.calendarIdentifier
-                << ')';
+            err << separator << '\'' << oneLineText(calendar.title) << "' ("
+                << oneLineText(calendar.calendarIdentifier) << ')';
             separator = ", ";
         }
         err << '\n';

@@ -1,6 +1,8 @@
 #include "calendar/caldav/CalDavCalendarStore.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 #include "calendar/IcsCalendarStore.h"
 #include "calendar/caldav/AccountStatus.h"
@@ -56,7 +58,8 @@ void CalDavCalendarStore::discover() {
                 origin = account.name;
             }
         }
-        std::vector<std::pair<std::string, fs::path>> folders;
+        // Display name, address, live folder: a display name may hold any character.
+        std::vector<std::tuple<std::string, std::string, fs::path>> folders;
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(accountFolder(m_root, account.name), ec)) {
             if (!entry.is_directory()) continue;
@@ -64,12 +67,10 @@ void CalDavCalendarStore::discover() {
             // nothing of what this store reads.
             auto live = CalendarMirror::liveIn(entry.path());
             if (!live || live->state.address.empty()) continue;
-            folders.emplace_back(live->state.displayName + "\n" + live->state.address, live->files);
+            folders.emplace_back(live->state.displayName, live->state.address, live->files);
         }
         std::sort(folders.begin(), folders.end());
-        for (const auto& [key, folder] : folders) {
-            const std::string title = key.substr(0, key.find('\n'));
-            const std::string address = key.substr(key.find('\n') + 1);
+        for (const auto& [title, address, folder] : folders) {
             sources.push_back({folder, false, false});
             m_mirrors.push_back(
                 {{title, identifierPrefix + account.name + ":" + address, "CalDAV"}, {}, origin});
