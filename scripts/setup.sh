@@ -19,6 +19,8 @@ packages=(
   # and bcrypt logins in tests, and a web server for published calendars
   libcurl4-openssl-dev libxml2-dev libsecret-1-dev radicale python3-bcrypt apache2-utils
   xandikos nginx-light
+  # the zsh completion's test
+  zsh
   # checking the list's JSON against its schema and reading its Markdown back, in tests
   python3-jsonschema cmark-gfm
   # fonts the registered defaults name, and a plain fallback

@@ -339,15 +339,7 @@
 <context>
     <name>dorvane::AddCalDavAccountDialog</name>
     <message>
-        <source>Add CalDAV Account</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>e.g. work</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>https://calendar.example.org/</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -364,10 +356,6 @@
     </message>
     <message>
         <source>Password:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Checking %1…</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -410,6 +398,30 @@
         <source>Netrc file:</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Add Account</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a CalDAV server or a published calendar (https or webcal)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>none for a published calendar without login</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change Password of %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Checking the address (%1)…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not changed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>dorvane::CalDavMenu</name>
@@ -422,14 +434,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Add CalDAV Account…</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Remove CalDAV Account…</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Syncing…</source>
         <translation type="unfinished"></translation>
     </message>
@@ -438,11 +442,19 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Remove CalDAV Account</source>
+        <source>Account to remove:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Account to remove:</source>
+        <source>Add Account…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove Account…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove Account</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -533,11 +545,11 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>No calendar found. Add a calendar file (.ics) or a folder of them with File ▸ Add Calendar File… or File ▸ Add Calendar Folder…, or a CalDAV account with File ▸ Add CalDAV Account…</source>
-        <translation></translation>
+        <source>no event of the list holds “%1”</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>no event of the list holds “%1”</source>
+        <source>No calendar found. Add a calendar file (.ics) or a folder of them with File ▸ Add Calendar File… or File ▸ Add Calendar Folder…, or a CalDAV account or a published calendar with File ▸ Add Account…</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

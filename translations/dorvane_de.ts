@@ -339,16 +339,8 @@
 <context>
     <name>dorvane::AddCalDavAccountDialog</name>
     <message>
-        <source>Add CalDAV Account</source>
-        <translation>CalDAV-Konto hinzufügen</translation>
-    </message>
-    <message>
         <source>e.g. work</source>
         <translation>z. B. Arbeit</translation>
-    </message>
-    <message>
-        <source>https://calendar.example.org/</source>
-        <translation>https://kalender.example.org/</translation>
     </message>
     <message>
         <source>Name:</source>
@@ -365,10 +357,6 @@
     <message>
         <source>Password:</source>
         <translation>Passwort:</translation>
-    </message>
-    <message>
-        <source>Checking %1…</source>
-        <translation>%1 wird geprüft…</translation>
     </message>
     <message>
         <source>Not added: %1</source>
@@ -410,6 +398,30 @@
         <source>Netrc file:</source>
         <translation>netrc-Datei:</translation>
     </message>
+    <message>
+        <source>Add Account</source>
+        <translation>Konto hinzufügen</translation>
+    </message>
+    <message>
+        <source>a CalDAV server or a published calendar (https or webcal)</source>
+        <translation>ein CalDAV-Server oder ein veröffentlichter Kalender (https oder webcal)</translation>
+    </message>
+    <message>
+        <source>none for a published calendar without login</source>
+        <translation>keiner für einen veröffentlichten Kalender ohne Anmeldung</translation>
+    </message>
+    <message>
+        <source>Change Password of %1</source>
+        <translation>Passwort von %1 ändern</translation>
+    </message>
+    <message>
+        <source>Checking the address (%1)…</source>
+        <translation>Die Adresse (%1) wird geprüft…</translation>
+    </message>
+    <message>
+        <source>Not changed: %1</source>
+        <translation>Nicht geändert: %1</translation>
+    </message>
 </context>
 <context>
     <name>dorvane::CalDavMenu</name>
@@ -422,14 +434,6 @@
         <translation>Jetzt abgleichen</translation>
     </message>
     <message>
-        <source>Add CalDAV Account…</source>
-        <translation>CalDAV-Konto hinzufügen…</translation>
-    </message>
-    <message>
-        <source>Remove CalDAV Account…</source>
-        <translation>CalDAV-Konto entfernen…</translation>
-    </message>
-    <message>
         <source>Syncing…</source>
         <translation>Abgleich läuft…</translation>
     </message>
@@ -438,12 +442,20 @@
         <translation>Es gibt keine CalDAV-Konten.</translation>
     </message>
     <message>
-        <source>Remove CalDAV Account</source>
-        <translation>CalDAV-Konto entfernen</translation>
-    </message>
-    <message>
         <source>Account to remove:</source>
         <translation>Zu entfernendes Konto:</translation>
+    </message>
+    <message>
+        <source>Add Account…</source>
+        <translation>Konto hinzufügen…</translation>
+    </message>
+    <message>
+        <source>Remove Account…</source>
+        <translation>Konto entfernen…</translation>
+    </message>
+    <message>
+        <source>Remove Account</source>
+        <translation>Konto entfernen</translation>
     </message>
 </context>
 <context>
@@ -533,12 +545,12 @@
         <translation>Los: Die Liste kommt in die Zwischenablage, sobald sie fertig ist. Esc bricht ab.</translation>
     </message>
     <message>
-        <source>No calendar found. Add a calendar file (.ics) or a folder of them with File ▸ Add Calendar File… or File ▸ Add Calendar Folder…, or a CalDAV account with File ▸ Add CalDAV Account…</source>
-        <translation>Kein Kalender gefunden. Fügen Sie eine Kalenderdatei (.ics) oder einen Ordner davon mit Datei ▸ Kalenderdatei hinzufügen… oder Datei ▸ Kalenderordner hinzufügen… hinzu, oder ein CalDAV-Konto mit Datei ▸ CalDAV-Konto hinzufügen…</translation>
-    </message>
-    <message>
         <source>no event of the list holds “%1”</source>
         <translation>kein Termin der Liste enthält „%1“</translation>
+    </message>
+    <message>
+        <source>No calendar found. Add a calendar file (.ics) or a folder of them with File ▸ Add Calendar File… or File ▸ Add Calendar Folder…, or a CalDAV account or a published calendar with File ▸ Add Account…</source>
+        <translation>Kein Kalender gefunden. Fügen Sie eine Kalenderdatei (.ics) oder einen Ordner davon mit Datei ▸ Kalenderdatei hinzufügen… oder Datei ▸ Kalenderordner hinzufügen… hinzu, oder ein CalDAV-Konto oder einen veröffentlichten Kalender mit Datei ▸ Konto hinzufügen…</translation>
     </message>
 </context>
 <context>

@@ -16,6 +16,10 @@ struct StoreCalendar {
     std::string title;               // the name shown to the user
     std::string calendarIdentifier;  // stable across runs for the same source
     std::string kind{};  // what the calendar is: "file", "folder", "local", "CalDAV", ...
+    // Where it comes from, said briefly, to tell it from a calendar of the same title: the
+    // desktop account, the user on the host, the published calendar's account, the file's or
+    // folder's path. May be empty.
+    std::string origin{};
     friend bool operator==(const StoreCalendar&, const StoreCalendar&) = default;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "calendar/DistinctTitles.h"
 #include "calendar/EventsInStoreOrder.h"
 #include "calendar/IcsCalendarStore.h"
 #include "calendar/ProgressMeter.h"
@@ -85,6 +86,12 @@ std::vector<StoreCalendar> CombinedCalendarStore::calendarsForEntityType() {
         calendars.insert(calendars.end(), std::make_move_iterator(more.begin()),
                          std::make_move_iterator(more.end()));
     }
+    makeTitlesDistinct(calendars);
+    const std::lock_guard lock(m_titlesMutex);
+    m_titles.clear();
+    for (const StoreCalendar& calendar : calendars) {
+        m_titles[calendar.calendarIdentifier] = calendar.title;
+    }
     return calendars;
 }
 
@@ -92,7 +99,18 @@ std::optional<StoreCalendar> CombinedCalendarStore::calendarWithIdentifier(
     const std::string& identifier) {
     CalendarStore* backend = backendOf(identifier);
     if (!backend) return std::nullopt;
-    return backend->calendarWithIdentifier(identifier);
+    auto calendar = backend->calendarWithIdentifier(identifier);
+    bool listed = false;
+    {
+        const std::lock_guard lock(m_titlesMutex);
+        listed = !m_titles.empty();
+    }
+    if (!listed) calendarsForEntityType();
+    const std::lock_guard lock(m_titlesMutex);
+    if (const auto known = m_titles.find(identifier); calendar && known != m_titles.end()) {
+        calendar->title = known->second;
+    }
+    return calendar;
 }
 
 bool CombinedCalendarStore::ownsIdentifier(const std::string& identifier) const {

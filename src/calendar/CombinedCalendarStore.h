@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +20,8 @@ class SettingsStore;
 // its own order), events by start, then the order of the predicate's calendars, then title.
 // A calendar's identifier leads to the one backend that lists it; backends name their
 // calendars so that no two collide (a path for files and folders, a prefix and the store's
-// own identifier for the others).
+// own identifier for the others). Calendars of one title, from one backend or several, are told
+// apart by their origins (makeTitlesDistinct), alike in every answer.
 class CombinedCalendarStore final : public CalendarStore {
 public:
     // Opens the backends in their fixed order: the desktop's calendar store (when built in and
@@ -42,7 +45,7 @@ public:
     ~CombinedCalendarStore() override;
 
     std::vector<StoreCalendar> calendarsForEntityType() override;
-    // Asks only the backend that owns `identifier`.
+    // Asks only the backend that owns `identifier`; the title as the last listing gave it.
     std::optional<StoreCalendar> calendarWithIdentifier(const std::string& identifier) override;
     bool ownsIdentifier(const std::string& identifier) const override;
     std::vector<StoreEvent> eventsMatchingPredicate(const EventPredicate& predicate) override;
@@ -65,6 +68,9 @@ private:
     IcsCalendarStore* m_files = nullptr;
     std::vector<std::string> m_notices;
     std::vector<SourceProblem> m_queryProblems;
+    // The titles of the last listing, told apart, by identifier; asked from other threads.
+    mutable std::mutex m_titlesMutex;
+    std::map<std::string, std::string> m_titles;
 };
 
 }  // namespace dorvane

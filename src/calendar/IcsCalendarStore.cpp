@@ -202,7 +202,7 @@ void IcsCalendarStore::addFileCalendar(const fs::path& file, bool titledByFolder
     std::string title =
         titledByFolder ? canonical.parent_path().filename().string() : canonical.stem().string();
     if (parsed->calendarName()) title = *parsed->calendarName();
-    m_calendars.push_back({{title, identifier, "file"}, canonical, false});
+    m_calendars.push_back({{title, identifier, "file", identifier}, canonical, false});
 }
 
 void IcsCalendarStore::addFolderCalendar(const fs::path& folder) {
@@ -223,7 +223,7 @@ void IcsCalendarStore::addFolderCalendar(const fs::path& folder) {
             {nameFile.string(), 0, "not used as the calendar's name: " + displayName.problem});
     }
     if (title.empty()) title = canonical.filename().string();
-    m_calendars.push_back({{title, identifier, "folder"}, canonical, true});
+    m_calendars.push_back({{title, identifier, "folder", identifier}, canonical, true});
 }
 
 std::vector<fs::path> IcsCalendarStore::filesOf(const Calendar& calendar, bool* removed) {

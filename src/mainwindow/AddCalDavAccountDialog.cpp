@@ -30,22 +30,32 @@ QLineEdit* field(QWidget* parent, const char* objectName, const QString& placeho
     return edit;
 }
 
-// Checks `account` against its server with the password its source gives (`typed` for the
-// keyring) and saves it; empty on success, else what failed.
-std::string checkAndAdd(const caldav::Account& account, std::string typed,
-                        const std::filesystem::path& accountsFile) {
+// Asks what is at the new account's address with the password its source gives (`typed` for
+// the keyring) and saves it with the kind found; a changed account (`replacing`) keeps its
+// kind and replaces its entry. Empty on success, else what failed.
+std::string checkAndSave(caldav::NewAccount added, std::string typed, bool replacing,
+                         const std::filesystem::path& accountsFile) {
+    const caldav::Account& account = added.account;
     std::string password;
     try {
         password = account.passwordSource == caldav::PasswordSourceKind::SecretService
                        ? std::move(typed)
                        : caldav::passwordFor(account);
-        caldav::checkAccount(account, password);
+        if (!replacing) {
+            caldav::checkNewAccount(added, password);
+        } else if (account.kind == caldav::AccountKind::Web) {
+            caldav::checkAnyAccount(account, password);
+        } else {
+            caldav::checkAccount(account, password);
+        }
     } catch (const caldav::SyncFailure& failure) {
         caldav::wipe(password);
         caldav::wipe(typed);
-        return failure.what();
+        return caldav::shownFor(account, failure.what());
     }
-    std::string problem = caldav::addCheckedAccount(account, password, accountsFile).problem;
+    std::string problem =
+        replacing ? caldav::replaceCheckedAccount(account, password, accountsFile).problem
+                  : caldav::addCheckedAccount(account, password, accountsFile).problem;
     caldav::wipe(password);
     return problem;
 }
@@ -71,10 +81,11 @@ QString AddCalDavAccountDialog::keyringMissingReason() {
 
 AddCalDavAccountDialog::AddCalDavAccountDialog(std::filesystem::path accountsFile, QWidget* parent)
     : QDialog(parent), m_accountsFile(std::move(accountsFile)), m_tasks(new BackgroundTasks(this)) {
-    setWindowTitle(tr("Add CalDAV Account"));
+    setWindowTitle(tr("Add Account"));
     m_name = field(this, "nameLineEdit", tr("e.g. work"));
-    m_address = field(this, "addressLineEdit", tr("https://calendar.example.org/"));
-    m_user = field(this, "userLineEdit", QString());
+    m_address = field(this, "addressLineEdit",
+                      tr("a CalDAV server or a published calendar (https or webcal)"));
+    m_user = field(this, "userLineEdit", tr("none for a published calendar without login"));
     m_passwordSource = new QComboBox(this);
     m_passwordSource->setObjectName("passwordSourceComboBox");
     m_passwordSource->addItems({tr("Typed here, kept in the desktop keyring"),
@@ -119,6 +130,34 @@ AddCalDavAccountDialog::AddCalDavAccountDialog(std::filesystem::path accountsFil
     showPasswordSource();
 }
 
+AddCalDavAccountDialog::AddCalDavAccountDialog(std::filesystem::path accountsFile,
+                                               const caldav::Account& existing, QWidget* parent)
+    : AddCalDavAccountDialog(std::move(accountsFile), parent) {
+    m_existing = existing;
+    setWindowTitle(tr("Change Password of %1").arg(QString::fromStdString(existing.name)));
+    m_name->setText(QString::fromStdString(existing.name));
+    m_name->setReadOnly(true);
+    m_address->setText(QString::fromStdString(caldav::shownAddress(existing)));
+    m_address->setReadOnly(true);
+    m_user->setText(QString::fromStdString(existing.user));
+    m_allowHttp->setChecked(existing.allowHttp);
+    m_passwordCommand->setText(QString::fromStdString(existing.passwordCommand));
+    m_netrcFile->setText(QString::fromStdString(existing.netrcFile));
+    switch (existing.passwordSource) {
+        case caldav::PasswordSourceKind::Command:
+            m_passwordSource->setCurrentIndex(Command);
+            break;
+        case caldav::PasswordSourceKind::Netrc:
+            m_passwordSource->setCurrentIndex(Netrc);
+            break;
+        case caldav::PasswordSourceKind::SecretService:
+            m_passwordSource->setCurrentIndex(Keyring);
+            break;
+        case caldav::PasswordSourceKind::None:
+            break;
+    }
+}
+
 void AddCalDavAccountDialog::showPasswordSource() {
     const int source = m_passwordSource->currentIndex();
     auto* form = findChild<QFormLayout*>();
@@ -138,43 +177,59 @@ void AddCalDavAccountDialog::setBusy(bool busy) {
 }
 
 void AddCalDavAccountDialog::accept() {
-    caldav::Account account;
-    account.name = m_name->text().trimmed().toStdString();
-    account.url = caldav::withoutCredentials(m_address->text().trimmed().toStdString());
+    caldav::NewAccount added;
+    if (m_existing) {
+        // The address shown is cut for a published calendar: the stored one is kept.
+        added.account = *m_existing;
+        added.account.passwordCommand.clear();
+        added.account.netrcFile.clear();
+    } else {
+        added = caldav::newAccountAt(m_name->text().trimmed().toStdString(),
+                                     m_address->text().trimmed().toStdString());
+    }
+    caldav::Account& account = added.account;
     account.user = m_user->text().trimmed().toStdString();
     account.allowHttp = m_allowHttp->isChecked();
     std::string problem;
-    switch (m_passwordSource->currentIndex()) {
-        case Command:
-            account.passwordSource = caldav::PasswordSourceKind::Command;
-            account.passwordCommand = m_passwordCommand->text().trimmed().toStdString();
-            if (account.passwordCommand.empty()) problem = "the password command cannot be empty";
-            break;
-        case Netrc:
-            account.passwordSource = caldav::PasswordSourceKind::Netrc;
-            account.netrcFile = m_netrcFile->text().trimmed().isEmpty()
-                                    ? m_netrcFile->placeholderText().toStdString()
-                                    : m_netrcFile->text().trimmed().toStdString();
-            break;
-        default:
-            account.passwordSource = caldav::PasswordSourceKind::SecretService;
-            problem = keyringMissingReason().toStdString();
+    if (account.user.empty()) {
+        // A published calendar read without logging in; a CalDAV server that asks for one says
+        // so when checked.
+        account.passwordSource = caldav::PasswordSourceKind::None;
+    } else {
+        switch (m_passwordSource->currentIndex()) {
+            case Command:
+                account.passwordSource = caldav::PasswordSourceKind::Command;
+                account.passwordCommand = m_passwordCommand->text().trimmed().toStdString();
+                if (account.passwordCommand.empty())
+                    problem = "the password command cannot be empty";
+                break;
+            case Netrc:
+                account.passwordSource = caldav::PasswordSourceKind::Netrc;
+                account.netrcFile = m_netrcFile->text().trimmed().isEmpty()
+                                        ? m_netrcFile->placeholderText().toStdString()
+                                        : m_netrcFile->text().trimmed().toStdString();
+                break;
+            default:
+                account.passwordSource = caldav::PasswordSourceKind::SecretService;
+                problem = keyringMissingReason().toStdString();
+        }
     }
     if (problem.empty()) problem = caldav::accountNameProblem(account.name);
     if (problem.empty()) {
         if (auto address = caldav::accountAddress(account, problem)) account.url = address->text();
     }
-    if (problem.empty() && account.user.empty()) problem = "the user name cannot be empty";
     if (!problem.empty()) {
         m_status->setText(QString::fromStdString(problem));
         return;
     }
     setBusy(true);
-    m_status->setText(tr("Checking %1…").arg(QString::fromStdString(account.url)));
+    m_status->setText(tr("Checking the address (%1)…")
+                          .arg(QString::fromStdString(caldav::shownAddress(account))));
     m_tasks->run(
-        [account, typed = m_password->text().toStdString(),
-         file = m_accountsFile](std::stop_token) mutable {
-            return QString::fromStdString(checkAndAdd(account, std::move(typed), file));
+        [added = std::move(added), typed = m_password->text().toStdString(),
+         replacing = m_existing.has_value(), file = m_accountsFile](std::stop_token) mutable {
+            return QString::fromStdString(
+                checkAndSave(std::move(added), std::move(typed), replacing, file));
         },
         [this](const QString& failure) { finishCheck(failure); });
 }
@@ -182,7 +237,8 @@ void AddCalDavAccountDialog::accept() {
 void AddCalDavAccountDialog::finishCheck(const QString& failure) {
     setBusy(false);
     if (!failure.isEmpty()) {
-        m_status->setText(tr("Not added: %1").arg(failure));
+        m_status->setText(m_existing ? tr("Not changed: %1").arg(failure)
+                                     : tr("Not added: %1").arg(failure));
         return;
     }
     m_password->clear();

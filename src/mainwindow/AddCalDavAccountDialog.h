@@ -2,6 +2,9 @@
 
 #include <QDialog>
 #include <filesystem>
+#include <optional>
+
+#include "calendar/caldav/Account.h"
 
 class QCheckBox;
 class QComboBox;
@@ -13,15 +16,22 @@ namespace dorvane {
 
 class BackgroundTasks;
 
-// "Add CalDAV Account…": a name, the server's address, the user and where the password comes
-// from: typed here and kept in the desktop's keyring, the first line a command prints, or a
-// netrc file. OK checks the account against the server (discovery) in the background, stores a
-// typed password in the keyring and saves the account; what failed is shown in the dialog,
-// which stays open. Without a keyring in this session the dialog says so and offers the others.
+// "Add Account…": a name, the address of a CalDAV server or of a published calendar (https,
+// webcal or webcals), the user (none for a published calendar read without login) and where
+// the password comes from: typed here and kept in the desktop's keyring, the first line a
+// command prints, or a netrc file. OK asks in the background what is at the address (a CalDAV
+// server answering PROPFIND with calendars, else a published calendar answering GET with
+// iCalendar), stores a typed password in the keyring and saves the account with the kind found;
+// what failed is shown in the dialog, which stays open, a published calendar's address only as
+// scheme and host. Without a keyring in this session the dialog says so and offers the others.
 class AddCalDavAccountDialog : public QDialog {
     Q_OBJECT
 public:
     AddCalDavAccountDialog(std::filesystem::path accountsFile, QWidget* parent = nullptr);
+    // "Change Password…" of the account `existing`: its name and address stay, its user,
+    // password source and password change; OK checks them against the server and saves them.
+    AddCalDavAccountDialog(std::filesystem::path accountsFile, const caldav::Account& existing,
+                           QWidget* parent = nullptr);
 
     void accept() override;
 
@@ -29,7 +39,7 @@ public:
     static QString keyringMissingReason();
 
 signals:
-    // The account was saved.
+    // The account was saved (added, or changed by "Change Password…").
     void accountAdded(const QString& name);
 
 private:
@@ -39,6 +49,8 @@ private:
     void showPasswordSource();
 
     std::filesystem::path m_accountsFile;
+    // The account "Change Password…" changes; none when adding one.
+    std::optional<caldav::Account> m_existing;
     QLineEdit* m_name;
     QLineEdit* m_address;
     QLineEdit* m_user;

@@ -51,7 +51,7 @@ void DRVTableViewController::showNoCalendarsHelp() {
     }
     label->setText(tr("No calendar found. Add a calendar file (.ics) or a folder of them with "
                       "File ▸ Add Calendar File… or File ▸ Add Calendar Folder…, or a CalDAV "
-                      "account with File ▸ Add CalDAV Account…") +
+                      "account or a published calendar with File ▸ Add Account…") +
                    u'\n' + tr("Searched:") + u'\n' + searched.join(u'\n'));
     label->show();
 }

@@ -207,8 +207,11 @@ TEST_F(AccountAgainstServer, SyncsThroughAPasswordCommandAndKeepsTheMirrorWhenOf
     {
         CalDavCalendarStore store({good}, folder / "cache");
         const std::string expectedId = "caldav:radicale:" + sharedRadicale().url("/ada/account-a/");
+        // Told from calendars of the same title elsewhere by the user and the server.
+        const std::string server = sharedRadicale().root().substr(7);
         EXPECT_EQ(store.calendarWithIdentifier(expectedId),
-                  (StoreCalendar{"Account A", expectedId, "CalDAV"}));
+                  (StoreCalendar{"Account A", expectedId, "CalDAV",
+                                 "ada on " + server.substr(0, server.size() - 1)}));
         const auto events = planning(store);
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0].title, "Planning");

@@ -129,6 +129,44 @@ TEST_F(PublishedCalendars, ListsWhatTheFileListsAndASecondSyncCostsOneConditiona
     EXPECT_EQ(listed({"--no-desktop-store"}), withPicnic);
 }
 
+// A published calendar and a file of the same title are told apart by where each comes from,
+// in `calendars` and `--calendar`, so that neither is listed twice.
+TEST_F(PublishedCalendars, ACalendarOfTheSameTitleElsewhereIsToldApart) {
+    WebServer server;
+    server.publish("/feeds/family.ics", familyFeed());
+    const fs::path sameFile = folder / "family.ics";
+    test::writeFile(sameFile, familyFeed());
+    std::string printed;
+    ASSERT_EQ(
+        run({"accounts", "add", "family", "--url", server.url("/feeds/family.ics")}, &printed),
+        kSuccess)
+        << printed;
+    ASSERT_EQ(run({"sync", "family"}, &printed), kSuccess) << printed;
+    const std::vector<std::string> sources = {"--no-desktop-store", "--source", sameFile.string()};
+    auto withSources = [&](std::vector<std::string> args) {
+        args.insert(args.end(), sources.begin(), sources.end());
+        return args;
+    };
+    ASSERT_EQ(run(withSources({"calendars"}), &printed), kSuccess) << printed;
+    const std::string file = fs::canonical(sameFile).string();
+    EXPECT_THAT(printed, HasSubstr("Family (family)\tweb:family\tWeb\n"));
+    EXPECT_THAT(printed, HasSubstr("Family (" + file + ")\t" + file + "\tfile\n"));
+
+    std::string fromFile, fromFeed, all;
+    const std::vector<std::string> range = {"--from", "2026-03-01", "--to", "2026-05-31"};
+    auto list = [&](const std::string& calendar, std::string* out) {
+        std::vector<std::string> args = withSources({"list", "--calendar", calendar});
+        args.insert(args.end(), range.begin(), range.end());
+        return run(args, &all, out);
+    };
+    ASSERT_EQ(list("Family (" + file + ")", &fromFile), kSuccess) << all;
+    ASSERT_EQ(list("Family (family)", &fromFeed), kSuccess) << all;
+    EXPECT_THAT(fromFile, HasSubstr("Weekly moved to May"));
+    EXPECT_EQ(fromFeed, fromFile);  // one calendar each: nothing twice
+    EXPECT_EQ(list("Family", &fromFeed), kUsageError);
+    EXPECT_THAT(all, HasSubstr("'Family (family)' (web:family)"));
+}
+
 // The address of a private feed is its password: shown as scheme and host only, in every
 // output and every file but the accounts file, which only its owner may read.
 TEST_F(PublishedCalendars, TheSecretAddressAppearsOnlyInTheOwnersAccountsFile) {

@@ -9,6 +9,7 @@
 #include "app/cli/AccountCommands.h"
 #include "app/cli/CommandLine.h"
 #include "caldav/RadicaleServer.h"
+#include "caldav/StallingHttpServer.h"
 #include "caldav/WebServer.h"
 #include "caldav/XandikosServer.h"
 #include "calendar/caldav/Account.h"
@@ -162,6 +163,28 @@ TEST_F(SelfHosted, MistakesOfSettingUpAreExplained) {
     EXPECT_TRUE(accounts[0].allowHttp);
 }
 
+// Plain http to a server that is not this machine is refused unless the account allows it
+// (--allow-http), before anything is sent; the choice stays the account's at every sync.
+TEST_F(SelfHosted, PlainHttpElsewhereOnlyWhenTheAccountAllowsIt) {
+    const std::string outside = test::nonLoopbackAddress();
+    ASSERT_FALSE(outside.empty()) << "this machine has no address but loopback";
+    const std::string calendar = test::calendarText("", "Club");
+    test::StallingHttpServer feed{"0.0.0.0", [&calendar](const std::string& head) {
+                                      return head.starts_with("GET ")
+                                                 ? test::StallingHttpServer::Answer{200, calendar}
+                                                 : test::StallingHttpServer::Answer{405, ""};
+                                  }};
+    const std::string url = "http://" + outside + ":" + std::to_string(feed.port()) + "/club.ics";
+    std::string out, err;
+    EXPECT_EQ(run({"accounts", "add", "club", "--url", url}, &out, &err), kSourceFailed);
+    EXPECT_THAT(err, HasSubstr("not encrypted"));
+    EXPECT_EQ(feed.requests(), 0);
+    ASSERT_EQ(run({"accounts", "add", "club", "--url", url, "--allow-http"}, &out, &err), kSuccess)
+        << err;
+    ASSERT_EQ(run({"sync", "club"}, &out, &err), kSuccess) << err;
+    EXPECT_THAT(out, HasSubstr("club: 1 calendar, 1 fetched"));
+}
+
 // The last sync is shown in local time, in one form, in the list of accounts and in the note
 // of a failed sync.
 TEST_F(SelfHosted, LastSyncTimesAreLocal) {
@@ -186,11 +209,8 @@ TEST_F(SelfHosted, LastSyncTimesAreLocal) {
     EXPECT_THAT(problems.str(), Not(HasSubstr("UTC")));
 }
 
-// Bash completes account names after `sync` and `accounts remove`, and calendar titles after
-// `--calendar`, by asking dorvane itself.
-TEST(Completion, BashOffersAccountsAndCalendarTitles) {
-    test::TemporaryFolder folder;
-    const fs::path settings = folder / "config" / "settings.json";
+// The accounts home and work.2 beside config/settings.json, and team.ics titled Team Meetings.
+void writeCompletionFixture(const fs::path& folder) {
     caldav::Account home;
     home.name = "home";
     home.url = "https://cal.example.org/";
@@ -198,8 +218,16 @@ TEST(Completion, BashOffersAccountsAndCalendarTitles) {
     caldav::Account work = home;
     work.name = "work.2";
     ASSERT_EQ(caldav::AccountsFile(folder / "config" / "accounts.json").save({home, work}), "");
+    test::writeFile(folder / "team.ics", test::calendarText("", "Team Meetings"));
+}
+
+// Bash completes account names after `sync` and `accounts remove`, and calendar titles after
+// `--calendar`, by asking dorvane itself.
+TEST(Completion, BashOffersAccountsAndCalendarTitles) {
+    test::TemporaryFolder folder;
+    const fs::path settings = folder / "config" / "settings.json";
     const fs::path calendar = folder / "team.ics";
-    test::writeFile(calendar, test::calendarText("", "Team Meetings"));
+    writeCompletionFixture(folder.path());
 
     auto complete = [&](const std::string& words) {
         const fs::path script = folder / "complete.sh";
@@ -225,6 +253,45 @@ TEST(Completion, BashOffersAccountsAndCalendarTitles) {
     EXPECT_EQ(complete("dorvane list --no-desktop-store " + settingsWords + " --source '" +
                        calendar.string() + "' --calendar Te"),
               "Team\\ Meetings\n");
+}
+
+// Zsh completes account names after `sync` and `accounts remove`, and calendar titles after
+// `--calendar`, with the options that choose them before or after the command; its own
+// completion system runs in an interactive zsh on a pty.
+TEST(Completion, ZshOffersAccountsAndCalendarTitles) {
+    test::TemporaryFolder folder;
+    const fs::path settings = folder / "config" / "settings.json";
+    const fs::path calendar = folder / "team.ics";
+    writeCompletionFixture(folder.path());
+
+    auto complete = [&](const std::string& line) {
+        const fs::path offered = folder / "offered";
+        fs::remove(offered);
+        // No accounts where the settings are not named: HOME is a folder of the test's.
+        const std::string command =
+            "HOME='" + folder.path().string() + "' LC_ALL=C.UTF-8 PATH='" +
+            fs::path(DORVANE_PROGRAM).parent_path().string() + "':$PATH XDG_CACHE_HOME='" +
+            (folder / "cache").string() + "' timeout 60 zsh -f '" +
+            (test::sourceDir() / "tests/support/zsh-complete.zsh").string() + "' '" +
+            (test::sourceDir() / "share/completion").string() + "' '" + offered.string() + "' \"" +
+            line + "\" >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << line;
+        return test::readFile(offered);
+    };
+    const std::string settingsWords = "--settings " + settings.string();
+    const struct {
+        std::string line, offered;
+    } cases[] = {
+        {"dorvane sync " + settingsWords + " ", "home\nwork.2\ndone\n"},
+        {"dorvane " + settingsWords + " accounts remove w", "work.2\ndone\n"},
+        {"dorvane accounts remove " + settingsWords + " h", "home\ndone\n"},
+        {"dorvane list --no-desktop-store " + settingsWords + " --source " + calendar.string() +
+             " --calendar Te",
+         "Team\\ Meetings\ndone\n"},
+        {"dorvane --no-desktop-store --source " + calendar.string() + " list --calendar ",
+         "Team\\ Meetings\ndone\n"},
+    };
+    for (const auto& item : cases) EXPECT_EQ(complete(item.line), item.offered) << item.line;
 }
 
 }  // namespace

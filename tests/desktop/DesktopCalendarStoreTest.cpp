@@ -23,7 +23,7 @@ namespace dorvane {
 
 void PrintTo(const StoreCalendar& calendar, std::ostream* out) {
     *out << '{' << calendar.title << ", " << calendar.calendarIdentifier << ", " << calendar.kind
-         << '}';
+         << ", " << calendar.origin << '}';
 }
 
 namespace {
@@ -48,7 +48,7 @@ public:
 [[maybe_unused]] auto* const environment =
     ::testing::AddGlobalTestEnvironment(new StoreEnvironment);
 
-const StoreCalendar kPersonal{"Personal", "eds:system-calendar", "local"};
+const StoreCalendar kPersonal{"Personal", "eds:system-calendar", "local", "On This Computer"};
 
 // One line per occurrence: start, end, all-day, title and location.
 std::vector<std::string> lines(const std::vector<StoreEvent>& events) {
@@ -79,10 +79,12 @@ TEST(DesktopCalendarStore, ListsEnabledCalendarsByTitleWithTheirKinds) {
     // The store makes "Personal" and the birthdays calendar by itself; "Old" is disabled.
     EXPECT_THAT(
         store.calendarsForEntityType(),
-        ElementsAre(StoreCalendar{"Birthdays & Anniversaries", "eds:birthdays", "birthdays"},
-                    StoreCalendar{"Holidays", "eds:holidays", "webcal"}, kPersonal,
-                    StoreCalendar{"Work (Archive)", "eds:work-archived", "local"},
-                    StoreCalendar{"Work (On This Computer)", "eds:work-here", "local"}));
+        ElementsAre(
+            StoreCalendar{"Birthdays & Anniversaries", "eds:birthdays", "birthdays", "Contacts"},
+            StoreCalendar{"Holidays", "eds:holidays", "webcal", "On The Web"}, kPersonal,
+            StoreCalendar{"Work (Archive)", "eds:work-archived", "local", "Archive"},
+            StoreCalendar{"Work (On This Computer)", "eds:work-here", "local",
+                          "On This Computer"}));
     EXPECT_EQ(store.calendarWithIdentifier("eds:work-here")->title, "Work (On This Computer)");
     EXPECT_EQ(store.calendarWithIdentifier("eds:old"), std::nullopt);
     EXPECT_EQ(store.calendarWithIdentifier("/eds:work-here"), std::nullopt);

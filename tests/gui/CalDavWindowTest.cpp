@@ -20,7 +20,9 @@
 #include "app/gui/DorvaneSession.h"
 #include "caldav/RadicaleServer.h"
 #include "caldav/StallingHttpServer.h"
+#include "caldav/WebServer.h"
 #include "calendar/caldav/AccountSync.h"
+#include "calendar/caldav/PublishedCalendar.h"
 #include "gui/support/WindowFixture.h"
 #include "mainwindow/AddCalDavAccountDialog.h"
 #include "mainwindow/BackgroundTasks.h"
@@ -42,6 +44,8 @@ class CalDavWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
+        m_web.publish("/feeds/club.ics", kClubFeed);
+        m_web.publish("/private/club.ics", kClubFeed);
         m_server.makeCalendar("/ada/window/", "Window");
         m_server.put("/ada/window/a.ics", test::eventObject("a", "Review", "20270105T090000Z"));
         test::writeFile(m_folder / "password", test::RadicaleServer::password);
@@ -50,24 +54,41 @@ private slots:
     void dialogShowsWhatFailedAndSavesNothing_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("expected");
         const QString root = QString::fromStdString(m_server.root());
-        QTest::newRow("wrong password") << "work" << root << "not the password"
+        QTest::newRow("wrong password") << "work" << root << "ada"
+                                        << "not the password"
                                         << "401";
-        QTest::newRow("bad name") << "a/b" << root << "x"
+        QTest::newRow("bad name") << "a/b" << root << "ada"
+                                  << "x"
                                   << "only letters";
         // Plain http is refused once connected to a server that is not this machine.
         QTest::newRow("plain http elsewhere")
             << "work"
             << QString::fromStdString("http://" + test::nonLoopbackAddress() + ":" +
                                       std::to_string(m_elsewhere.port()) + "/")
+            << "ada"
             << "x"
             << "not encrypted";
+        // A published calendar behind a login, asked without one; its path never shown.
+        QTest::newRow("private feed without a user")
+            << "club" << QString::fromStdString(m_web.url("/private/club.ics?token=s3cr3t")) << ""
+            << "x" << QString::fromStdString(m_web.root() + "… asks for a login (401)");
+        // webcal means https: this server speaks only http.
+        QTest::newRow("webcal is https")
+            << "club"
+            << QString::fromStdString("webcal" +
+                                      m_web.url("/feeds/club.ics?token=s3cr3t").substr(4))
+            << ""
+            << "x"
+            << QString::fromStdString("cannot connect to https" + m_web.root().substr(4) + "…");
     }
     void dialogShowsWhatFailedAndSavesNothing() {
         QFETCH(QString, name);
         QFETCH(QString, address);
+        QFETCH(QString, user);
         QFETCH(QString, password);
         QFETCH(QString, expected);
         AddCalDavAccountDialog dialog(m_folder / "accounts.json");
@@ -75,7 +96,7 @@ private slots:
         dialog.show();
         test::child<QLineEdit>(dialog, "nameLineEdit")->setText(name);
         test::child<QLineEdit>(dialog, "addressLineEdit")->setText(address);
-        test::child<QLineEdit>(dialog, "userLineEdit")->setText("ada");
+        test::child<QLineEdit>(dialog, "userLineEdit")->setText(user);
         // This session has no keyring: the password comes from a command.
         test::writeFile(m_folder / "typed", password.toStdString());
         QCOMPARE(test::child<QComboBox>(dialog, "passwordSourceComboBox")->currentIndex(), 1);
@@ -94,6 +115,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(status->text().contains(expected), 20000);
         QVERIFY(!status->text().contains(password) || password == "x");
         QVERIFY(!status->text().contains(u"cat '"));
+        QVERIFY2(!status->text().contains(u"s3cr3t"), qPrintable(status->text()));
         QVERIFY(dialog.isVisible());
         QCOMPARE(added.count(), 0);
         QVERIFY(!fs::exists(m_folder / "accounts.json"));
@@ -232,13 +254,57 @@ private slots:
         const auto saved = caldav::AccountsFile(accounts).load(problem);
         QCOMPARE(saved.size(), std::size_t(1));
         QCOMPARE(saved[0].passwordSource, caldav::PasswordSourceKind::Command);
+        QCOMPARE(saved[0].kind, caldav::AccountKind::CalDav);
         // Choosing the keyring anyway says why it cannot be used, and adds nothing.
         AddCalDavAccountDialog again(accounts);
         test::child<QComboBox>(again, "passwordSourceComboBox")->setCurrentIndex(0);
         QVERIFY(test::child<QLineEdit>(again, "passwordLineEdit")->isVisibleTo(&again));
         test::child<QLineEdit>(again, "nameLineEdit")->setText("other");
+        test::child<QLineEdit>(again, "userLineEdit")->setText("ada");
         again.accept();
         QVERIFY(test::child<QLabel>(again, "statusLabel")->text().contains(u"no desktop keyring"));
+    }
+
+    // The dialog takes a published calendar's address too: what is there is found by asking
+    // (nginx answers PROPFIND with no calendars and GET with text/calendar), a user and password
+    // only when it asks for a login. The address is shown as scheme and host only.
+    void dialogAddsAPublishedCalendarFoundByAsking_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("user");
+        QTest::newRow("open feed, no user") << "/feeds/club.ics?token=s3cr3t"
+                                            << "";
+        QTest::newRow("feed behind a login") << "/private/club.ics" << test::WebServer::user;
+    }
+    void dialogAddsAPublishedCalendarFoundByAsking() {
+        QFETCH(QString, path);
+        QFETCH(QString, user);
+        const fs::path accounts =
+            m_folder / "published" / QTest::currentDataTag() / "accounts.json";
+        test::writeFile(m_folder / "feed-password", test::WebServer::password);
+        AddCalDavAccountDialog dialog(accounts);
+        QSignalSpy added(&dialog, &AddCalDavAccountDialog::accountAdded);
+        dialog.show();
+        test::child<QLineEdit>(dialog, "nameLineEdit")->setText("club");
+        test::child<QLineEdit>(dialog, "addressLineEdit")
+            ->setText(QString::fromStdString(m_web.url(path.toStdString())));
+        test::child<QLineEdit>(dialog, "userLineEdit")->setText(user);
+        test::child<QLineEdit>(dialog, "passwordCommandLineEdit")
+            ->setText(
+                QString::fromStdString("cat '" + (m_folder / "feed-password").string() + "'"));
+        auto* buttons = test::child<QDialogButtonBox>(dialog, "dialogButtonBox");
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        const QString checking = test::child<QLabel>(dialog, "statusLabel")->text();
+        QCOMPARE(checking, QString::fromStdString("Checking the address (" + m_web.root() + "…)…"));
+        QVERIFY2(added.wait(30000), qPrintable(test::child<QLabel>(dialog, "statusLabel")->text()));
+        std::string problem;
+        const auto saved = caldav::AccountsFile(accounts).load(problem);
+        QCOMPARE(saved.size(), std::size_t(1));
+        QCOMPARE(saved[0].kind, caldav::AccountKind::Web);
+        QCOMPARE(QString::fromStdString(saved[0].url),
+                 QString::fromStdString(m_web.url(path.toStdString())));
+        QCOMPARE(QString::fromStdString(saved[0].user), user);
+        QCOMPARE(saved[0].passwordSource, user.isEmpty() ? caldav::PasswordSourceKind::None
+                                                         : caldav::PasswordSourceKind::Command);
     }
 
     // Closing the window while a sync waits on a server that stalls cancels the sync at once:
@@ -264,6 +330,136 @@ private slots:
         QCOMPARE(caldav::failedSyncLines({account}, caldav::mirrorRoot()),
                  std::vector<std::string>{});
         qunsetenv("XDG_CACHE_HOME");
+    }
+
+    // The window fetches a published calendar in the background when it is due, no sooner
+    // than the feed asks (here every two hours): not again at its next start, nor when the
+    // refresh timer looks a minute early, and at once when due, with a conditional request.
+    void theWindowRefreshesAPublishedCalendarWhenDueAndNotBefore() {
+        using std::chrono::hours, std::chrono::minutes;
+        test::WebServer& web = m_web;
+        caldav::Account feed;
+        feed.name = "club";
+        feed.kind = caldav::AccountKind::Web;
+        feed.url = web.url("/feeds/club.ics");
+        feed.passwordSource = caldav::PasswordSourceKind::None;
+        const fs::path accounts = m_folder / "feeds" / "accounts.json";
+        QCOMPARE(QString::fromStdString(caldav::AccountsFile(accounts).save({feed})), QString());
+        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString((m_folder / "feeds").string()));
+        const TimePoint start = test::at("2027-01-04T08:00:00Z");
+        // Fetches of the feed by this test (the dialog's tests fetch it too).
+        auto fetchesSoFar = [&web] {
+            int count = 0;
+            for (const auto& request : web.requests()) count += request.path == "/feeds/club.ics";
+            return count;
+        };
+        const int before = fetchesSoFar();
+        auto fetches = [&] { return fetchesSoFar() - before; };
+        QMainWindow window;
+        window.menuBar()->addMenu("&File")->setObjectName("fileMenu");
+        int refreshed = 0;
+        CalDavMenu menu(&window, accounts, [&refreshed] { ++refreshed; });
+        QSignalSpy finished(menu.runner(), &CalDavSyncRunner::finished);
+        QTimer* timer = menu.publishedRefreshTimer();
+
+        clock::pinNow(start);
+        menu.syncAtStart();  // never fetched: due
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(fetches(), 1);
+        QCOMPARE(refreshed, 1);
+        QVERIFY(fs::exists(caldav::feedFile(caldav::mirrorRoot(), "club")));
+        // Due in two hours; the timer looks again within the least interval meanwhile.
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(),
+                 int(std::chrono::milliseconds(caldav::kLeastRefreshInterval).count()));
+
+        // A new start of the window ten minutes on fetches nothing.
+        {
+            clock::pinNow(start + minutes(10));
+            QMainWindow again;
+            CalDavMenu other(&again, accounts, [] {});
+            other.syncAtStart();
+            QVERIFY(!other.runner()->isRunning());
+            QVERIFY(other.publishedRefreshTimer()->isActive());
+        }
+        // The timer looking a minute early fetches nothing and waits that minute.
+        clock::pinNow(start + hours(2) - minutes(1));
+        menu.refreshPublished();
+        QVERIFY(!menu.runner()->isRunning());
+        QCOMPARE(timer->interval(), 60000);
+        QCoreApplication::processEvents();
+        QCOMPARE(fetches(), 1);
+
+        // Due: fetched once, conditionally; nothing changed, so nothing came.
+        clock::pinNow(start + hours(2));
+        menu.refreshPublished();
+        QVERIFY(menu.runner()->isRunning());
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(fetches(), 2);
+        QCOMPARE(web.requests().back().status, 304);
+        QCOMPARE(menu.statusLabel()->text(), QString());
+        QVERIFY(timer->isActive());
+        clock::pinNow(std::nullopt);
+        qunsetenv("XDG_CACHE_HOME");
+    }
+
+    // A failed account is synced alone and its password changed from the window: checked with
+    // the new password, saved, synced again, and no longer failed.
+    void aFailedAccountGetsANewPasswordAndSyncsAgain() {
+        const fs::path accounts = m_folder / "failing" / "accounts.json";
+        caldav::Account account = serverAccount("failing");
+        test::writeFile(m_folder / "wrong", "not the password");
+        account.passwordCommand = "cat '" + (m_folder / "wrong").string() + "'";
+        caldav::Account other = serverAccount("other");
+        other.url = "https://127.0.0.1:9/";  // never asked: only "failing" is synced
+        QCOMPARE(QString::fromStdString(caldav::AccountsFile(accounts).save({other, account})),
+                 QString());
+        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString((m_folder / "failing").string()));
+        QMainWindow window;
+        window.menuBar()->addMenu("&File")->setObjectName("fileMenu");
+        CalDavMenu menu(&window, accounts, [] {});
+        QSignalSpy finished(menu.runner(), &CalDavSyncRunner::finished);
+        QSignalSpy changed(&menu, &CalDavMenu::accountsChanged);
+
+        menu.syncAccount("failing");
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(menu.failedAccounts(), QStringList{"failing"});
+        QVERIFY2(menu.statusLabel()->text().startsWith("failing: wrong user name or password"),
+                 qPrintable(menu.statusLabel()->text()));
+
+        menu.changePassword("failing");
+        auto* dialog = window.findChild<AddCalDavAccountDialog*>();
+        QVERIFY(dialog);
+        auto* name = test::child<QLineEdit>(*dialog, "nameLineEdit");
+        QCOMPARE(name->text(), QString("failing"));
+        QVERIFY(name->isReadOnly());
+        QCOMPARE(test::child<QLineEdit>(*dialog, "userLineEdit")->text(), QString("ada"));
+        QCOMPARE(test::child<QComboBox>(*dialog, "passwordSourceComboBox")->currentIndex(), 1);
+        auto* command = test::child<QLineEdit>(*dialog, "passwordCommandLineEdit");
+        QCOMPARE(command->text(), QString::fromStdString(account.passwordCommand));
+        command->setText(QString::fromStdString(serverAccount("x").passwordCommand));
+        auto* buttons = test::child<QDialogButtonBox>(*dialog, "dialogButtonBox");
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QVERIFY(finished.wait(30000));  // saved, then synced
+        QCOMPARE(menu.failedAccounts(), QStringList());
+        QCOMPARE(menu.statusLabel()->text(), QString());
+        std::string problem;
+        const auto saved = caldav::AccountsFile(accounts).load(problem);
+        QCOMPARE(saved.size(), std::size_t(2));
+        QCOMPARE(saved[0], other);
+        caldav::Account expected = account;
+        expected.passwordCommand = serverAccount("x").passwordCommand;
+        QCOMPARE(saved[1], expected);
+        QCOMPARE(changed.count(), 2);
+        qunsetenv("XDG_CACHE_HOME");
+    }
+
+    void accountOfCalendarNamesTheAccount() {
+        QCOMPARE(CalDavMenu::accountOfCalendar("caldav:work:https://cal.example/ada/p/"),
+                 QString("work"));
+        QCOMPARE(CalDavMenu::accountOfCalendar("web:club.2"), QString("club.2"));
+        QCOMPARE(CalDavMenu::accountOfCalendar("eds:caldav:x"), QString());
+        QCOMPARE(CalDavMenu::accountOfCalendar("/home/ada/web:x.ics"), QString());
     }
 
     // The owner of background work waits for its tasks when it ends, asking them to stop, and
@@ -305,7 +501,16 @@ private:
         return account;
     }
 
+    // A published calendar that asks to be fetched every two hours.
+    static constexpr const char* kClubFeed =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+        "X-WR-CALNAME:Club\r\nREFRESH-INTERVAL;VALUE=DURATION:PT2H\r\n"
+        "BEGIN:VEVENT\r\nUID:c1\r\nDTSTART:20270105T180000Z\r\n"
+        "DTEND:20270105T190000Z\r\nSUMMARY:Training\r\nEND:VEVENT\r\n"
+        "END:VCALENDAR\r\n";
+
     test::RadicaleServer m_server;
+    test::WebServer m_web;
     test::TemporaryFolder m_folder;
     // Listens on every address of this machine, so that one that is not loopback reaches it.
     test::StallingHttpServer m_elsewhere{"0.0.0.0", [](const std::string&) {

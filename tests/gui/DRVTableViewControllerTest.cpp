@@ -603,7 +603,7 @@ private slots:
                 help->text().contains(QString::fromStdString((w.folder / "empty-folder").string())),
             qPrintable(help->text()));
         // It names accounts too, and no sentence ends in a doubled stop.
-        QVERIFY(help->text().contains(u"Add CalDAV Account"));
+        QVERIFY(help->text().contains(u"Add Account"));
         QVERIFY(!help->text().contains(u"…."));
         Window some;
         QVERIFY(!some.find<QLabel>("noCalendarsLabel")->isVisible());

@@ -63,13 +63,6 @@ std::string lastSync(const Account& account) {
     return "never synced";
 }
 
-// Whether `address` may carry a secret: anything past the server's root. Until the address is
-// known to be a CalDAV server's, messages show only its scheme and host.
-bool mayBeSecret(const std::string& url) {
-    const auto address = caldav::WebAddress::parse(url);
-    return !address || address->path != "/" || !address->query.empty();
-}
-
 // A scheme-less address is tried as https; a server that speaks plain http fails that with
 // a TLS error that does not say what to do.
 std::string schemeHint(const std::string& given, const caldav::SyncFailure& failure) {
@@ -100,14 +93,8 @@ int addAccount(const AddAccountRequest& request, const fs::path& accountsFile, s
         err << "dorvane: a password source needs --user\n";
         return kUsageError;
     }
-    Account account;
-    account.name = request.name;
-    const std::string given = caldav::subscriptionAsHttps(request.url);
-    account.url = caldav::withoutCredentials(given);
-    // webcal:// names a published calendar; any other address may be one until asked.
-    account.kind = given != request.url || mayBeSecret(account.url) ? caldav::AccountKind::Web
-                                                                    : caldav::AccountKind::CalDav;
-    const bool knownPublished = given != request.url;
+    caldav::NewAccount added = caldav::newAccountAt(request.name, request.url);
+    Account& account = added.account;
     account.user = request.user;
     account.allowHttp = request.allowHttp;
     account.passwordSource = PasswordSourceKind::None;
@@ -158,18 +145,13 @@ int addAccount(const AddAccountRequest& request, const fs::path& accountsFile, s
     }
     caldav::AccountCheck found;
     try {
-        // Only a webcal address is taken as published without asking whether it is CalDAV.
-        Account asked = account;
-        if (!knownPublished) asked.kind = caldav::AccountKind::CalDav;
-        found = caldav::checkAnyAccount(asked, password);
+        found = caldav::checkNewAccount(added, password);
     } catch (const SyncFailure& failure) {
         caldav::wipe(password);
         err << "dorvane: cannot add the account " << account.name << ": "
-            << oneLineText(caldav::shownFor(account, failure.what()))
-            << oneLineText(schemeHint(request.url, failure)) << '\n';
+            << oneLineText(failure.what()) << oneLineText(schemeHint(request.url, failure)) << '\n';
         return kSourceFailed;
     }
-    account.kind = found.kind;
     if (typed) {
         const std::string stored = caldav::storeInSecretService(account.name, password);
         caldav::wipe(password);

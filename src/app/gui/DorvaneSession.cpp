@@ -36,11 +36,12 @@ void DorvaneSession::start() {
     m_tables->awakeFromNib();
     m_delegate->applicationDidFinishLaunching();
 #ifdef DORVANE_HAVE_CALDAV
-    // CalDAV accounts sync in the background from the start; the list is re-read when done.
+    // CalDAV accounts sync in the background from the start, published calendars when due;
+    // the list is re-read when done.
     auto* calDav =
         new CalDavMenu(m_window.get(), caldav::AccountsFile::besideSettings(m_settings.file()),
                        [this] { m_tables->refreshCalendars(); });
-    calDav->syncNow();
+    calDav->syncAtStart();
 #endif
 }
 

@@ -5,11 +5,44 @@
 #include <vector>
 
 #include "calendar/caldav/AccountStatus.h"
+#include "calendar/caldav/CalDavCalendarStore.h"
 #include "calendar/caldav/PasswordSource.h"
 
 namespace dorvane::caldav {
 
 namespace fs = std::filesystem;
+
+NewAccount newAccountAt(std::string name, const std::string& typedAddress) {
+    NewAccount result;
+    result.account.name = std::move(name);
+    const std::string given = subscriptionAsHttps(typedAddress);
+    result.knownPublished = given != typedAddress;
+    result.account.url = withoutCredentials(given);
+    // Anything past the server's root may carry a secret.
+    const auto address = WebAddress::parse(result.account.url);
+    const bool maySecret = !address || address->path != "/" || !address->query.empty();
+    result.account.kind =
+        result.knownPublished || maySecret ? AccountKind::Web : AccountKind::CalDav;
+    return result;
+}
+
+AccountCheck checkNewAccount(NewAccount& account, const std::string& password) {
+    Account asked = account.account;
+    if (!account.knownPublished) asked.kind = AccountKind::CalDav;
+    try {
+        const AccountCheck found = checkAnyAccount(asked, password);
+        account.account.kind = found.kind;
+        return found;
+    } catch (const SyncFailure& failure) {
+        if (failure.kind() == FailureKind::Unauthorized && account.account.user.empty()) {
+            throw SyncFailure(failure.kind(),
+                              shownAddress(account.account) +
+                                  " asks for a login (401): give the user name and where its "
+                                  "password comes from");
+        }
+        throw SyncFailure(failure.kind(), shownFor(account.account, failure.what()));
+    }
+}
 
 AccountChange removeAccount(const std::string& name, const fs::path& accountsFile) {
     const AccountsFile file(accountsFile);
@@ -29,6 +62,42 @@ AccountChange removeAccount(const std::string& name, const fs::path& accountsFil
     }
     if (removed.passwordSource == PasswordSourceKind::SecretService) {
         clearFromSecretService(removed.name);
+    }
+    return {};
+}
+
+AccountChange replaceCheckedAccount(const Account& account, const std::string& password,
+                                    const fs::path& accountsFile) {
+    const AccountsFile file(accountsFile);
+    std::string problem;
+    std::vector<Account> accounts = file.load(problem);
+    if (!problem.empty()) return {problem + "; fix or move it first"};
+    const auto found = std::find_if(accounts.begin(), accounts.end(), [&](const Account& known) {
+        return known.name == account.name;
+    });
+    if (found == accounts.end()) return {"there is no account named " + account.name, true};
+    if (account.passwordSource == PasswordSourceKind::SecretService) {
+        if (std::string stored = storeInSecretService(account.name, password); !stored.empty()) {
+            return {std::move(stored)};
+        }
+    }
+    const bool keptInSecretService = found->passwordSource == PasswordSourceKind::SecretService;
+    *found = account;
+    if (std::string error = file.save(accounts); !error.empty()) return {std::move(error)};
+    // A password the account no longer takes from the secret service is not left there.
+    if (keptInSecretService && account.passwordSource != PasswordSourceKind::SecretService) {
+        clearFromSecretService(account.name);
+    }
+    return {};
+}
+
+std::string accountOfCalendar(const std::string& calendarIdentifier) {
+    for (const std::string_view prefix :
+         {CalDavCalendarStore::identifierPrefix, CalDavCalendarStore::webIdentifierPrefix}) {
+        if (!calendarIdentifier.starts_with(prefix)) continue;
+        // Account names hold no ':' (accountNameProblem).
+        const std::string rest = calendarIdentifier.substr(prefix.size());
+        return rest.substr(0, rest.find(':'));
     }
     return {};
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <tuple>
 
+#include "calendar/DistinctTitles.h"
 #include "calendar/IcsCalendarStore.h"
 #include "calendar/caldav/AccountStatus.h"
 #include "calendar/caldav/CalendarMirror.h"
@@ -48,7 +49,7 @@ void CalDavCalendarStore::discover() {
                 state && !state->calendarName.empty() ? state->calendarName : account.name;
             sources.push_back({copy, false, false});
             m_mirrors.push_back(
-                {{title, webIdentifierPrefix + account.name, "Web"}, {}, account.name});
+                {{title, webIdentifierPrefix + account.name, "Web", account.name}, {}});
             continue;
         }
         std::string origin = userOnServer(account);
@@ -73,16 +74,15 @@ void CalDavCalendarStore::discover() {
         for (const auto& [title, address, folder] : folders) {
             sources.push_back({folder, false, false});
             m_mirrors.push_back(
-                {{title, identifierPrefix + account.name + ":" + address, "CalDAV"}, {}, origin});
+                {{title, identifierPrefix + account.name + ":" + address, "CalDAV", origin}, {}});
         }
     }
     // A title borne by several calendars gets where each comes from:
     // "Personal (ada on cal.example.org)".
-    std::map<std::string, int> bearers;
-    for (const Mirror& mirror : m_mirrors) ++bearers[mirror.record.title];
-    for (Mirror& mirror : m_mirrors) {
-        if (bearers[mirror.record.title] > 1) mirror.record.title += " (" + mirror.origin + ")";
-    }
+    std::vector<StoreCalendar> records;
+    for (const Mirror& mirror : m_mirrors) records.push_back(mirror.record);
+    makeTitlesDistinct(records);
+    for (std::size_t i = 0; i < records.size(); ++i) m_mirrors[i].record = std::move(records[i]);
     m_files = std::make_unique<IcsCalendarStore>(sources);
     // The .ics backend lists the folders in the order given, one calendar each.
     const auto fileCalendars = m_files->calendarsForEntityType();

@@ -39,12 +39,10 @@ public:
 
 private:
     struct Mirror {
+        // Its origin is "ada on cal.example.org" (the account's name where two accounts share
+        // user and server), the account's name for a published calendar.
         StoreCalendar record;
         std::string fileIdentifier;  // the .ics backend's identifier of the mirror folder
-        // Where it comes from, added to a title that two calendars share: "ada on
-        // cal.example.org" (the account's name where two accounts share user and server), the
-        // account's name for a published calendar.
-        std::string origin;
     };
     void discover();
 

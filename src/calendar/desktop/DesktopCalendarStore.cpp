@@ -11,6 +11,7 @@
 #include <tuple>
 #include <utility>
 
+#include "calendar/DistinctTitles.h"
 #include "calendar/EventsInStoreOrder.h"
 #include "calendar/IcsCalendarFile.h"
 #include "platform/TimeAndLocale.h"
@@ -107,38 +108,6 @@ struct AsyncAnswer {
         if (result) g_object_unref(result);
     }
 };
-
-// Calendars that share a display name are told apart by the name of the account (the parent
-// source) they belong to, as the desktop's calendar groups them; those that still share one get
-// a number, in the order of their identifiers.
-template <typename Listed>
-void makeTitlesDistinct(std::vector<Listed>& listed) {
-    auto shared = [&listed](const std::string& title) {
-        return std::count_if(listed.begin(), listed.end(),
-                             [&](const Listed& other) { return other.calendar.title == title; });
-    };
-    std::vector<std::string> titles;
-    titles.reserve(listed.size());
-    for (const Listed& entry : listed) {
-        const std::string& title = entry.calendar.title;
-        titles.push_back(shared(title) > 1 && !entry.parentName.empty()
-                             ? title + " (" + entry.parentName + ")"
-                             : title);
-    }
-    for (std::size_t i = 0; i < listed.size(); ++i) listed[i].calendar.title = titles[i];
-    std::vector<Listed*> byIdentifier;
-    byIdentifier.reserve(listed.size());
-    for (Listed& entry : listed) byIdentifier.push_back(&entry);
-    std::sort(byIdentifier.begin(), byIdentifier.end(), [](const Listed* a, const Listed* b) {
-        return a->calendar.calendarIdentifier < b->calendar.calendarIdentifier;
-    });
-    std::map<std::string, int> seen;
-    for (Listed* entry : byIdentifier) {
-        if (shared(entry->calendar.title) < 2) continue;
-        const int number = ++seen[entry->calendar.title];
-        if (number > 1) entry->calendar.title += " " + std::to_string(number);
-    }
-}
 
 bool isRecurring(ICalComponent* component) {
     return i_cal_component_count_properties(component, I_CAL_RRULE_PROPERTY) > 0 ||
@@ -257,12 +226,10 @@ std::vector<StoreCalendar> DesktopCalendarStore::calendarsForEntityType() {
     m_thread.run([&] {
         ESourceRegistry* registry = m_state->registry.get();
         if (!registry) return;
-        struct Listed {
-            StoreCalendar calendar;
-            std::string parentName;
-        };
         GList* sources = e_source_registry_list_enabled(registry, E_SOURCE_EXTENSION_CALENDAR);
-        std::vector<Listed> listed;
+        // Calendars that share a display name are told apart by the name of the account (the
+        // parent source) they belong to, as the desktop's calendar groups them.
+        std::vector<StoreCalendar> listed;
         listed.reserve(g_list_length(sources));
         for (GList* item = sources; item; item = item->next) {
             ESource* source = E_SOURCE(item->data);
@@ -276,17 +243,16 @@ std::vector<StoreCalendar> DesktopCalendarStore::calendarsForEntityType() {
                 if (parent) parentName = e_source_get_display_name(parent.get());
             }
             listed.push_back(
-                {{name ? name : "", std::string(kIdentifierPrefix) + e_source_get_uid(source),
-                  kindOfBackend(backendName ? backendName : "")},
-                 std::move(parentName)});
+                {name ? name : "", std::string(kIdentifierPrefix) + e_source_get_uid(source),
+                 kindOfBackend(backendName ? backendName : ""), std::move(parentName)});
         }
         g_list_free_full(sources, g_object_unref);
         makeTitlesDistinct(listed);
         std::vector<std::pair<std::string, StoreCalendar>> sorted;
         sorted.reserve(listed.size());
-        for (Listed& entry : listed) {
-            std::string key = takeString(g_utf8_collate_key(entry.calendar.title.c_str(), -1));
-            sorted.emplace_back(std::move(key), std::move(entry.calendar));
+        for (StoreCalendar& calendar : listed) {
+            std::string key = takeString(g_utf8_collate_key(calendar.title.c_str(), -1));
+            sorted.emplace_back(std::move(key), std::move(calendar));
         }
         std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
             return std::tie(a.first, a.second.calendarIdentifier) <
