@@ -213,6 +213,15 @@ QString CalDavMenu::accountOfCalendar(const QString& calendarIdentifier) {
     return QString::fromStdString(caldav::accountOfCalendar(calendarIdentifier.toStdString()));
 }
 
+std::optional<QString> CalDavMenu::troubleOf(const QString& name) const {
+    const std::string account = name.toStdString();
+    const std::string line =
+        caldav::AccountStatus::readFrom(caldav::accountFolder(caldav::mirrorRoot(), account))
+            .failureLine(account);
+    if (line.empty()) return std::nullopt;
+    return QString::fromStdString(line.substr(account.size() + 2));  // without "name: "
+}
+
 QStringList CalDavMenu::failedAccounts() const {
     QStringList failed;
     const std::filesystem::path root = caldav::mirrorRoot();

@@ -426,6 +426,12 @@ private slots:
         QCOMPARE(menu.failedAccounts(), QStringList{"failing"});
         QVERIFY2(menu.statusLabel()->text().startsWith("failing: wrong user name or password"),
                  qPrintable(menu.statusLabel()->text()));
+        const auto trouble = menu.troubleOf("failing");
+        QVERIFY(trouble);
+        QVERIFY2(trouble->startsWith("wrong user name or password") &&
+                     trouble->endsWith("; never synced"),
+                 qPrintable(*trouble));
+        QCOMPARE(menu.troubleOf("other"), std::nullopt);
 
         menu.changePassword("failing");
         auto* dialog = window.findChild<AddCalDavAccountDialog*>();
@@ -442,6 +448,7 @@ private slots:
         QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
         QVERIFY(finished.wait(30000));  // saved, then synced
         QCOMPARE(menu.failedAccounts(), QStringList());
+        QCOMPARE(menu.troubleOf("failing"), std::nullopt);
         QCOMPARE(menu.statusLabel()->text(), QString());
         std::string problem;
         const auto saved = caldav::AccountsFile(accounts).load(problem);
