@@ -227,7 +227,8 @@ void AddCalDavAccountDialog::accept() {
                           .arg(QString::fromStdString(caldav::shownAddress(account))));
     m_tasks->run(
         [added = std::move(added), typed = m_password->text().toStdString(),
-         replacing = m_existing.has_value(), file = m_accountsFile](std::stop_token) mutable {
+         replacing = m_existing.has_value(),
+         file = m_accountsFile](const std::stop_token&) mutable {
             return QString::fromStdString(
                 checkAndSave(std::move(added), std::move(typed), replacing, file));
         },

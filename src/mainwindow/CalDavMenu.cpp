@@ -179,7 +179,7 @@ void CalDavMenu::removeAccount() {
                                                tr("Account to remove:"), names, 0, false, &chosen);
     if (!chosen) return;
     m_tasks->run(
-        [name = name.toStdString(), file = m_accountsFile](std::stop_token) {
+        [name = name.toStdString(), file = m_accountsFile](const std::stop_token&) {
             return QString::fromStdString(caldav::removeAccount(name, file).problem);
         },
         [this](const QString& problem) {

@@ -12,6 +12,7 @@ namespace dorvane::caldav {
 
 namespace fs = std::filesystem;
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 NewAccount newAccountAt(std::string name, const std::string& typedAddress) {
     NewAccount result;
     result.account.name = std::move(name);
@@ -30,7 +31,7 @@ AccountCheck checkNewAccount(NewAccount& account, const std::string& password) {
     Account asked = account.account;
     if (!account.knownPublished) asked.kind = AccountKind::CalDav;
     try {
-        const AccountCheck found = checkAnyAccount(asked, password);
+        AccountCheck found = checkAnyAccount(asked, password);
         account.account.kind = found.kind;
         return found;
     } catch (const SyncFailure& failure) {
