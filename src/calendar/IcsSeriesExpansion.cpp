@@ -205,8 +205,9 @@ RuleWalk iteratorFrom(const icalrecurrencetype& rule, icaltimetype start,
     // Steps of hours, minutes or seconds: libical's set_start counts them afresh from the time it
     // is given and walks the BYDAY days its own way, so the rule starts over instead from its
     // start moved by whole steps. That keeps the wall clock only where it counts real time: in
-    // UTC and floating; a zoned rule is followed from its start.
-    if (start.zone != nullptr && !icaltime_is_utc(start))
+    // UTC and floating; a zoned rule is followed from its start. So is one that starts on a date:
+    // libical drops the time its steps reach, so where its walk begins decides its days.
+    if ((start.zone != nullptr && !icaltime_is_utc(start)) || start.is_date)
         return {icalrecur_iterator_new(rule, start)};
     step *= std::max(rule.interval, short{1});
     const Seconds moved = std::max<Seconds>(skipTo->closeWall - startWall, 0) / step * step;
