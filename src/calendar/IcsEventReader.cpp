@@ -114,13 +114,9 @@ std::optional<std::string> asWritten(const std::optional<std::string>& read,
     if (!written) return read;
     std::optional<std::string> text = unescapedText(*written);
     if (!text) return read;
-    std::string_view trimmed = *text;
-    while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\t'))
-        trimmed.remove_prefix(1);
-    while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t'))
-        trimmed.remove_suffix(1);
+    const std::string_view bare = trimmed(*text);
     // libical drops an empty value with its property.
-    if (read ? trimmed == *read : trimmed.empty()) return text;
+    if (read ? bare == *read : bare.empty()) return text;
     return read;
 }
 

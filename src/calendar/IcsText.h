@@ -28,11 +28,19 @@ inline bool equalsUpper(std::string_view text, std::string_view upperName) {
     return true;
 }
 
+// The white space libical drops around a value.
+inline bool isWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
 inline std::string_view trimRight(std::string_view text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
-                             text.back() == '\n' || text.back() == '\v' || text.back() == '\f'))
-        text.remove_suffix(1);
+    while (!text.empty() && isWhiteSpace(text.back())) text.remove_suffix(1);
     return text;
+}
+
+inline std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isWhiteSpace(text.front())) text.remove_prefix(1);
+    return trimRight(text);
 }
 
 // The name of a content line's property: up to its first ':' or ';'.
