@@ -1,5 +1,7 @@
 #include "platform/RegisteredDefaults.h"
 
+#include <limits>
+
 #include "platform/Clock.h"
 #include "platform/SettingsKeys.h"
 
@@ -33,8 +35,23 @@ std::map<std::string, SettingValue> registeredDefaults(TimePoint moment) {
     return defaults;
 }
 
+std::map<std::string, SettingsStore::IntegerRange> registeredRanges() {
+    constexpr SettingsStore::IntegerRange fontSize{1, 1000};
+    return {
+        // As long as the longest list (`dorvane list --months`).
+        {keys::EndDateInterval, {0, 1200}},
+        {keys::goCount, {0, std::numeric_limits<std::int64_t>::max()}},
+        {keys::basicFontSize, fontSize},
+        {keys::dateFontSize, fontSize},
+        {keys::detailFontSize, fontSize},
+        // A day at most.
+        {keys::SyncRequestDeadline, {1, 24 * 3600}},
+    };
+}
+
 void registerDefaults(SettingsStore& store) {
     store.registerDefaults(registeredDefaults(clock::now()));
+    store.registerRanges(registeredRanges());
 }
 
 }  // namespace dorvane

@@ -116,6 +116,29 @@ std::optional<SettingValue> fromJson(const json& value, Kind kind) {
     return std::nullopt;
 }
 
+// `value` as JSON text on one line, with U+FFFD for bytes that are not UTF-8 and every control
+// character escaped: JSON escapes C0 controls, and DEL and the C1 controls are escaped here too.
+std::string quotableJson(const json& value) {
+    const std::string dumped = value.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string result;
+    result.reserve(dumped.size());
+    char escaped[8];
+    for (std::size_t i = 0; i < dumped.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(dumped[i]);
+        if (byte == 0x7F) {
+            result += "\\u007f";
+        } else if (byte == 0xC2 && i + 1 < dumped.size() &&
+                   static_cast<unsigned char>(dumped[i + 1]) < 0xA0) {
+            std::snprintf(escaped, sizeof escaped, "\\u%04x",
+                          static_cast<unsigned char>(dumped[++i]));
+            result += escaped;
+        } else {
+            result.push_back(dumped[i]);
+        }
+    }
+    return result;
+}
+
 // The type a key without a registered default takes from its stored JSON value.
 std::optional<Kind> inferKind(const json& value) {
     if (value.is_number()) return Kind::Integer;
@@ -209,7 +232,13 @@ struct SettingsStore::Impl {
     // Set when the file could not be read: writes then stay in memory, so it is never replaced.
     bool memoryOnly = false;
     std::map<std::string, SettingValue, std::less<>> defaults;
+    std::map<std::string, IntegerRange, std::less<>> ranges;
     std::uint64_t changes = 0;
+
+    bool inRange(std::string_view key, std::int64_t value) const {
+        const auto it = ranges.find(key);
+        return it == ranges.end() || (value >= it->second.first && value <= it->second.second);
+    }
 
     void report(const std::string& message) const {
         if (onProblem) {
@@ -311,11 +340,25 @@ struct SettingsStore::Impl {
         return std::nullopt;
     }
 
-    // The stored value of `key` read as `kind`; none when absent or of another type.
+    // The stored value of `key` read as `kind`; none when absent, of another type or, for a
+    // number, outside its range.
     std::optional<SettingValue> storedAs(std::string_view key, Kind kind) const {
         const auto it = stored.find(key);
         if (it == stored.end()) return std::nullopt;
-        return fromJson(*it, kind);
+        auto value = fromJson(*it, kind);
+        if (value && kind == Kind::Integer && !inRange(key, std::get<std::int64_t>(*value))) {
+            return std::nullopt;
+        }
+        return value;
+    }
+
+    // A stored decimal text read as a number within its range; none for anything else.
+    std::optional<std::int64_t> storedDecimal(std::string_view key) const {
+        const auto text = storedAs(key, Kind::Text);
+        if (!text) return std::nullopt;
+        const auto number = parseDecimal(std::get<std::string>(*text));
+        if (!number || !inRange(key, *number)) return std::nullopt;
+        return number;
     }
 
     std::optional<SettingValue> read(std::string_view key, Kind kind) const {
@@ -372,6 +415,32 @@ void SettingsStore::registerDefaults(const std::map<std::string, SettingValue>& 
     for (const auto& [key, value] : defaults) m_impl->defaults.insert_or_assign(key, value);
 }
 
+void SettingsStore::registerRanges(const std::map<std::string, IntegerRange>& ranges) {
+    ++m_impl->changes;
+    for (const auto& [key, range] : ranges) m_impl->ranges.insert_or_assign(key, range);
+}
+
+std::optional<SettingsStore::IntegerRange> SettingsStore::rangeForKey(std::string_view key) const {
+    const auto it = m_impl->ranges.find(key);
+    if (it == m_impl->ranges.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::string> SettingsStore::writtenValue(std::string_view key) const {
+    const auto it = m_impl->stored.find(key);
+    if (it == m_impl->stored.end()) return std::nullopt;
+    return quotableJson(*it);
+}
+
+bool SettingsStore::ignoresWrittenValue(std::string_view key) const {
+    const auto it = m_impl->defaults.find(key);
+    if (it == m_impl->defaults.end() || !m_impl->stored.contains(key)) return false;
+    const Kind kind = kindOf(it->second);
+    if (m_impl->storedAs(key, kind)) return false;
+    // A number written as a decimal text is read as the number.
+    return !(kind == Kind::Integer && m_impl->storedDecimal(key));
+}
+
 std::optional<SettingValue> SettingsStore::objectForKey(std::string_view key) const {
     const auto it = m_impl->stored.find(key);
     const json* storedValue = it == m_impl->stored.end() ? nullptr : &*it;
@@ -382,9 +451,7 @@ std::optional<SettingValue> SettingsStore::objectForKey(std::string_view key) co
 
 std::int64_t SettingsStore::integerForKey(std::string_view key) const {
     if (auto value = m_impl->storedAs(key, Kind::Integer)) return std::get<std::int64_t>(*value);
-    if (auto text = m_impl->storedAs(key, Kind::Text)) {
-        if (auto number = parseDecimal(std::get<std::string>(*text))) return *number;
-    }
+    if (auto number = m_impl->storedDecimal(key)) return *number;
     if (auto it = m_impl->defaults.find(key); it != m_impl->defaults.end()) {
         if (auto* number = std::get_if<std::int64_t>(&it->second)) return *number;
         if (auto* text = std::get_if<std::string>(&it->second)) {

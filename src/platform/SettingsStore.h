@@ -55,6 +55,19 @@ public:
 
     // Adds `defaults` to the registered defaults, replacing earlier ones of the same keys.
     void registerDefaults(const std::map<std::string, SettingValue>& defaults);
+    // The whole numbers each key of `ranges` may hold, first and last included: a stored number
+    // outside them reads as the key's registered default, as a value of the wrong type does.
+    using IntegerRange = std::pair<std::int64_t, std::int64_t>;
+    void registerRanges(const std::map<std::string, IntegerRange>& ranges);
+    std::optional<IntegerRange> rangeForKey(std::string_view key) const;
+
+    // The value the file holds for `key` as written there (JSON, with every control character
+    // escaped: fit to quote in a message); none when the file holds none.
+    std::optional<std::string> writtenValue(std::string_view key) const;
+    // Whether the file holds a value for `key` that reads do not use: one of another type than
+    // the key's registered default (a text where a number belongs), or a number outside its
+    // registered range. Reads give the default instead.
+    bool ignoresWrittenValue(std::string_view key) const;
 
     // The stored value, else the registered default, else none.
     std::optional<SettingValue> objectForKey(std::string_view key) const;

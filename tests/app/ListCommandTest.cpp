@@ -318,6 +318,74 @@ TEST_F(ListCommandTest, SettingsOfTheWrongShapeAreNamedOnceAndTheListGoesOn) {
     expectNamedOnce(styled, styledNamed);
 }
 
+// A setting of another type than its own, or a number outside its range, is named with what is
+// used in its place, and the list is the one of the default; what it quotes of the file reaches
+// no terminal raw.
+TEST_F(ListCommandTest, SettingsOfTheWrongTypeAreNamedAndTheirDefaultsUsed) {
+    clock::pinNow(test::at("2026-03-03T12:00:00Z"));
+    struct Case {
+        std::string setting;  // one member of the settings file
+        std::string message;  // what is said of it
+    };
+    const Case cases[] = {
+        {R"("EndDateInterval": "abc")",
+         R"(EndDateInterval is ignored: "abc" is not a whole number from 0 to 1200; 3 is used)"},
+        {R"("EndDateInterval": 5000)",
+         "EndDateInterval is ignored: 5000 is not a whole number from 0 to 1200; 3 is used"},
+        {R"("EndDateInterval": 2.5e300)", "EndDateInterval is ignored: 2.5e+300 is not"},
+        {R"("dateFontSize": -5)",
+         "dateFontSize is ignored: -5 is not a whole number from 1 to 1000; 16 is used"},
+        {R"("detailFontSize": "big")", R"(detailFontSize is ignored: "big" is not a whole number)"},
+        {R"("basicFontSize": [12])", "basicFontSize is ignored: [12] is not a whole number"},
+        {R"("dateStyle": "long")",
+         R"(dateStyle is ignored: "long" is not a whole number; 0 is used)"},
+        {R"("allDayOutputFormat": 9)", "allDayOutputFormat is ignored: 9 is not one of 1 to 3"},
+        {R"("locationOutputFormat": null)", "locationOutputFormat is ignored: null is not"},
+        {R"("OutputType": "html")", R"(OutputType is ignored: "html" is not a whole number)"},
+        {R"("UseDesktopCalendars": "yes")",
+         R"(UseDesktopCalendars is ignored: "yes" is not a whole number; 1 is used)"},
+        {R"("SyncRequestDeadline": -1)",
+         "SyncRequestDeadline is ignored: -1 is not a whole number from 1 to 86400; 60 is used"},
+        {R"("MonState": [1])", "MonState is ignored: [1] is not a whole number; 1 is used"},
+        {R"("StartDate": 12)",
+         "StartDate is ignored: 12 is not a date and time (2026-12-17T09:30:00Z); the present "
+         "moment is used"},
+        {R"("weekdayMasterArray": "mon")",
+         R"(weekdayMasterArray is ignored: "mon" is not a list of whole numbers; 1, 2, 3, 4, 5, 6, 7 is used)"},
+        {R"("CurrentCalendars": {"a": 1})",
+         R"(CurrentCalendars is ignored: {"a":1} is not a list of texts; none is used)"},
+        {R"("dateFont": 12)", R"(dateFont is ignored: 12 is not a text; "Helvetica" is used)"},
+        {R"("CalendarSources": "/home/ada/cal.ics")",
+         R"(CalendarSources is ignored: "/home/ada/cal.ics" is not a list of texts (paths))"},
+        // Control characters are quoted escaped.
+        {R"("dateColor": "\u001b]0;owned\u0007\u009b2J\u007f")",
+         R"(dateColor is ignored: "\u001b]0;owned\u0007\u009b2J\u007f" is not a colour)"},
+        {R"("EndDateInterval": "\u001b[2J")",
+         R"(EndDateInterval is ignored: "\u001b[2J" is not a whole number)"},
+    };
+    test::writeFile(settings, "{}");
+    const std::vector<std::string> range = {"--from", "2026-03-01", "--to", "2026-03-31"};
+    const Outcome defaults = list(range);
+    const Outcome defaultMonths = list({"--from", "2026-03-01"});
+    std::vector<std::string> rtf = range;
+    rtf.insert(rtf.end(), {"--format", "rtf"});
+    const Outcome defaultRtf = list(rtf);
+    ASSERT_EQ(defaults.err, "");
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.setting);
+        test::writeFile(settings, "{" + item.setting + "}");
+        const Outcome run = list(range);
+        EXPECT_EQ(run.status, cli::kSuccess);
+        EXPECT_TRUE(run.err.starts_with("dorvane: the setting ")) << run.err;
+        EXPECT_NE(run.err.find(item.message), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(run.err.find('\x1b'), std::string::npos);
+        EXPECT_EQ(run.out, defaults.out) << "the default is used";
+        EXPECT_EQ(list({"--from", "2026-03-01"}).out, defaultMonths.out);
+        EXPECT_EQ(list(rtf).out, defaultRtf.out);
+    }
+}
+
 TEST_F(ListCommandTest, AListCutAtItsMostEntriesSaysFromWhereItIsIncomplete) {
     // A series of ten-year all-day events, a new one each day: near a million day entries in
     // two months, cut at half a million.
