@@ -193,6 +193,38 @@
         <source>&amp;Markdown</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Calendars and locations</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tick the calendars to list, and the locations to keep</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Calendars</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tick a calendar to list its events; its source says where it comes from</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Locations</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tick a location to keep its events in the list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Event list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The dated list that Go puts on the clipboard</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Preferences</name>
@@ -550,6 +582,14 @@
     </message>
     <message>
         <source>No calendar found. Add a calendar file (.ics) or a folder of them with File ▸ Add Calendar File… or File ▸ Add Calendar Folder…, or a CalDAV account or a published calendar with File ▸ Add Account…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>List calendar %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep location %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -193,6 +193,38 @@
         <source>&amp;Markdown</source>
         <translation>Markdown-Te&amp;xt</translation>
     </message>
+    <message>
+        <source>Calendars and locations</source>
+        <translation>Kalender und Orte</translation>
+    </message>
+    <message>
+        <source>Tick the calendars to list, and the locations to keep</source>
+        <translation>Kreuzen Sie die Kalender an, deren Termine aufgelistet werden, und die Orte, die bleiben</translation>
+    </message>
+    <message>
+        <source>Calendars</source>
+        <translation>Kalender</translation>
+    </message>
+    <message>
+        <source>Tick a calendar to list its events; its source says where it comes from</source>
+        <translation>Kreuzen Sie einen Kalender an, um seine Termine aufzulisten; seine Quelle sagt, woher er kommt</translation>
+    </message>
+    <message>
+        <source>Locations</source>
+        <translation>Orte</translation>
+    </message>
+    <message>
+        <source>Tick a location to keep its events in the list</source>
+        <translation>Kreuzen Sie einen Ort an, um seine Termine in der Liste zu behalten</translation>
+    </message>
+    <message>
+        <source>Event list</source>
+        <translation>Terminliste</translation>
+    </message>
+    <message>
+        <source>The dated list that Go puts on the clipboard</source>
+        <translation>Die nach Datum geordnete Liste, die „Los“ in die Zwischenablage legt</translation>
+    </message>
 </context>
 <context>
     <name>Preferences</name>
@@ -551,6 +583,14 @@
     <message>
         <source>No calendar found. Add a calendar file (.ics) or a folder of them with File ▸ Add Calendar File… or File ▸ Add Calendar Folder…, or a CalDAV account or a published calendar with File ▸ Add Account…</source>
         <translation>Kein Kalender gefunden. Fügen Sie eine Kalenderdatei (.ics) oder einen Ordner davon mit Datei ▸ Kalenderdatei hinzufügen… oder Datei ▸ Kalenderordner hinzufügen… hinzu, oder ein CalDAV-Konto oder einen veröffentlichten Kalender mit Datei ▸ Konto hinzufügen…</translation>
+    </message>
+    <message>
+        <source>List calendar %1</source>
+        <translation>Kalender %1 auflisten</translation>
+    </message>
+    <message>
+        <source>Keep location %1</source>
+        <translation>Ort %1 behalten</translation>
     </message>
 </context>
 <context>

@@ -128,8 +128,10 @@ public:
     void sortDescriptorsDidChange(QTableView* table, const QString& column, Qt::SortOrder order);
     int numberOfRowsInTableView(QTableView* table) const;
     // The value of one cell: "box" 0 or 1, "calendar" the title, "eventLocation" the location,
-    // "eventCount" the count; nothing for another identifier or a row out of range.
-    QVariant objectValueForTableColumn(QTableView* table, const QString& column, int row) const;
+    // "eventCount" the count; nothing for another identifier or a row out of range. For
+    // Qt::AccessibleTextRole, the name a screen reader gives a tick box: what it ticks.
+    QVariant objectValueForTableColumn(QTableView* table, const QString& column, int row,
+                                       int role = Qt::DisplayRole) const;
 
     // Adds calendar files or folders to CalendarSources (and to this run's sources when the run
     // names its own) and lists the calendars anew.

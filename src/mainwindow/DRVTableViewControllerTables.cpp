@@ -11,6 +11,7 @@
 #include "mainwindow/DRVTableViewController.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/RecordTableModel.h"
+#include "mainwindow/TickBoxDelegate.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
@@ -37,6 +38,7 @@ void DRVTableViewController::setUpTables() {
     for (auto [table, model] : {std::pair{m_calendarTableView.data(), m_calendarModel},
                                 std::pair{m_locationTableView.data(), m_locationModel}}) {
         table->setModel(model);
+        table->setItemDelegate(new TickBoxDelegate(table));
         table->installEventFilter(this);
         QHeaderView* header = table->horizontalHeader();
         header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
@@ -206,17 +208,20 @@ int DRVTableViewController::numberOfRowsInTableView(QTableView* table) const {
 }
 
 QVariant DRVTableViewController::objectValueForTableColumn(QTableView* table, const QString& column,
-                                                           int row) const {
+                                                           int row, int role) const {
     if (row < 0) return {};
+    const bool boxName = column == kBox && role == Qt::AccessibleTextRole;
     if (table == m_calendarTableView) {
         if (row >= static_cast<int>(m_calendarArray.size())) return {};
         const DRVCalendar& calendar = m_calendarArray[row];
+        if (boxName) return tr("List calendar %1").arg(QString::fromStdString(calendar.title()));
         if (column == kBox) return int{calendar.box()};
         if (column == QLatin1String("calendar")) return QString::fromStdString(calendar.title());
         return {};
     }
     if (row >= static_cast<int>(m_eventLocationArray.size())) return {};
     const DRVLocation& location = *m_eventLocationArray[row];
+    if (boxName) return tr("Keep location %1").arg(QString::fromStdString(location.location()));
     if (column == kBox) return int{location.box()};
     if (column == QLatin1String("eventLocation"))
         return QString::fromStdString(location.location());

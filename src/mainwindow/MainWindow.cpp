@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
+#include <QScreen>
 #include <vector>
 
 #include "ui_MainWindow.h"
@@ -16,6 +17,16 @@ MainWindow::MainWindow(QWidget* parent)
     m_ui->outputTypeButtonGroup->setId(m_ui->richTextRadioButton, 2);
     m_ui->outputTypeButtonGroup->setId(m_ui->markdownRadioButton, 3);
     chainFocus();
+    fitToScreen();
+}
+
+void MainWindow::fitToScreen() {
+    const QScreen* shown = screen();
+    if (!shown) return;
+    // Room for the title bar and frame the window manager adds.
+    const QSize room = shown->availableGeometry().size() - QSize(0, 48);
+    const QSize fitting = size().boundedTo(room).expandedTo(minimumSizeHint());
+    if (fitting != size()) resize(fitting);
 }
 
 void MainWindow::arrangeWeekdays(const std::array<int, 7>& sundayFirstIndexes) {

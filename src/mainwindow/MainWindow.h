@@ -80,6 +80,9 @@ public:
     QMenu* helpMenu() const;
 
 private:
+    // A window larger than the screen it opens on is made as small as the screen allows (not
+    // below its least size), so that every control can be reached on a small or scaled screen.
+    void fitToScreen();
     // Tab walks the window from the dates through the weekdays, the tables and the output
     // choice to Go.
     void chainFocus();

@@ -48,6 +48,9 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     const QString identifier = identifierOf(index.column());
     if (identifier == kBox) {
+        if (role == Qt::AccessibleTextRole) {
+            return m_controller.objectValueForTableColumn(&m_table, identifier, index.row(), role);
+        }
         if (role != Qt::CheckStateRole) return {};
         const QVariant box =
             m_controller.objectValueForTableColumn(&m_table, identifier, index.row());

@@ -27,17 +27,9 @@ const QString kCopied = QStringLiteral(
 // active, the clipboard holding "old".
 struct Window : test::WindowFixture {
     Window() {
-        const std::filesystem::path file = folder / "work.ics";
-        test::writeFile(file, test::calendarText(test::eventText("1",
-                                                                 "DTSTART:20240205T080000Z\r\n"
-                                                                 "DTEND:20240205T090000Z\r\n",
-                                                                 "Meeting"),
-                                                 "work"));
         store({{keys::OutputType, std::int64_t{0}}});
-        start({file});
-        session->window().show();
-        session->window().activateWindow();
-        if (!QTest::qWaitForWindowActive(&session->window())) qFatal("the window is not active");
+        start({writeMeetingCalendar()});
+        showActive();
         QGuiApplication::clipboard()->setText(QStringLiteral("old"));
     }
     QString goStatus() { return find<QLabel>("goStatusLabel")->text(); }

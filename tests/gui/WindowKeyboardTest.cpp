@@ -19,17 +19,8 @@ namespace {
 struct Window : test::WindowFixture {
     explicit Window(const QString& locale, DorvaneAppDelegate::WebAddresses addresses = {}) {
         QLocale::setDefault(QLocale(locale));
-        const std::filesystem::path file = folder / "work.ics";
-        test::writeFile(file, test::calendarText(test::eventText("1",
-                                                                 "DTSTART:20240205T080000Z\r\n"
-                                                                 "DTEND:20240205T090000Z\r\n",
-                                                                 "Meeting"),
-                                                 "work"));
-        start({file}, std::move(addresses));
-        MainWindow& window = session->window();
-        window.show();
-        window.activateWindow();
-        if (!QTest::qWaitForWindowActive(&window)) qFatal("the window did not become active");
+        start({writeMeetingCalendar()}, std::move(addresses));
+        showActive();
     }
     ~Window() { QLocale::setDefault(QLocale(QStringLiteral("en_GB"))); }
     QDateTimeEdit* field(const QString& name) {

@@ -105,4 +105,21 @@ void WindowFixture::start(std::vector<std::filesystem::path> sources,
     settle();
 }
 
+std::filesystem::path WindowFixture::writeMeetingCalendar() {
+    const std::filesystem::path file = folder / "work.ics";
+    writeFile(file, calendarText(eventText("1",
+                                           "DTSTART:20240205T080000Z\r\n"
+                                           "DTEND:20240205T090000Z\r\n",
+                                           "Meeting"),
+                                 "work"));
+    return file;
+}
+
+void WindowFixture::showActive() {
+    MainWindow& window = session->window();
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window)) qFatal("the window did not become active");
+}
+
 }  // namespace dorvane::test

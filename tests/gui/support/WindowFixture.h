@@ -54,6 +54,11 @@ struct WindowFixture {
                DorvaneAppDelegate::WebAddresses addresses = {});
     // Waits until the window shows the results of what it was asked (see test::settle).
     void settle() { test::settle(session->window()); }
+    // Writes `folder`/work.ics, the calendar "work" with one meeting on 5 February 2024 from
+    // 08:00 to 09:00 UTC, and gives its path.
+    std::filesystem::path writeMeetingCalendar();
+    // Shows the window and waits until it is the active one.
+    void showActive();
 
     template <typename T>
     T* find(const char* name) {

@@ -1,0 +1,184 @@
+// The main window on the desktops people have, offscreen: it fits a 1280×800 screen (run once
+// at scale 1 and once with QT_SCALE_FACTOR=2, the same screen of 2560×1600 pixels), its tables'
+// tick boxes stay visible on a dark palette, and a screen reader finds a name for every control.
+// With DORVANE_SCREENSHOT_DIR set it also saves the window as drawn, for a person to look at.
+#include <QAccessible>
+#include <QApplication>
+#include <QImage>
+#include <QPalette>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
+#include <QtTest>
+#include <set>
+
+#include "gui/support/WindowFixture.h"
+#include "mainwindow/DRVTableViewController.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/Clock.h"
+
+using namespace dorvane;
+
+namespace {
+
+// The logical size of a 1280×800 screen, and of a 2560×1600 screen at scale 2, less room for a
+// title bar and a panel.
+const QSize kSmallScreen(1280, 800 - 64);
+
+// A dark palette as dark desktop themes give it.
+QPalette darkPalette() {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::AlternateBase, QColor(0x26, 0x26, 0x26));
+    dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
+    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::ButtonText, QColor(0xe6, 0xe6, 0xe6));
+    dark.setColor(QPalette::Highlight, QColor(0x2a, 0x6f, 0xd6));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    return dark;
+}
+
+// The contrast ratio of two colours as accessibility guidelines define it (1 to 21).
+double contrast(QColor a, QColor b) {
+    const auto luminance = [](QColor c) {
+        const auto channel = [](double v) {
+            v /= 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+void saveScreenshot(QWidget& window, const QString& name) {
+    const QString folder = qEnvironmentVariable("DORVANE_SCREENSHOT_DIR");
+    if (folder.isEmpty()) return;
+    window.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+struct Window : test::WindowFixture {
+    Window() {
+        start({writeMeetingCalendar()});
+        tables().calendarTableSelected(0);
+        settle();
+        showActive();
+    }
+};
+
+}  // namespace
+
+class WindowOnEveryDesktopTest : public QObject {
+    Q_OBJECT
+
+private:
+    // The tick box of the first row of `table`, unticked, stands out from the table's ground.
+    static void checkUntickedBoxShows(QTableView* table) {
+        const QModelIndex box = table->model()->index(0, 0);
+        QCOMPARE(box.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QStyleOptionViewItem option;
+        option.initFrom(table->viewport());
+        option.rect = table->visualRect(box);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect indicator =
+            table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, table);
+        const QImage image = table->viewport()->grab().toImage();
+        const QColor ground = table->palette().color(QPalette::Base);
+        const qreal scale = image.devicePixelRatio();
+        double best = 1;
+        for (int y = indicator.top(); y <= indicator.bottom(); ++y) {
+            for (int x = indicator.left(); x <= indicator.right(); ++x) {
+                const QColor pixel = image.pixelColor(int(x * scale), int(y * scale));
+                best = std::max(best, contrast(pixel, ground));
+            }
+        }
+        QVERIFY2(best >= 3.0,
+                 qPrintable(QStringLiteral("%1: contrast %2").arg(table->objectName()).arg(best)));
+    }
+
+private slots:
+    void init() { clock::pinNow(test::at("2024-02-01T09:00:00Z")); }
+    void cleanup() { clock::pinNow(std::nullopt); }
+
+    // The window can be made small enough for the screen, and opens no larger than the screen
+    // where it fits.
+    void theWindowFitsASmallScreen() {
+        Window w;
+        MainWindow& window = w.session->window();
+        const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+        QVERIFY2(least.width() <= kSmallScreen.width() && least.height() <= kSmallScreen.height(),
+                 qPrintable(QStringLiteral("least size %1×%2 at scale %3")
+                                .arg(least.width())
+                                .arg(least.height())
+                                .arg(window.devicePixelRatio())));
+        // The offscreen screen is 800×600: smaller than the window would like, and than its
+        // least width.
+        const QSize room = window.screen()->availableGeometry().size().expandedTo(least);
+        QVERIFY2(window.width() <= room.width() && window.height() <= room.height(),
+                 qPrintable(QStringLiteral("opened %1×%2 where %3×%4 fits")
+                                .arg(window.width())
+                                .arg(window.height())
+                                .arg(room.width())
+                                .arg(room.height())));
+        window.resize(least);
+        saveScreenshot(window,
+                       QStringLiteral("smallest-at-scale-%1").arg(window.devicePixelRatio()));
+    }
+
+    // On a dark palette an unticked box of either table stands out from the table's ground as
+    // much as a control must (3:1).
+    void untickedBoxesShowOnADarkPalette() {
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(darkPalette());
+        {
+            Window w;
+            // The tick boxes of the first location and then of the calendar, unticked.
+            w.tables().locationTableClicked(0);
+            w.settle();
+            checkUntickedBoxShows(w.locationTable());
+            w.tables().calendarTableSelected(0);
+            w.settle();
+            checkUntickedBoxShows(w.calendarTable());
+            saveScreenshot(w.session->window(), QStringLiteral("dark"));
+        }
+        QApplication::setPalette(before);
+    }
+
+    // Every control that takes the focus has a name a screen reader says, and each tick box of
+    // the tables names what it ticks.
+    void everyControlHasAnAccessibleName() {
+        Window w;
+        QStringList unnamed;
+        std::set<QAccessibleInterface*> seen;
+        std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+            if (!node || !seen.insert(node).second) return;
+            const auto* widget = qobject_cast<const QWidget*>(node->object());
+            const bool focusable = widget && widget->isVisible() &&
+                                   widget->focusPolicy() != Qt::NoFocus && !node->state().invisible;
+            if (focusable && node->text(QAccessible::Name).trimmed().isEmpty()) {
+                unnamed << QStringLiteral("%1 (%2)").arg(widget->objectName(),
+                                                         widget->metaObject()->className());
+            }
+            for (int i = 0; i < node->childCount(); ++i) walk(node->child(i));
+        };
+        walk(QAccessible::queryAccessibleInterface(&w.session->window()));
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+
+        for (QTableView* table : {w.calendarTable(), w.locationTable()}) {
+            QAccessibleInterface* view = QAccessible::queryAccessibleInterface(table);
+            QAccessibleTableInterface* cells = view->tableInterface();
+            QVERIFY(cells);
+            QAccessibleInterface* box = cells->cellAt(0, 0);
+            QVERIFY(box);
+            const QString name = box->text(QAccessible::Name);
+            const QString row = table->model()->index(0, 1).data().toString();
+            QVERIFY2(!row.isEmpty() && name.contains(row), qPrintable(name + " / " + row));
+        }
+    }
+};
+
+QTEST_MAIN(WindowOnEveryDesktopTest)
+#include "WindowOnEveryDesktopTest.moc"
