@@ -160,3 +160,53 @@ TEST(MultiStatus, AByteThatIsNotUtf8IsReadAsAReplacementCharacter) {
 
 }  // namespace
 }  // namespace dorvane::caldav
+
+namespace dorvane::caldav {
+namespace {
+
+// A multiget answer streamed to a file, whose calendar data holds a byte that is not UTF-8 and
+// a NUL: each is read as U+FFFD and every response is handed on; a character that stands across
+// two of the pieces the file is read in stays whole.
+TEST(MultiStatus, AStreamedAnswerWithBadBytesIsReadWithReplacementCharacters) {
+    test::TemporaryFolder folder;
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><d:multistatus xmlns:d=\"DAV:\" "
+        "xmlns:c=\"urn:ietf:params:xml:ns:caldav\">";
+    auto response = [](const std::string& href, const std::string& data) {
+        return "<d:response><d:href>" + href + "</d:href><d:propstat><d:prop><c:calendar-data>" +
+               data + "</c:calendar-data></d:prop><d:status>HTTP/1.1 200 OK</d:status>" +
+               "</d:propstat></d:response>";
+    };
+    const std::string first =
+        response("/a.ics", std::string("SUMMARY:Caf\xe9 and a NUL ") + '\0' + "here");
+    // "\xc3\xa0" (à) starts on the last byte of the first MiB the reader takes in.
+    const std::size_t padding = (std::size_t{1} << 20) - head.size() - first.size() -
+                                std::string(
+                                    "<d:response><d:href>/b.ics</d:href><d:propstat>"
+                                    "<d:prop><c:calendar-data>")
+                                    .size() -
+                                1;
+    const std::string second = response("/b.ics", std::string(padding, 'p') + "\xc3\xa0 end");
+    const std::filesystem::path file = folder / "answer";
+    test::writeFile(file, head + first + second + "</d:multistatus>");
+
+    std::vector<std::string> data;
+    std::string error;
+    const auto token = readMultiStatusFile(
+        file,
+        [&](DavResponse&& item) {
+            data.push_back(item.text(caldavNs, "calendar-data").value_or(""));
+        },
+        error);
+    ASSERT_TRUE(token) << error;
+    ASSERT_EQ(data.size(), 2u);
+    EXPECT_EQ(data[0], "SUMMARY:Caf\xEF\xBF\xBD and a NUL \xEF\xBF\xBDhere");
+    EXPECT_TRUE(data[1].ends_with("p\xc3\xa0 end")) << data[1].substr(data[1].size() - 10);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "the well-formed copy is removed";
+}
+
+}  // namespace
+}  // namespace dorvane::caldav

@@ -216,7 +216,9 @@ fs::path CalendarMirror::scratchFile() { return next() / ".download"; }
 void CalendarMirror::save() {
     const fs::path folder = next();
     std::error_code ec;
+    // The downloaded answer, and its well-formed copy a killed sync may have left.
     fs::remove(folder / ".download", ec);
+    fs::remove(folder / ".download.utf8", ec);
     for (auto it = m_state.resources.begin(); it != m_state.resources.end();) {
         const Resource& resource = it->second;
         if (m_stored.contains(it->first) ||

@@ -5,7 +5,10 @@
 #include <libxml/xmlreader.h>
 #include <unicode/utf8.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <ostream>
 
 namespace dorvane::caldav {
 
@@ -189,14 +192,71 @@ std::optional<MultiStatus> parseMultiStatus(std::string_view body, std::string& 
     return result;
 }
 
+// Reads `file` a piece at a time with each ill-formed UTF-8 part and each control character XML
+// cannot hold (NUL and the C0 controls but tab and line breaks) as U+FFFD, writing the result to
+// `out` when given; whether there was any such part.
+bool wellFormedCopy(const std::filesystem::path& file, std::ostream* out) {
+    std::ifstream in(file, std::ios::binary);
+    std::string carried, piece(std::size_t{1} << 20, '\0'), written;
+    bool repaired = false;
+    while (in) {
+        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        const bool last = !in;
+        std::string text = carried + piece.substr(0, static_cast<std::size_t>(in.gcount()));
+        carried.clear();
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+        const auto length = static_cast<std::int32_t>(text.size());
+        written.clear();
+        for (std::int32_t i = 0; i < length;) {
+            const std::int32_t start = i;
+            UChar32 codePoint = 0;
+            U8_NEXT(bytes, i, length, codePoint);
+            if (codePoint < 0 && !last && length - start < 4) {
+                carried.assign(text, static_cast<std::size_t>(start));  // cut by the piece
+                break;
+            }
+            if (codePoint < 0 ||
+                (codePoint < 0x20 && codePoint != '\t' && codePoint != '\n' && codePoint != '\r')) {
+                written += "\xEF\xBF\xBD";
+                repaired = true;
+            } else {
+                written.append(text, static_cast<std::size_t>(start),
+                               static_cast<std::size_t>(i - start));
+            }
+        }
+        if (out) *out << written;
+    }
+    return repaired;
+}
+
 std::optional<std::string> readMultiStatusFile(const std::filesystem::path& file,
                                                const std::function<void(DavResponse&&)>& each,
                                                std::string& error) {
+    // A byte a calendar's writer got wrong costs that character, not the whole answer: such an
+    // answer is read from a well-formed copy beside it.
+    std::filesystem::path source = file;
+    struct RemovedAtEnd {
+        std::filesystem::path copy;
+        ~RemovedAtEnd() {
+            std::error_code ignored;
+            if (!copy.empty()) std::filesystem::remove(copy, ignored);
+        }
+    } copyRemoved;
+    if (wellFormedCopy(file, nullptr)) {
+        source = std::filesystem::path(file).concat(".utf8");
+        copyRemoved.copy = source;
+        std::ofstream copy(source, std::ios::binary | std::ios::trunc);
+        wellFormedCopy(file, &copy);
+        if (!copy.flush()) {
+            error = "the server's answer cannot be written to " + source.string();
+            return std::nullopt;
+        }
+    }
     // A calendar's data may exceed libxml2's default limit of one text; the file's size is
     // bounded by the client's largest answer.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
     std::unique_ptr<xmlTextReader, ReaderDeleter> reader(
-        xmlReaderForFile(file.c_str(), nullptr, options));
+        xmlReaderForFile(source.c_str(), nullptr, options));
     if (!reader) {
         error = "the server's answer cannot be read back from " + file.string();
         return std::nullopt;
