@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "CalendarGenerator.h"
+#include "support/CalendarGenerator.h"
 
 int main(int argc, char** argv) {
     std::filesystem::path folder;

@@ -1,8 +1,9 @@
-// The calendar store on generated calendars of decades of events (bench/CalendarGenerator.h):
-// reading and indexing a file, the first list of a range (events parsed as the range needs
-// them), re-listing the same range on an open store as the window does after a tick or a
-// weekday change, and the same with every event parsed and expanded (the reference path).
-// Sizes: 1k, 20k and 200k events over 20 years; ranges of 1 month, 3 months, 1 and 10 years.
+// The calendar store on generated calendars of decades of events
+// (tests/support/CalendarGenerator.h): reading and indexing a file, the first list of a range
+// (events parsed as the range needs them), re-listing the same range on an open store as the window
+// does after a tick or a weekday change, and the same with every event parsed and expanded (the
+// reference path). Sizes: 1k, 20k and 200k events over 20 years; ranges of 1 month, 3 months, 1 and
+// 10 years.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -11,16 +12,16 @@
 #include <memory>
 #include <string>
 
-#include "CalendarGenerator.h"
 #include "calendar/DRVCalendarStoreAccess.h"
 #include "calendar/DRVEventProcessor.h"
-#include "calendar/IcsCalendarFile.h"
-#include "calendar/IcsCalendarStore.h"
+#include "calendar/ics/IcsCalendarFile.h"
+#include "calendar/ics/IcsCalendarStore.h"
 #include "output/OutputFormatter.h"
 #include "platform/RegisteredDefaults.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "platform/TimeAndLocale.h"
+#include "support/CalendarGenerator.h"
 
 namespace {
 

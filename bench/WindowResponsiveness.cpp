@@ -33,12 +33,11 @@
 #include <iostream>
 #include <string>
 
-#include "CalendarGenerator.h"
 #include "app/gui/DorvaneSession.h"
 #include "calendar/CalendarSources.h"
 #include "calendar/DRVCalendarStoreAccess.h"
 #include "calendar/DRVEventProcessor.h"
-#include "calendar/IcsCalendarStore.h"
+#include "calendar/ics/IcsCalendarStore.h"
 #include "mainwindow/DRVTableViewController.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/StyledTextDocument.h"
@@ -47,6 +46,7 @@
 #include "platform/RegisteredDefaults.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
+#include "support/CalendarGenerator.h"
 
 using namespace dorvane;
 namespace fs = std::filesystem;

@@ -10,8 +10,8 @@
 
 #include "FuzzSupport.h"
 #include "calendar/FileBuffer.h"
-#include "calendar/IcsCalendarFile.h"
-#include "calendar/IcsIndexCache.h"
+#include "calendar/ics/IcsCalendarFile.h"
+#include "calendar/ics/IcsIndexCache.h"
 #include "platform/TimeAndLocale.h"
 
 using namespace dorvane;
@@ -35,7 +35,7 @@ const Calendar& calendar() {
             "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Dorvane//Fuzz//EN\r\nX-WR-CALNAME:Fuzz\r\n"
             "BEGIN:VTIMEZONE\r\nTZID:Fixed/Three\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
             "TZOFFSETFROM:+0300\r\nTZOFFSETTO:+0300\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
-        for (int i = 0; text.size() < ics_index_cache::kMinCachedSize + 1024; ++i) {
+        for (int i = 0; text.size() < ics::index_cache::kMinCachedSize + 1024; ++i) {
             text += "BEGIN:VEVENT\r\nUID:e" + std::to_string(i % 1000) +
                     "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;TZID=Fixed/Three:" +
                     (i % 10 == 0 ? "202601" : "200001") + std::to_string(10 + i % 18) +
@@ -60,7 +60,7 @@ const Calendar& calendar() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::isolateEnvironment();
-    std::filesystem::create_directories(ics_index_cache::folder());
+    std::filesystem::create_directories(ics::index_cache::folder());
     (void)calendar();
     return 0;
 }
@@ -68,10 +68,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Calendar& c = calendar();
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    (void)ics_index_cache::decode(input, c.identity, c.textSize);
+    (void)ics::index_cache::decode(input, c.identity, c.textSize);
 
-    const std::string content = ics_index_cache::sealed(c.identity, c.textSize, input);
-    fuzz::writeBytes(ics_index_cache::fileFor(c.identity),
+    const std::string content = ics::index_cache::sealed(c.identity, c.textSize, input);
+    fuzz::writeBytes(ics::index_cache::fileFor(c.identity),
                      reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
     const auto file = IcsCalendarFile::read(c.path);
     std::vector<SourceProblem> problems;

@@ -3,7 +3,8 @@
 # its folder, and includes only its own layer and those it builds on:
 #
 #   platform/                       nothing else
-#   calendar/ (and its subfolders)  platform/
+#   calendar/ (and its subfolders)  platform/; of the iCalendar reader (calendar/ics/) only
+#                                   its public headers, from outside it
 #   output/                         calendar/, platform/
 #   app/cli/, app/ProgramIdentity   the core (the three above); the commands
 #   qtbridge/                       the core; Qt conversions for the window code
@@ -61,6 +62,9 @@ declare -A without_qt=([platform]=1 [calendar]=1 [output]=1 [commands]=1 [comman
 declare -A allowed=(["calendar/DRVEventProcessor.h output/DRVAttributedDetails.h"]=1
                     ["calendar/DRVEventProcessor.cpp output/Utf8.h"]=1)
 
+# The iCalendar reader's face: what code outside calendar/ics/ may include of it.
+declare -A reader_public=([calendar/ics/IcsCalendarStore.h]=1 [calendar/ics/IcsCalendarFile.h]=1)
+
 # ICU's time, locale and collation services are used by these pieces only; anyone may use ICU's
 # header-only UTF-8/UTF-16 macros.
 declare -A icu_users=([platform/TimeAndLocale]=1 [calendar/ZUBDateForms]=1
@@ -101,6 +105,8 @@ while IFS=: read -r relative number line; do
       report "$relative" "$number" "includes $target, which belongs to no layer"
     elif [[ " ${sees[$layer]} " != *" $target_layer "* && -z "${allowed["$relative $target"]+set}" ]]; then
       report "$relative" "$number" "$layer (${relative%/*}/) includes $target from $target_layer, which it may not see"
+    elif [[ $target == calendar/ics/* && $relative != calendar/ics/* && -z "${reader_public[$target]+set}" ]]; then
+      report "$relative" "$number" "includes $target, which is the iCalendar reader's own: from outside calendar/ics/ include only ${!reader_public[*]}"
     fi
   elif [[ $target =~ ^(Q[A-Za-z]|qt) ]]; then
     if [[ -n "${without_qt[$layer]+set}" ]]; then

@@ -1,5 +1,5 @@
 // The desktop calendar store on generated calendars of 1,000 and 10,000 events (decades of
-// events, bench/CalendarGenerator.h) in a private store of its own: the occurrences of a
+// events, tests/support/CalendarGenerator.h) in a private store of its own: the occurrences of a
 // 3-month range as this program's backend answers them, beside the store's own expansion of
 // the same range (e_cal_client_generate_instances_sync) on the same calendar.
 // - The first pair is warm, as the window asks again and again: the calendar is open and has
@@ -17,10 +17,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "CalendarGenerator.h"
 #include "calendar/desktop/DesktopCalendarStore.h"
 #include "desktop/PrivateDesktopStore.h"
 #include "platform/TimeAndLocale.h"
+#include "support/CalendarGenerator.h"
 
 namespace {
 

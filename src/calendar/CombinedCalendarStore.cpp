@@ -5,8 +5,8 @@
 
 #include "calendar/DistinctTitles.h"
 #include "calendar/EventsInStoreOrder.h"
-#include "calendar/IcsCalendarStore.h"
 #include "calendar/ProgressMeter.h"
+#include "calendar/ics/IcsCalendarStore.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #if DORVANE_HAVE_EDS

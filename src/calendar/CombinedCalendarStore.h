@@ -13,7 +13,10 @@
 
 namespace dorvane {
 
+namespace ics {
 class IcsCalendarStore;
+}
+using ics::IcsCalendarStore;
 class SettingsStore;
 
 // Several calendar stores answering as one: calendars in the order of the backends (each in

@@ -13,7 +13,7 @@
 #include "app/cli/CommandLine.h"
 #include "calendar/DRVCalendarStoreAccess.h"
 #include "calendar/DRVEventProcessor.h"
-#include "calendar/IcsCalendarStore.h"
+#include "calendar/ics/IcsCalendarStore.h"
 #include "output/OutputFormatter.h"
 #include "output/RtfWriter.h"
 #include "output/StyledHtmlWriter.h"

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "caldav/RadicaleServer.h"
-#include "calendar/IcsCalendarStore.h"
 #include "calendar/caldav/CalendarSync.h"
 #include "calendar/caldav/Discovery.h"
+#include "calendar/ics/IcsCalendarStore.h"
 
 namespace dorvane::caldav {
 namespace {

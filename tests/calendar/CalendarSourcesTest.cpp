@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "calendar/CalendarSources.h"
-#include "calendar/IcsCalendarStore.h"
+#include "calendar/ics/IcsCalendarStore.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "support/TestSupport.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "calendar/DRVCalendarStoreAccess.h"
-#include "calendar/IcsCalendarStore.h"
+#include "calendar/ics/IcsCalendarStore.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "support/TestSupport.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "calendar/IcsCalendarFile.h"
-#include "calendar/IcsCalendarStore.h"
+#include "calendar/ics/IcsCalendarFile.h"
+#include "calendar/ics/IcsCalendarStore.h"
 #include "platform/IsoDateTime.h"
 #include "support/TestSupport.h"
 
-namespace dorvane {
+namespace dorvane::ics {
 namespace {
 
 namespace fs = std::filesystem;
@@ -337,4 +337,4 @@ TEST(IcsSources, FileIsReadAgainOnlyWhenChanged) {
 }
 
 }  // namespace
-}  // namespace dorvane
+}  // namespace dorvane::ics

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "calendar/IcsCountedRule.h"
+#include "calendar/ics/IcsCountedRule.h"
 
-namespace dorvane {
+namespace dorvane::ics {
 namespace {
 
 // The occurrences `iterator` gives, at most `limit` of them when that is not negative, as text;
@@ -210,4 +210,4 @@ TEST(IcsCountedRuleTest, RulesWhoseCyclesMayDifferAreNotWalkedFromCloseBeforeADa
 }
 
 }  // namespace
-}  // namespace dorvane
+}  // namespace dorvane::ics

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "calendar/IcsCalendarFile.h"
-#include "calendar/IcsCalendarStore.h"
-#include "calendar/IcsIndexCache.h"
+#include "calendar/ics/IcsCalendarFile.h"
+#include "calendar/ics/IcsCalendarStore.h"
+#include "calendar/ics/IcsIndexCache.h"
 #include "support/TestSupport.h"
 
 // Folders of small files, one per event as sync tools keep them: one cache file for the whole
 // folder, each file checked against it, zones read once for all files that define them alike.
-namespace dorvane {
+namespace dorvane::ics {
 namespace {
 
 namespace fs = std::filesystem;
@@ -94,7 +94,7 @@ std::vector<std::string> coldListing(const fs::path& folder) {
 std::vector<fs::path> cacheFiles() {
     std::vector<fs::path> files;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(ics_index_cache::folder(), error)) {
+    for (const auto& entry : fs::directory_iterator(index_cache::folder(), error)) {
         const auto kind = entry.path().extension();
         if (kind == ".idx" || kind == ".dir") files.push_back(entry.path());
     }
@@ -204,10 +204,10 @@ TEST_F(IcsFolderCacheTest, ADamagedOrForeignFolderCacheIsIgnoredAndWrittenAgain)
     std::string error;
     const std::optional<FileIdentity> identity = identityAt(folder, error);
     ASSERT_TRUE(identity) << error;
-    ASSERT_TRUE(ics_index_cache::decodeFolder(sound, *identity));
+    ASSERT_TRUE(index_cache::decodeFolder(sound, *identity));
     FileIdentity other = *identity;
     other.inode += 1;
-    EXPECT_FALSE(ics_index_cache::decodeFolder(sound, other));
+    EXPECT_FALSE(index_cache::decodeFolder(sound, other));
 }
 
 TEST_F(IcsFolderCacheTest, FilesDefiningAZoneAlikeShareItAndOthersKeepTheirOwn) {
@@ -252,4 +252,4 @@ TEST(IcsFolderFile, AFileChangedAfterItWasReadIsNotReadAsItWas) {
 }
 
 }  // namespace
-}  // namespace dorvane
+}  // namespace dorvane::ics

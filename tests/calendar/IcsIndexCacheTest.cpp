@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "calendar/IcsCalendarFile.h"
-#include "calendar/IcsIndexCache.h"
+#include "calendar/ics/IcsCalendarFile.h"
+#include "calendar/ics/IcsIndexCache.h"
 #include "support/TestSupport.h"
 
-namespace dorvane {
+namespace dorvane::ics {
 namespace {
 
 namespace fs = std::filesystem;
@@ -82,7 +82,7 @@ std::vector<std::string> coldListing(const fs::path& file) {
 std::vector<fs::path> cacheFiles() {
     std::vector<fs::path> files;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(ics_index_cache::folder(), error)) {
+    for (const auto& entry : fs::directory_iterator(index_cache::folder(), error)) {
         if (entry.path().extension() == ".idx") files.push_back(entry.path());
     }
     return files;
@@ -98,7 +98,7 @@ protected:
 TEST_F(IcsIndexCacheTest, AWarmRunListsExactlyWhatAColdRunLists) {
     for (const std::string byteOrderMark : {"", "\xEF\xBB\xBF"}) {
         test::writeFile(file, byteOrderMark + bigCalendar());
-        ASSERT_GE(fs::file_size(file), ics_index_cache::kMinCachedSize);
+        ASSERT_GE(fs::file_size(file), index_cache::kMinCachedSize);
         const std::vector<std::string> cold = listing(file);
         ASSERT_GT(cold.size(), 1000u);
         ASSERT_EQ(cacheFiles().size(), 1u);
@@ -224,13 +224,13 @@ TEST_F(IcsIndexCacheTest, ACacheFolderThatCannotBeWrittenStillLists) {
 }
 
 TEST_F(IcsIndexCacheTest, CacheFilesUnusedForLongAreRemovedWhenAnotherIsWritten) {
-    const fs::path old = ics_index_cache::folder() / "1-2.idx";
-    const fs::path recent = ics_index_cache::folder() / "1-3.idx";
+    const fs::path old = index_cache::folder() / "1-2.idx";
+    const fs::path recent = index_cache::folder() / "1-3.idx";
     test::writeFile(old, "old");
     test::writeFile(recent, "recent");
     const auto now = fs::file_time_type::clock::now();
-    fs::last_write_time(old, now - std::chrono::hours(24 * (ics_index_cache::kUnusedDays + 1)));
-    fs::last_write_time(recent, now - std::chrono::hours(24 * (ics_index_cache::kUnusedDays - 1)));
+    fs::last_write_time(old, now - std::chrono::hours(24 * (index_cache::kUnusedDays + 1)));
+    fs::last_write_time(recent, now - std::chrono::hours(24 * (index_cache::kUnusedDays - 1)));
 
     test::writeFile(file, bigCalendar());
     listing(file);
@@ -265,12 +265,11 @@ TEST_F(IcsIndexCacheTest, TheEncodingOfAFixedCalendarChangesOnlyWithTheVersion) 
         ASSERT_TRUE(slices) << error;
         identity = slices->identity();
     }
-    const std::optional<IcsScanRecord> record =
-        ics_index_cache::decode(bytes, *identity, text.size());
+    const std::optional<IcsScanRecord> record = index_cache::decode(bytes, *identity, text.size());
     ASSERT_TRUE(record);
     // The same record under a fixed identity, so that the digest depends on nothing else.
     const std::string encoded =
-        ics_index_cache::encode(FileIdentity{1, 2, 3, 4, 5}, text.size(), *record);
+        index_cache::encode(FileIdentity{1, 2, 3, 4, 5}, text.size(), *record);
     std::uint32_t version = 0;
     for (int i = 3; i >= 0; --i)
         version =
@@ -296,7 +295,7 @@ TEST_F(IcsIndexCacheTest, PartsPlacedWronglyAreFoundWhereReadAndTheFileIsReadWho
     std::string error;
     const FileIdentity identity = FileSlices::open(file, error)->identity();
     const std::size_t textSize = fs::file_size(file);
-    const std::string sound = test::readFile(ics_index_cache::fileFor(identity));
+    const std::string sound = test::readFile(index_cache::fileFor(identity));
     struct Case {
         const char* name;
         std::function<void(IcsScanRecord&)> damage;
@@ -325,26 +324,26 @@ TEST_F(IcsIndexCacheTest, PartsPlacedWronglyAreFoundWhereReadAndTheFileIsReadWho
          }},
     };
     for (const Case& c : cases) {
-        IcsScanRecord damaged = *ics_index_cache::decode(sound, identity, textSize);
+        IcsScanRecord damaged = *index_cache::decode(sound, identity, textSize);
         c.damage(damaged);
-        test::writeFile(ics_index_cache::fileFor(identity),
-                        ics_index_cache::encode(identity, textSize, damaged));
+        test::writeFile(index_cache::fileFor(identity),
+                        index_cache::encode(identity, textSize, damaged));
         EXPECT_EQ(listing(file), cold) << c.name;
-        EXPECT_EQ(test::readFile(ics_index_cache::fileFor(identity)), sound) << c.name;
+        EXPECT_EQ(test::readFile(index_cache::fileFor(identity)), sound) << c.name;
     }
 }
 
 // Pruning removes only files whose names the cache writes, from a folder it made, never through
 // a link, and not again within a day of the last time.
 TEST_F(IcsIndexCacheTest, PruningTouchesOnlyTheCachesOwnFilesInItsOwnFolder) {
-    const auto longAgo = fs::file_time_type::clock::now() -
-                         std::chrono::hours(24 * (ics_index_cache::kUnusedDays + 1));
+    const auto longAgo =
+        fs::file_time_type::clock::now() - std::chrono::hours(24 * (index_cache::kUnusedDays + 1));
     auto oldFile = [&](const fs::path& path) {
         test::writeFile(path, "x");
         fs::last_write_time(path, longAgo);
         return path;
     };
-    const fs::path cacheFolder = ics_index_cache::folder();
+    const fs::path cacheFolder = index_cache::folder();
     int version = 1;
     auto writeTheCache = [&] {
         test::writeFile(file, bigCalendar(version++));
@@ -387,4 +386,4 @@ TEST_F(IcsIndexCacheTest, PruningTouchesOnlyTheCachesOwnFilesInItsOwnFolder) {
 }
 
 }  // namespace
-}  // namespace dorvane
+}  // namespace dorvane::ics

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "../../bench/CalendarGenerator.h"
-#include "calendar/IcsCalendarFile.h"
-#include "calendar/IcsCalendarStore.h"
-#include "calendar/IcsScanner.h"
+#include "calendar/ics/IcsCalendarFile.h"
+#include "calendar/ics/IcsCalendarStore.h"
+#include "calendar/ics/IcsScanner.h"
 #include "platform/IsoDateTime.h"
+#include "support/CalendarGenerator.h"
 #include "support/TestSupport.h"
 
-namespace dorvane {
+namespace dorvane::ics {
 namespace {
 
 namespace fs = std::filesystem;
@@ -335,4 +335,4 @@ TEST(IcsLimits, ThousandsOfBrokenEventsGiveAHundredProblemsAndACount) {
 }
 
 }  // namespace
-}  // namespace dorvane
+}  // namespace dorvane::ics

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "calendar/IcsCalendarFile.h"
-#include "calendar/IcsCalendarStore.h"
+#include "calendar/ics/IcsCalendarFile.h"
+#include "calendar/ics/IcsCalendarStore.h"
 #include "platform/IsoDateTime.h"
 #include "support/TestSupport.h"
 
-namespace dorvane {
+namespace dorvane::ics {
 namespace {
 
 namespace fs = std::filesystem;
@@ -180,4 +180,4 @@ INSTANTIATE_TEST_SUITE_P(BothLoadings, IcsLocalTimes,
                          });
 
 }  // namespace
-}  // namespace dorvane
+}  // namespace dorvane::ics

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "../../bench/CalendarGenerator.h"
-#include "calendar/IcsEventReader.h"
-#include "calendar/IcsScanner.h"
+#include "calendar/ics/IcsEventReader.h"
+#include "calendar/ics/IcsScanner.h"
+#include "support/CalendarGenerator.h"
 #include "support/TestSupport.h"
 
 namespace dorvane::ics {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "calendar/IcsPlainRule.h"
-#include "calendar/IcsWallClock.h"
+#include "calendar/ics/IcsPlainRule.h"
+#include "calendar/ics/IcsWallClock.h"
 
 namespace dorvane::ics {
 namespace {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "calendar/IcsCalendarFile.h"
-#include "calendar/IcsCalendarStore.h"
+#include "calendar/ics/IcsCalendarFile.h"
+#include "calendar/ics/IcsCalendarStore.h"
 #include "platform/TimeAndLocale.h"
 #include "support/TestSupport.h"
 
-namespace dorvane {
+namespace dorvane::ics {
 namespace {
 
 namespace fs = std::filesystem;
@@ -263,4 +263,4 @@ TEST(IcsRecurrenceExamples, LongExamplesListTheirCountFirstAndLast) {
 }
 
 }  // namespace
-}  // namespace dorvane
+}  // namespace dorvane::ics

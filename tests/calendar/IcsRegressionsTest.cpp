@@ -13,7 +13,7 @@
 
 #include "calendar/DRVCalendarStoreAccess.h"
 #include "calendar/DRVEventProcessor.h"
-#include "calendar/IcsCalendarStore.h"
+#include "calendar/ics/IcsCalendarStore.h"
 #include "output/OutputFormatter.h"
 #include "output/RtfWriter.h"
 #include "output/StyledHtmlWriter.h"
@@ -23,7 +23,7 @@
 #include "platform/SettingsStore.h"
 #include "support/TestSupport.h"
 
-namespace dorvane {
+namespace dorvane::ics {
 namespace {
 
 namespace fs = std::filesystem;
@@ -197,4 +197,4 @@ TEST_F(IcsRegressionsTest, AListEndsAtHalfAMillionDayEntries) {
 }
 
 }  // namespace
-}  // namespace dorvane
+}  // namespace dorvane::ics

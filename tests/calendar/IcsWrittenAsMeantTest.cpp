@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "calendar/IcsCalendarFile.h"
-#include "calendar/IcsCalendarStore.h"
+#include "calendar/ics/IcsCalendarFile.h"
+#include "calendar/ics/IcsCalendarStore.h"
 #include "platform/IsoDateTime.h"
 #include "support/TestSupport.h"
 
-namespace dorvane {
+namespace dorvane::ics {
 namespace {
 
 namespace fs = std::filesystem;
@@ -309,4 +309,4 @@ TEST(IcsWrittenAsMeant, ZoneDefinitionHoldsOnlyWhereItDatesItsChanges) {
 }
 
 }  // namespace
-}  // namespace dorvane
+}  // namespace dorvane::ics

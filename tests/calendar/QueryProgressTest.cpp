@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "calendar/CombinedCalendarStore.h"
-#include "calendar/IcsCalendarStore.h"
+#include "calendar/ics/IcsCalendarStore.h"
 #include "support/TestSupport.h"
 
 namespace dorvane {

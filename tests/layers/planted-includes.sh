@@ -17,6 +17,7 @@ cp -r "$src" "$copy/src"
 declare -A planted=(
   [platform]='"calendar/CalendarStore.h"'
   [calendar]='"output/OutputFormatter.h"'
+  [calendar/ics]='"output/OutputFormatter.h"'
   [calendar/caldav]='"app/cli/CommandLine.h"'
   [calendar/desktop]='"output/DRVAttributedDetails.h"'
   [output]='"app/cli/CommandLine.h"'
@@ -48,5 +49,14 @@ while IFS= read -r folder; do
   fi
   if [[ -s $copy/original || $folder == app ]]; then mv "$copy/original" "$copy/src/$file"; else rm "$copy/src/$file"; fi
 done < <(cd "$copy/src" && find . -mindepth 1 -type d | sort)
-((failed == 0)) && echo "the layer check caught the include planted in each of ${#planted[@]} folders"
+# Outside calendar/ics/, only the iCalendar reader's public headers may be included.
+printf '#include "calendar/ics/IcsScanner.h"\n' >"$copy/src/calendar/PlantedReaderInclude.cpp"
+output=$("$check" "$copy/src" 2>&1) && status=0 || status=$?
+if [[ $status == 0 || $output != *"calendar/PlantedReaderInclude.cpp:"* ]]; then
+  echo "the layer check let calendar/ include the reader's own calendar/ics/IcsScanner.h (status $status):"
+  echo "$output"
+  failed=1
+fi
+rm "$copy/src/calendar/PlantedReaderInclude.cpp"
+((failed == 0)) && echo "the layer check caught the include planted in each of ${#planted[@]} folders and the reader's own header included from outside it"
 exit $failed

@@ -5,10 +5,10 @@
 #include <tuple>
 
 #include "calendar/DistinctTitles.h"
-#include "calendar/IcsCalendarStore.h"
 #include "calendar/caldav/AccountStatus.h"
 #include "calendar/caldav/CalendarMirror.h"
 #include "calendar/caldav/PublishedCalendar.h"
+#include "calendar/ics/IcsCalendarStore.h"
 
 namespace dorvane::caldav {
 

@@ -8,7 +8,7 @@
 #include "calendar/CalendarStore.h"
 #include "calendar/caldav/Account.h"
 
-namespace dorvane {
+namespace dorvane::ics {
 class IcsCalendarStore;
 }
 
@@ -48,7 +48,7 @@ private:
 
     std::vector<Account> m_accounts;
     std::filesystem::path m_root;
-    std::unique_ptr<IcsCalendarStore> m_files;
+    std::unique_ptr<ics::IcsCalendarStore> m_files;
     std::vector<Mirror> m_mirrors;
 };
 

@@ -7,10 +7,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "calendar/IcsCalendarFile.h"
 #include "calendar/caldav/AccountStatus.h"
 #include "calendar/caldav/DavSession.h"
 #include "calendar/caldav/PasswordSource.h"
+#include "calendar/ics/IcsCalendarFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/IsoDateTime.h"

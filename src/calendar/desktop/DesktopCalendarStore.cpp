@@ -13,7 +13,7 @@
 
 #include "calendar/DistinctTitles.h"
 #include "calendar/EventsInStoreOrder.h"
-#include "calendar/IcsCalendarFile.h"
+#include "calendar/ics/IcsCalendarFile.h"
 #include "platform/TimeAndLocale.h"
 
 namespace dorvane {

@@ -1,4 +1,4 @@
-#include "calendar/IcsCalendarFile.h"
+#include "calendar/ics/IcsCalendarFile.h"
 
 #include <libical/ical.h>
 
@@ -13,16 +13,16 @@
 #include <utility>
 
 #include "calendar/FileBuffer.h"
-#include "calendar/IcsEventIndex.h"
-#include "calendar/IcsEventReader.h"
-#include "calendar/IcsEventSpan.h"
-#include "calendar/IcsIndexCache.h"
-#include "calendar/IcsScanner.h"
-#include "calendar/IcsSeriesExpansion.h"
-#include "calendar/IcsSharedZones.h"
-#include "calendar/IcsWallClock.h"
-#include "calendar/IcsZoneCoverage.h"
 #include "calendar/ProgressMeter.h"
+#include "calendar/ics/IcsEventIndex.h"
+#include "calendar/ics/IcsEventReader.h"
+#include "calendar/ics/IcsEventSpan.h"
+#include "calendar/ics/IcsIndexCache.h"
+#include "calendar/ics/IcsScanner.h"
+#include "calendar/ics/IcsSeriesExpansion.h"
+#include "calendar/ics/IcsSharedZones.h"
+#include "calendar/ics/IcsWallClock.h"
+#include "calendar/ics/IcsZoneCoverage.h"
 #include "platform/TimeAndLocale.h"
 
 // Ties the pieces of reading a file together: the quick scan (IcsScanner) finds the events and
@@ -30,7 +30,7 @@
 // (IcsIndexCache); the events a range needs are read with libical (IcsEventReader) and kept;
 // their occurrences are made by IcsSeriesExpansion. A file the cache knows is not read whole:
 // it stays open and only the parts a range needs are read from it.
-namespace dorvane {
+namespace dorvane::ics {
 namespace {
 
 using ics::IcsEvent;
@@ -220,7 +220,7 @@ struct IcsCalendarFile::Impl {
             before = span->front();
             span->remove_prefix(1);
         }
-        if (ics_index_cache::holdsOneComponent(*span, before, name)) return span;
+        if (index_cache::holdsOneComponent(*span, before, name)) return span;
         spanBroken = true;
         return std::nullopt;
     }
@@ -298,19 +298,18 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::readWhole(const std::fil
     }
     impl->file = std::move(*content);
     if (folderFile && loading == Loading::Indexed &&
-        impl->file.identity().size < ics_index_cache::kMinCachedSize)
+        impl->file.identity().size < index_cache::kMinCachedSize)
         impl->folder = Impl::FolderKept{};
     return fromContent(std::move(impl), nullptr, progress);
 }
 
 std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromFolderRecord(
-    const std::filesystem::path& path, const ics_index_cache::FolderMember& member,
+    const std::filesystem::path& path, const index_cache::FolderMember& member,
     std::vector<std::shared_ptr<const ics::ReadZone>> zones) {
     const std::uint64_t byteOrderMark = member.identity.size - member.textSize;
     if (member.textSize > member.identity.size || (byteOrderMark != 0 && byteOrderMark != 3))
         return nullptr;
-    std::optional<IcsScanRecord> record =
-        ics_index_cache::decodeParts(member.parts, member.textSize);
+    std::optional<IcsScanRecord> record = index_cache::decodeParts(member.parts, member.textSize);
     if (!record || record->zones.size() != zones.size()) return nullptr;
     auto impl = std::make_unique<Impl>();
     impl->path = path.string();
@@ -329,12 +328,12 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromCache(
     if (!slices) return nullptr;
     const FileIdentity identity = slices->identity();
     std::string start;
-    if (identity.size < ics_index_cache::kMinCachedSize || identity.size > kMaxFileSize ||
+    if (identity.size < index_cache::kMinCachedSize || identity.size > kMaxFileSize ||
         !slices->read(0, 3, start))
         return nullptr;
     const std::size_t byteOrderMark = start == "\xEF\xBB\xBF" ? 3 : 0;
     std::optional<IcsScanRecord> cached =
-        ics_index_cache::read(identity, identity.size - byteOrderMark);
+        index_cache::read(identity, identity.size - byteOrderMark);
     if (!cached) return nullptr;
     auto impl = std::make_unique<Impl>();
     impl->path = path.string();
@@ -446,7 +445,7 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromContent(std::unique_
     // A file kept open that changed since it was opened is read whole instead, as is a file of
     // a folder whose parts cannot be read again.
     // A cache file that placed a part wrongly is dropped.
-    if (impl->spanBroken && impl->slices) ics_index_cache::forget(impl->slices->identity());
+    if (impl->spanBroken && impl->slices) index_cache::forget(impl->slices->identity());
     if (impl->slices && (!partsRead || !impl->slices->unchanged())) return nullptr;
     if (impl->rereadsFile && !partsRead) return nullptr;
 
@@ -525,14 +524,14 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromContent(std::unique_
         if (impl->folder && identity) {
             impl->folder->identity = *identity;
             impl->folder->textSize = text.size();
-            impl->folder->parts = ics_index_cache::encodeParts(record);
+            impl->folder->parts = index_cache::encodeParts(record);
             impl->textOffset = static_cast<std::size_t>(identity->size - text.size());
             impl->rereadsFile = true;
             impl->file.release();
             impl->text = {};
         } else if (identity) {
             impl->folder.reset();
-            ics_index_cache::write(*identity, text.size(), record);
+            index_cache::write(*identity, text.size(), record);
         } else {
             impl->folder.reset();
         }
@@ -555,7 +554,7 @@ const std::optional<std::string>& IcsCalendarFile::calendarName() const {
 
 bool IcsCalendarFile::readable() const { return m_impl->readable; }
 
-bool IcsCalendarFile::folderRecord(ics_index_cache::FolderMember& member,
+bool IcsCalendarFile::folderRecord(index_cache::FolderMember& member,
                                    std::vector<const ics::ReadZone*>& zones) const {
     if (m_impl->replacement) return m_impl->replacement->folderRecord(member, zones);
     const std::optional<Impl::FolderKept>& kept = m_impl->folder;
@@ -624,7 +623,7 @@ void IcsCalendarFile::expandOccurrences(TimePoint start, TimePoint end,
         }
         if (m_impl->spanBroken) {
             // A cache file placed an event wrongly: the file read whole lists in its stead.
-            if (m_impl->slices) ics_index_cache::forget(m_impl->slices->identity());
+            if (m_impl->slices) index_cache::forget(m_impl->slices->identity());
             last.reset();
             m_impl->replacement = read(m_impl->path, m_impl->loading);
             m_impl->replacement->expandOccurrences(start, end, emit, rangeProblems, {});
@@ -643,4 +642,4 @@ void IcsCalendarFile::expandOccurrences(TimePoint start, TimePoint end,
     meter.finish();
 }
 
-}  // namespace dorvane
+}  // namespace dorvane::ics

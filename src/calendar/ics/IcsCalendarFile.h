@@ -9,16 +9,14 @@
 #include <vector>
 
 #include "calendar/CalendarStore.h"
-#include "calendar/IcsEventReader.h"
+#include "calendar/ics/IcsEventReader.h"
 #include "platform/TimePoint.h"
 
-namespace dorvane {
+namespace dorvane::ics {
 
 struct IcsScanRecord;
-namespace ics {
 struct ReadZone;
-}
-namespace ics_index_cache {
+namespace index_cache {
 struct FolderMember;
 }
 
@@ -50,7 +48,7 @@ public:
     // Reads `path`, one small file of a calendar folder, keeping none of its text: the events a
     // range needs are read from the file again while it is what it was when read (else the range
     // says which were left out). What its folder's index cache keeps of it is kept
-    // (folderRecord()). For files smaller than ics_index_cache::kMinCachedSize; larger ones are
+    // (folderRecord()). For files smaller than index_cache::kMinCachedSize; larger ones are
     // read with read().
     static std::shared_ptr<const IcsCalendarFile> readFolderFile(
         const std::filesystem::path& path, const QueryProgress& progress = {});
@@ -60,7 +58,7 @@ public:
     // reading the file unless the scan left events unplaced; none when the record is not sound
     // or the file is no longer what the record says.
     static std::shared_ptr<const IcsCalendarFile> fromFolderRecord(
-        const std::filesystem::path& path, const ics_index_cache::FolderMember& member,
+        const std::filesystem::path& path, const index_cache::FolderMember& member,
         std::vector<std::shared_ptr<const ics::ReadZone>> zones);
 
     // Reads iCalendar `text` handed over by another store; `name` stands for the file's path
@@ -85,7 +83,7 @@ public:
     // What the folder's index cache keeps of a small file of a folder: `member` (all but its name
     // and zones) and the file's zones, one for each zone of its record; false when the file has
     // no such record (read with read() or fromText(), or not readable).
-    bool folderRecord(ics_index_cache::FolderMember& member,
+    bool folderRecord(index_cache::FolderMember& member,
                       std::vector<const ics::ReadZone*>& zones) const;
 
     // The problems met while reading the file, in the order of the file; grows when an event
@@ -120,4 +118,9 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
+}  // namespace dorvane::ics
+
+namespace dorvane {
+// The reader's face to the rest of the core.
+using ics::IcsCalendarFile;
 }  // namespace dorvane

@@ -1,4 +1,4 @@
-#include "calendar/IcsCalendarStore.h"
+#include "calendar/ics/IcsCalendarStore.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,13 +7,13 @@
 #include <tuple>
 
 #include "calendar/EventsInStoreOrder.h"
-#include "calendar/IcsCalendarFile.h"
-#include "calendar/IcsIndexCache.h"
-#include "calendar/IcsSharedZones.h"
 #include "calendar/ProgressMeter.h"
+#include "calendar/ics/IcsCalendarFile.h"
+#include "calendar/ics/IcsIndexCache.h"
+#include "calendar/ics/IcsSharedZones.h"
 #include "platform/SmallFile.h"
 
-namespace dorvane {
+namespace dorvane::ics {
 namespace {
 
 namespace fs = std::filesystem;
@@ -268,16 +268,16 @@ std::vector<fs::path> IcsCalendarStore::filesOf(const Calendar& calendar, bool* 
 struct IcsCalendarStore::FolderReading {
     std::optional<FileIdentity> identity;  // of the folder
     bool loaded = false;
-    std::optional<ics_index_cache::FolderRecord> record;
+    std::optional<index_cache::FolderRecord> record;
     std::unordered_map<std::string_view, std::size_t> memberOfName;
     std::vector<std::shared_ptr<const ics::ReadZone>> zones;  // of record->zoneTexts, once read
     bool stale = false;  // a file was read anew or left the folder
 
     // The record of the file `name` in the folder's cache, loading that first.
-    const ics_index_cache::FolderMember* member(std::string_view name) {
+    const index_cache::FolderMember* member(std::string_view name) {
         if (!loaded) {
             loaded = true;
-            if (identity) record = ics_index_cache::readFolder(*identity);
+            if (identity) record = index_cache::readFolder(*identity);
             if (!record) {
                 stale = true;
                 return nullptr;
@@ -294,7 +294,7 @@ struct IcsCalendarStore::FolderReading {
 
     // The zones of `member`, each read once for the whole folder.
     std::vector<std::shared_ptr<const ics::ReadZone>> zonesOf(
-        const ics_index_cache::FolderMember& member) {
+        const index_cache::FolderMember& member) {
         std::vector<std::shared_ptr<const ics::ReadZone>> result;
         result.reserve(member.zones.size());
         for (const std::uint32_t zone : member.zones) {
@@ -321,7 +321,7 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarStore::fileAt(const fs::path& 
     if (entry.file && entry.identity == *identity) return entry.file;
     entry.statProblem.reset();
     entry.identity = *identity;
-    const bool small = identity->size < ics_index_cache::kMinCachedSize;
+    const bool small = identity->size < index_cache::kMinCachedSize;
     entry.file = folder && small && m_loading == IcsCalendarFile::Loading::Indexed
                      ? folderFile(path, *identity, *folder, progress)
                      : IcsCalendarFile::read(path, m_loading, progress);
@@ -332,7 +332,7 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarStore::folderFile(const fs::pa
                                                                     const FileIdentity& identity,
                                                                     FolderReading& folder,
                                                                     const QueryProgress& progress) {
-    if (const ics_index_cache::FolderMember* member = folder.member(path.filename().string())) {
+    if (const index_cache::FolderMember* member = folder.member(path.filename().string())) {
         if (member->identity == identity) {
             if (auto known =
                     IcsCalendarFile::fromFolderRecord(path, *member, folder.zonesOf(*member)))
@@ -340,7 +340,7 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarStore::folderFile(const fs::pa
         }
     }
     auto file = IcsCalendarFile::readFolderFile(path, progress);
-    ics_index_cache::FolderMember unused;
+    index_cache::FolderMember unused;
     std::vector<const ics::ReadZone*> zones;
     if (file->folderRecord(unused, zones)) folder.stale = true;
     return file;
@@ -371,14 +371,14 @@ void IcsCalendarStore::expandFolder(const Calendar& calendar, std::size_t index,
     }
     if (!folder.stale || !folder.identity) return;
     // Kept for the next run: every small file read, each distinct zone once.
-    ics_index_cache::FolderRecord record;
+    index_cache::FolderRecord record;
     std::unordered_map<const ics::ReadZone*, std::uint32_t> zoneNumbers;
     std::vector<const ics::ReadZone*> zones;
     record.members.reserve(paths.size());
     for (const fs::path& path : paths) {
         const auto cached = m_files.find(path.string());
         if (cached == m_files.end() || !cached->second.file) continue;
-        ics_index_cache::FolderMember member;
+        index_cache::FolderMember member;
         if (!cached->second.file->folderRecord(member, zones)) continue;
         member.name = path.filename().string();
         for (const ics::ReadZone* zone : zones) {
@@ -389,7 +389,7 @@ void IcsCalendarStore::expandFolder(const Calendar& calendar, std::size_t index,
         }
         record.members.push_back(std::move(member));
     }
-    ics_index_cache::writeFolder(*folder.identity, record);
+    index_cache::writeFolder(*folder.identity, record);
 }
 
 std::optional<IcsCalendarStore::Calendar> IcsCalendarStore::find(const std::string& identifier) {
@@ -406,4 +406,4 @@ std::optional<IcsCalendarStore::Calendar> IcsCalendarStore::find(const std::stri
     return search();
 }
 
-}  // namespace dorvane
+}  // namespace dorvane::ics

@@ -11,12 +11,14 @@
 #include "calendar/CalendarSources.h"
 #include "calendar/CalendarStore.h"
 #include "calendar/FileBuffer.h"
-#include "calendar/IcsCalendarFile.h"
+#include "calendar/ics/IcsCalendarFile.h"
 
 namespace dorvane {
-
 class EventsInStoreOrder;
 class ProgressMeter;
+}  // namespace dorvane
+
+namespace dorvane::ics {
 
 // Calendars kept as iCalendar files, read-only.
 //
@@ -104,4 +106,9 @@ private:
     std::vector<std::filesystem::path> m_fileOrder;       // the files in the order first read
 };
 
+}  // namespace dorvane::ics
+
+namespace dorvane {
+// The reader's face to the rest of the core.
+using ics::IcsCalendarStore;
 }  // namespace dorvane

@@ -1,4 +1,4 @@
-#include "calendar/IcsCountedRule.h"
+#include "calendar/ics/IcsCountedRule.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,7 +6,7 @@
 #include <iterator>
 #include <vector>
 
-namespace dorvane {
+namespace dorvane::ics {
 namespace {
 
 bool hasNoByParts(const icalrecurrencetype& rule) {
@@ -278,4 +278,4 @@ std::optional<CountedWalk> countedWalkFrom(const icalrecurrencetype& rule, icalt
     return CountedWalk{iterator, rule.count - passed};
 }
 
-}  // namespace dorvane
+}  // namespace dorvane::ics

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace dorvane {
+namespace dorvane::ics {
 
 // True when COUNT alone ends `rule` followed from `start` and every period of the rule holds
 // exactly one occurrence: a rule without BY... parts repeats the start's own time, weekday, day
@@ -43,4 +43,4 @@ struct CountedWalk {
 std::optional<CountedWalk> countedWalkFrom(const icalrecurrencetype& rule, icaltimetype start,
                                            long long targetDay);
 
-}  // namespace dorvane
+}  // namespace dorvane::ics

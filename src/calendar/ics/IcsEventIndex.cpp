@@ -1,9 +1,9 @@
-#include "calendar/IcsEventIndex.h"
+#include "calendar/ics/IcsEventIndex.h"
 
 #include <algorithm>
 #include <chrono>
 
-namespace dorvane {
+namespace dorvane::ics {
 namespace {
 
 using Seconds = IcsEventIndex::Seconds;
@@ -96,4 +96,4 @@ std::optional<IcsEventIndex> IcsEventIndex::sealedFrom(std::vector<ShortEntry> s
     return index;
 }
 
-}  // namespace dorvane
+}  // namespace dorvane::ics

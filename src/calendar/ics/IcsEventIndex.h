@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace dorvane {
+namespace dorvane::ics {
 
 // Where in time the events of a calendar file can have occurrences, so that a range asks only
 // for the events that can touch it. Times are seconds since 1970 on the UTC time line; callers
@@ -80,4 +80,4 @@ private:
     std::vector<WideEntry> m_wide;
 };
 
-}  // namespace dorvane
+}  // namespace dorvane::ics

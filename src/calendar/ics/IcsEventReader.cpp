@@ -1,10 +1,10 @@
-#include "calendar/IcsEventReader.h"
+#include "calendar/ics/IcsEventReader.h"
 
 #include <cctype>
 #include <set>
 
-#include "calendar/IcsText.h"
-#include "calendar/IcsWallClock.h"
+#include "calendar/ics/IcsText.h"
+#include "calendar/ics/IcsWallClock.h"
 #include "platform/TimeAndLocale.h"
 
 namespace dorvane::ics {

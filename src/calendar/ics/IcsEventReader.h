@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "calendar/CalendarStore.h"
-#include "calendar/IcsScanner.h"
+#include "calendar/ics/IcsScanner.h"
 
 // The one place that reads iCalendar text with libical: events, the zones a file defines and
 // the calendar's own properties, with the problems that change or lose an event.

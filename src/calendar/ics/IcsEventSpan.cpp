@@ -1,4 +1,4 @@
-#include "calendar/IcsEventSpan.h"
+#include "calendar/ics/IcsEventSpan.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "calendar/IcsText.h"
-#include "calendar/IcsWallClock.h"
+#include "calendar/ics/IcsText.h"
+#include "calendar/ics/IcsWallClock.h"
 
 // The scan reads DTSTART, DURATION and the parts of rules by hand rather than with libical's
 // parsers: it runs over every event of a file on reading, most of which no range will need,
 // and libical's parsers want a NUL-terminated copy of each value and fill a whole recurrence
 // structure. The events a range needs are read by libical in full (IcsEventReader).
-namespace dorvane {
+namespace dorvane::ics {
 namespace {
 
 using Seconds = IcsEventIndex::Seconds;
@@ -325,4 +325,4 @@ std::optional<IcsEventSpan> IcsEventSpan::of(const IcsScanner::Component& c) {
     return IcsEventSpan{first - kZoneSlack, last + kZoneSlack, yearly};
 }
 
-}  // namespace dorvane
+}  // namespace dorvane::ics

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "calendar/IcsEventIndex.h"
-#include "calendar/IcsScanner.h"
+#include "calendar/ics/IcsEventIndex.h"
+#include "calendar/ics/IcsScanner.h"
 
-namespace dorvane {
+namespace dorvane::ics {
 
 // Where in time an event the quick scan saw can have occurrences, read from its DTSTART, DTEND
 // or DURATION and the UNTIL or COUNT of its rules: wall-clock readings widened on both sides by
@@ -21,4 +21,4 @@ struct IcsEventSpan {
     static std::optional<IcsEventSpan> of(const IcsScanner::Component& event);
 };
 
-}  // namespace dorvane
+}  // namespace dorvane::ics

@@ -1,4 +1,4 @@
-#include "calendar/IcsIndexCache.h"
+#include "calendar/ics/IcsIndexCache.h"
 
 #include <algorithm>
 #include <bit>
@@ -15,7 +15,7 @@
 // A cache file: the header (magic, format version, length of the body, checksum of the body),
 // then the body: the identity of the calendar file and the size of its text, the counts of each
 // part, then the parts. Numbers are little-endian, texts a 32-bit length and their bytes.
-namespace dorvane::ics_index_cache {
+namespace dorvane::ics::index_cache {
 namespace {
 
 constexpr char kMagic[8] = {'D', 'R', 'V', 'S', 'C', 'A', 'N', '\n'};
@@ -624,4 +624,4 @@ bool holdsOneComponent(std::string_view span, std::optional<char> before, std::s
     return false;
 }
 
-}  // namespace dorvane::ics_index_cache
+}  // namespace dorvane::ics::index_cache

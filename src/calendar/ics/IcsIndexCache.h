@@ -10,10 +10,10 @@
 
 #include "calendar/CalendarStore.h"
 #include "calendar/FileBuffer.h"
-#include "calendar/IcsEventIndex.h"
-#include "calendar/IcsScanner.h"
+#include "calendar/ics/IcsEventIndex.h"
+#include "calendar/ics/IcsScanner.h"
 
-namespace dorvane {
+namespace dorvane::ics {
 
 // What reading one calendar file learns before a range asks for events, everything but the zones
 // and the events it must read in full: kept on disk between runs so that a file that did not
@@ -59,7 +59,7 @@ struct IcsScanRecord {
 // follows) and by every offset and count in it; anything that does not fit is ignored and the
 // calendar is scanned again. Only files of kMinCachedSize or more are cached: smaller ones scan
 // faster than a cache file is read.
-namespace ics_index_cache {
+namespace index_cache {
 
 constexpr std::uint64_t kMinCachedSize = 256 * 1024;
 // Cache files not written for this long are removed when another is written...
@@ -137,5 +137,5 @@ std::optional<FolderRecord> decodeFolder(std::string_view bytes,
 // past the checksum and the identity.
 std::string sealed(const FileIdentity& identity, std::size_t textSize, std::string_view parts);
 
-}  // namespace ics_index_cache
-}  // namespace dorvane
+}  // namespace index_cache
+}  // namespace dorvane::ics

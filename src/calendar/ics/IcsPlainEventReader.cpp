@@ -1,8 +1,8 @@
 #include <cstring>
 
-#include "calendar/IcsEventReader.h"
-#include "calendar/IcsText.h"
-#include "calendar/IcsWallClock.h"
+#include "calendar/ics/IcsEventReader.h"
+#include "calendar/ics/IcsText.h"
+#include "calendar/ics/IcsWallClock.h"
 
 // Most events are written in one plain form: one VEVENT, its alarms, unparameterised texts and
 // times with at most TZID and VALUE. Such an event is read here by hand, field by field as

@@ -1,10 +1,10 @@
-#include "calendar/IcsPlainRule.h"
+#include "calendar/ics/IcsPlainRule.h"
 
 #include <algorithm>
 #include <chrono>
 #include <tuple>
 
-#include "calendar/IcsWallClock.h"
+#include "calendar/ics/IcsWallClock.h"
 
 namespace dorvane::ics {
 namespace {

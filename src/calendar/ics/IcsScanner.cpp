@@ -1,12 +1,12 @@
-#include "calendar/IcsScanner.h"
+#include "calendar/ics/IcsScanner.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "calendar/FileBuffer.h"
-#include "calendar/IcsText.h"
+#include "calendar/ics/IcsText.h"
 
-namespace dorvane {
+namespace dorvane::ics {
 namespace {
 
 using ics::equalsUpper;
@@ -406,4 +406,4 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
     return result;
 }
 
-}  // namespace dorvane
+}  // namespace dorvane::ics

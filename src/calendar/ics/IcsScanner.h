@@ -10,7 +10,7 @@
 
 #include "calendar/CalendarStore.h"
 
-namespace dorvane {
+namespace dorvane::ics {
 
 // A quick pass over iCalendar text that does not parse it: it checks that BEGIN and END lines
 // pair up, finds the calendars and their top-level components (events, zones, ...), and picks
@@ -84,4 +84,4 @@ private:
     std::deque<std::string> m_unfolded;
 };
 
-}  // namespace dorvane
+}  // namespace dorvane::ics

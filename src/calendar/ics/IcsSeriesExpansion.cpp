@@ -1,4 +1,4 @@
-#include "calendar/IcsSeriesExpansion.h"
+#include "calendar/ics/IcsSeriesExpansion.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,9 +7,9 @@
 #include <set>
 #include <vector>
 
-#include "calendar/IcsCountedRule.h"
-#include "calendar/IcsPlainRule.h"
-#include "calendar/IcsWallClock.h"
+#include "calendar/ics/IcsCountedRule.h"
+#include "calendar/ics/IcsPlainRule.h"
+#include "calendar/ics/IcsWallClock.h"
 
 namespace dorvane::ics {
 namespace {

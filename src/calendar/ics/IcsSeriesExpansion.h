@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "calendar/CalendarStore.h"
-#include "calendar/IcsEventReader.h"
+#include "calendar/ics/IcsEventReader.h"
 
 namespace dorvane::ics {
 

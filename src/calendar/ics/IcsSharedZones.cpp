@@ -1,11 +1,11 @@
-#include "calendar/IcsSharedZones.h"
+#include "calendar/ics/IcsSharedZones.h"
 
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
-#include "calendar/IcsEventReader.h"
-#include "calendar/IcsZoneCoverage.h"
+#include "calendar/ics/IcsEventReader.h"
+#include "calendar/ics/IcsZoneCoverage.h"
 
 namespace dorvane::ics {
 namespace {

@@ -1,9 +1,9 @@
-#include "calendar/IcsWallClock.h"
+#include "calendar/ics/IcsWallClock.h"
 
 #include <chrono>
 #include <cstdio>
 
-#include "calendar/IcsZoneCoverage.h"
+#include "calendar/ics/IcsZoneCoverage.h"
 
 namespace dorvane::ics {
 

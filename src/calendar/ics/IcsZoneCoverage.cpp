@@ -1,4 +1,4 @@
-#include "calendar/IcsZoneCoverage.h"
+#include "calendar/ics/IcsZoneCoverage.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "calendar/IcsWallClock.h"
+#include "calendar/ics/IcsWallClock.h"
 #include "platform/TimeAndLocale.h"
 
 namespace dorvane::ics {
