@@ -19,6 +19,10 @@ public:
     const std::string& title() const { return m_title; }
     // The calendar's identifier in the store.
     const std::string& calID() const { return m_calID; }
+    // What the calendar is ("file", "CalDAV", a desktop calendar's kind) and where it comes from
+    // (an account, a path), as the store says.
+    const std::string& kind() const { return m_kind; }
+    const std::string& origin() const { return m_origin; }
 
     // Ticks an unticked record and unticks a ticked one.
     void swapBoxStatus();
@@ -27,6 +31,8 @@ private:
     std::uint8_t m_box = 0;
     std::string m_title;
     std::string m_calID;
+    std::string m_kind;
+    std::string m_origin;
 };
 
 }  // namespace dorvane

@@ -210,6 +210,7 @@ void DRVTableViewController::calendarsRead(std::uint64_t request, CalendarListin
     }
     m_problems = std::move(listing.problems);
     m_notices = std::move(listing.notices);
+    readAccountTrouble();
     reloadTable(m_calendarTableView);
     showSourceProblems();
     showNoCalendarsHelp();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@
 
 class QFont;
 class QLabel;
+class QMenu;
 class QShortcut;
 class QTableView;
 class QTextDocument;
@@ -54,6 +56,16 @@ class StoreWorker;
 class DRVTableViewController : public QObject {
     Q_OBJECT
 public:
+    // What the window's account side offers the calendar table: the account a calendar belongs
+    // to (empty for none), why its last sync failed and when it last synced (none when it did
+    // not fail), and the commands offered on the rows of its calendars.
+    struct AccountCare {
+        std::function<QString(const QString& calendarIdentifier)> accountOf;
+        std::function<std::optional<QString>(const QString& account)> trouble;
+        std::function<void(const QString& account)> syncNow;
+        std::function<void(const QString& account)> changePassword;
+    };
+
     // Asks which of `sources` to remove; none when the person cancels.
     using SourceChooser =
         std::function<std::optional<QString>(const QStringList& sources, QWidget* parent)>;
@@ -132,6 +144,11 @@ public:
     // Qt::AccessibleTextRole, the name a screen reader gives a tick box: what it ticks.
     QVariant objectValueForTableColumn(QTableView* table, const QString& column, int row,
                                        int role = Qt::DisplayRole) const;
+    // Marks the calendars of failed accounts (an icon, a tooltip) and offers "Sync Now" and
+    // "Change Password…" on their rows; asked again whenever the calendars are listed.
+    void setAccountCare(AccountCare care);
+    // The commands offered on the calendar table's `row`: none but for an account's calendar.
+    QMenu* calendarRowMenu(int row);
 
     // Adds calendar files or folders to CalendarSources (and to this run's sources when the run
     // names its own) and lists the calendars anew.
@@ -228,6 +245,14 @@ private:
     void applyLocationFilter();
     void storeCheckedCalendars();
     void showCheckedCalendars();
+    // Asks the account side again which account each calendar listed belongs to, and which
+    // of those accounts failed.
+    void readAccountTrouble();
+    QString accountOf(const DRVCalendar& calendar) const;
+    bool accountFailed(const DRVCalendar& calendar) const;
+    // What the calendar table says of `calendar` beside its title: its store and origin.
+    QString sourceText(const DRVCalendar& calendar) const;
+    QString calendarToolTip(const DRVCalendar& calendar) const;
 
     SettingsStore& m_settings;
     NotificationCenter& nc;
@@ -263,6 +288,11 @@ private:
     QShortcut* m_cancelCopyShortcut = nullptr;
     std::vector<SourceProblem> m_problems;
     std::vector<std::string> m_notices;
+    AccountCare m_accountCare;
+    // The account of each calendar listed that belongs to one, and why the last sync of each
+    // such account failed, for those that failed.
+    std::unordered_map<std::string, QString> m_calendarAccounts;
+    std::map<QString, QString> m_accountTrouble;
 
     // The text of the search field, and while it is not empty, the entries per location that
     // hold it, as the view last shown counted them.

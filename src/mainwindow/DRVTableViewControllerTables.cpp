@@ -2,7 +2,9 @@
 #include <QCollator>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <algorithm>
 #include <iterator>
@@ -27,9 +29,11 @@ bool ticked(const auto& record) { return record.box() == 1; }
 }  // namespace
 
 void DRVTableViewController::setUpTables() {
-    m_calendarModel = new RecordTableModel(
-        *m_calendarTableView, *this,
-        {{kBox, QString()}, {QStringLiteral("calendar"), tr("Calendar")}}, this);
+    m_calendarModel = new RecordTableModel(*m_calendarTableView, *this,
+                                           {{kBox, QString()},
+                                            {QStringLiteral("calendar"), tr("Calendar")},
+                                            {QStringLiteral("source"), tr("Source")}},
+                                           this);
     m_locationModel = new RecordTableModel(*m_locationTableView, *this,
                                            {{kBox, QString()},
                                             {QStringLiteral("eventLocation"), tr("Location")},
@@ -48,6 +52,23 @@ void DRVTableViewController::setUpTables() {
         table->setSortingEnabled(true);
     }
     m_locationTableView->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    // Two calendars of one title are told apart by their source; a long path is cut in its
+    // middle, where it matters least, and shown whole in the tooltip.
+    m_calendarTableView->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    m_calendarTableView->setTextElideMode(Qt::ElideMiddle);
+    m_calendarTableView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_calendarTableView, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) {
+                QModelIndex index = m_calendarTableView->indexAt(at);
+                // From the keyboard (the menu key) the menu is the current row's.
+                if (!index.isValid()) index = m_calendarTableView->currentIndex();
+                if (!index.isValid()) return;
+                QMenu* menu = calendarRowMenu(index.row());
+                if (!menu) return;
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->popup(m_calendarTableView->viewport()->mapToGlobal(
+                    m_calendarTableView->visualRect(index).center()));
+            });
 }
 
 std::int64_t DRVTableViewController::shownCount(const DRVLocation& location) const {
@@ -182,6 +203,10 @@ void DRVTableViewController::sortDescriptorsDidChange(QTableView* table, const Q
             sortBy(m_calendarArray, [&](const DRVCalendar& a, const DRVCalendar& b) {
                 return text(a.title(), b.title());
             });
+        } else if (column == QLatin1String("source")) {
+            sortBy(m_calendarArray, [&](const DRVCalendar& a, const DRVCalendar& b) {
+                return collator.compare(sourceText(a), sourceText(b));
+            });
         }
         reloadTable(m_calendarTableView);
         return;
@@ -216,9 +241,16 @@ QVariant DRVTableViewController::objectValueForTableColumn(QTableView* table, co
         const DRVCalendar& calendar = m_calendarArray[row];
         if (boxName) return tr("List calendar %1").arg(QString::fromStdString(calendar.title()));
         if (column == kBox) return int{calendar.box()};
+        if (role == Qt::DecorationRole) {
+            if (column != QLatin1String("calendar") || !accountFailed(calendar)) return {};
+            return m_calendarTableView->style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        }
+        if (role == Qt::ToolTipRole) return calendarToolTip(calendar);
         if (column == QLatin1String("calendar")) return QString::fromStdString(calendar.title());
+        if (column == QLatin1String("source")) return sourceText(calendar);
         return {};
     }
+    if (role == Qt::DecorationRole) return {};
     if (row >= static_cast<int>(m_eventLocationArray.size())) return {};
     const DRVLocation& location = *m_eventLocationArray[row];
     if (boxName) return tr("Keep location %1").arg(QString::fromStdString(location.location()));

@@ -59,8 +59,8 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole && identifier == QLatin1String("eventCount")) {
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     }
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
-    return m_controller.objectValueForTableColumn(&m_table, identifier, index.row());
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::DecorationRole) return {};
+    return m_controller.objectValueForTableColumn(&m_table, identifier, index.row(), role);
 }
 
 QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -230,6 +230,89 @@ private slots:
         clock::pinNow(std::nullopt);
     }
 
+    // Two calendars called "Personal", one a file and one of a CalDAV account, are told apart
+    // by the source column. The account's failed sync marks its rows (an icon, a tooltip saying
+    // what failed and when it last synced), and the row's menu offers "Change Password…" and
+    // "Sync Now".
+    void theTableNamesSourcesAndMarksAFailedAccount() {
+        const fs::path settingsFile = m_folder / "marks" / "settings.json";
+        qputenv("XDG_CACHE_HOME",
+                QByteArray::fromStdString((m_folder / "marks" / "cache").string()));
+        m_server.makeCalendar("/ada/personal/", "Personal");
+        caldav::Account account = serverAccount("home");
+        QVERIFY(caldav::syncAccount(account, caldav::mirrorRoot()).succeeded);
+        const fs::path typed = m_folder / "marks" / "typed";
+        test::writeFile(typed, "not the password");
+        account.passwordCommand = "cat '" + typed.string() + "'";
+        const fs::path accounts = caldav::AccountsFile::besideSettings(settingsFile);
+        QCOMPARE(QString::fromStdString(caldav::AccountsFile(accounts).save({account})), QString());
+        const fs::path file = m_folder / "marks" / "Personal.ics";
+        test::writeFile(file, test::eventObject("p", "Walk", "20270105T090000Z"));
+
+        SettingsStore settings{settingsFile};
+        settings.setInteger(0, keys::UseDesktopCalendars);
+        NotificationCenter nc;
+        DorvaneSession session(settings, nc, {file}, DorvaneAppDelegate::WebAddresses{});
+        session.start();
+        auto* table = test::child<QTableView>(session.window(), "calendarTable");
+        // The row of the calendar "Personal" (perhaps with its origin added) from `source`.
+        auto rowFrom = [table](const QString& source) {
+            for (int row = 0; row < table->model()->rowCount(); ++row) {
+                const auto text = [&](int column) {
+                    return table->model()->index(row, column).data().toString();
+                };
+                if (text(1).startsWith("Personal") && text(2).startsWith(source)) return row;
+            }
+            return -1;
+        };
+        auto cell = [table](int row, int column, int role) {
+            return table->model()->index(row, column).data(role);
+        };
+        // The start sync fails with the wrong password; the calendars are listed again then.
+        QTRY_VERIFY_WITH_TIMEOUT(rowFrom("CalDAV · ") >= 0 &&
+                                     !cell(rowFrom("CalDAV · "), 1, Qt::DecorationRole).isNull(),
+                                 30000);
+        const int remote = rowFrom("CalDAV · ");
+        const int local = rowFrom("File · ");
+        if (const QString folder = qEnvironmentVariable("DORVANE_SCREENSHOT_DIR");
+            !folder.isEmpty()) {
+            session.window().resize(1280, 700);
+            session.window().grab().save(folder + "/accounts.png");
+        }
+        QVERIFY(local >= 0);
+        QVERIFY(cell(local, 1, Qt::DecorationRole).isNull());
+        QVERIFY(cell(local, 1, Qt::ToolTipRole).toString().contains("Personal.ics"));
+        const QString tip = cell(remote, 1, Qt::ToolTipRole).toString();
+        QVERIFY2(tip.contains("The last sync failed") && tip.contains("last synced"),
+                 qPrintable(tip));
+        QVERIFY2(!tip.contains("UTC") && !tip.contains("curl"), qPrintable(tip));
+
+        QVERIFY(session.tables().calendarRowMenu(local) == nullptr);
+        // Change Password… opens the account's dialog; the right password source, checked
+        // against the server, is saved and the account synced: the mark goes.
+        QMenu* menu = session.tables().calendarRowMenu(remote);
+        QVERIFY(menu);
+        test::child<QAction>(*menu, "changePasswordAction")->trigger();
+        auto* dialog = session.window().findChild<AddCalDavAccountDialog*>();
+        QVERIFY(dialog);
+        test::child<QLineEdit>(*dialog, "passwordCommandLineEdit")
+            ->setText(QString::fromStdString(serverAccount("x").passwordCommand));
+        dialog->accept();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            rowFrom("CalDAV · ") >= 0 && cell(rowFrom("CalDAV · "), 1, Qt::DecorationRole).isNull(),
+            30000);
+        // Sync Now on the row syncs that account alone; a wrong password marks it again.
+        test::writeFile(typed, "not the password");
+        caldav::Account wrong = account;
+        QCOMPARE(QString::fromStdString(caldav::AccountsFile(accounts).save({wrong})), QString());
+        test::child<QAction>(*menu, "syncAccountAction")->trigger();
+        delete menu;
+        QTRY_VERIFY_WITH_TIMEOUT(rowFrom("CalDAV · ") >= 0 &&
+                                     !cell(rowFrom("CalDAV · "), 1, Qt::DecorationRole).isNull(),
+                                 30000);
+        qunsetenv("XDG_CACHE_HOME");
+    }
+
     // Without a keyring the dialog says why in plain words and offers a password command,
     // with which the account is checked against the server and saved.
     void dialogWithoutAKeyringAddsAnAccountWithAPasswordCommand() {

@@ -41,6 +41,10 @@ void DorvaneSession::start() {
     auto* calDav =
         new CalDavMenu(m_window.get(), caldav::AccountsFile::besideSettings(m_settings.file()),
                        [this] { m_tables->refreshCalendars(); });
+    m_tables->setAccountCare({&CalDavMenu::accountOfCalendar,
+                              [calDav](const QString& name) { return calDav->troubleOf(name); },
+                              [calDav](const QString& name) { calDav->syncAccount(name); },
+                              [calDav](const QString& name) { calDav->changePassword(name); }});
     calDav->syncAtStart();
 #endif
 }
