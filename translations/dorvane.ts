@@ -759,5 +759,9 @@ You will not see this window again.</source>
         <extracomment>A sample event line.</extracomment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>{0, plural, one { month} other { months}}</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

@@ -761,5 +761,9 @@ Dieses Fenster erscheint nicht wieder.</translation>
         <extracomment>A sample event line.</extracomment>
         <translation>Magenspiegelung [10:00 - 11:30]</translation>
     </message>
+    <message>
+        <source>{0, plural, one { month} other { months}}</source>
+        <translation>{0, plural, one { Monat} other { Monate}}</translation>
+    </message>
 </context>
 </TS>

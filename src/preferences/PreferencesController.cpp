@@ -24,10 +24,21 @@
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "platform/StyleSettings.h"
+#include "platform/TimeAndLocale.h"
 #include "qtbridge/QtConversions.h"
 #include "ui_Preferences.h"
 
 namespace dorvane {
+
+namespace {
+
+// " month" or " months" after the number, as the plural rules of the user's language have it.
+void showMonthsSuffix(QSpinBox* spinBox) {
+    const QString pattern = PreferencesController::tr("{0, plural, one { month} other { months}}");
+    spinBox->setSuffix(QString::fromStdString(pluralText(pattern.toStdString(), spinBox->value())));
+}
+
+}  // namespace
 namespace {
 
 using qt::fromQColor;
@@ -121,6 +132,7 @@ void PreferencesController::loadWindow() {
         fontSize->setValue(static_cast<int>(m_settings.integerForKey(keys::basicFontSize)));
         const QSignalBlocker blockInterval(monthInterval);
         monthInterval->setValue(static_cast<int>(m_settings.integerForKey(keys::EndDateInterval)));
+        showMonthsSuffix(monthInterval);
         const QSignalBlocker blockReset(resetWeekdaysBox);
         resetWeekdaysBox->setChecked(m_settings.integerForKey(keys::resetWeekdaysOnQuit) == 1);
         const QSignalBlocker blockDesktop(m_ui->useDesktopCalendarsCheckBox);
@@ -165,8 +177,10 @@ void PreferencesController::loadWindow() {
         m_settings.setInteger(id, keys::locationOutputFormat);
         eventLocationFormat(eventLocationGroup);
     });
-    connect(monthInterval, &QSpinBox::valueChanged, this,
-            [this](int months) { m_settings.setInteger(months, keys::EndDateInterval); });
+    connect(monthInterval, &QSpinBox::valueChanged, this, [this](int months) {
+        m_settings.setInteger(months, keys::EndDateInterval);
+        showMonthsSuffix(monthInterval);
+    });
     connect(resetWeekdaysBox, &QCheckBox::toggled, this, [this](bool checked) {
         m_settings.setInteger(checked ? 1 : 0, keys::resetWeekdaysOnQuit);
     });

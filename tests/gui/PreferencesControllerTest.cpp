@@ -437,6 +437,10 @@ private slots:
         auto* interval = f.child<QSpinBox>("monthIntervalSpinBox");
         interval->setValue(6);
         QCOMPARE(f.settings.integerForKey(keys::EndDateInterval), 6);
+        QCOMPARE(interval->suffix(), QStringLiteral(" months"));
+        interval->setValue(1);
+        QCOMPARE(interval->suffix(), QStringLiteral(" month"));
+        interval->setValue(6);
         QVERIFY(f.updates.empty());
 
         auto* reset = f.child<QCheckBox>("resetWeekdaysCheckBox");
