@@ -2,8 +2,15 @@
 // window is started, and what it says without a display.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "support/TestSupport.h"
 
@@ -32,6 +39,52 @@ TEST(Program, EndsBeforeTheWindowWithoutADisplay) {
     EXPECT_EQ(std::count(window.err.begin(), window.err.end(), '\n'), 1) << window.err;
     EXPECT_THAT(window.err, HasSubstr("display"));
     EXPECT_THAT(window.err, HasSubstr("dorvane list"));
+}
+
+}  // namespace
+}  // namespace dorvane
+
+namespace dorvane {
+namespace {
+
+// A session bus that takes connections and never answers holds no listing for ever: the desktop
+// store gets a few seconds, then the other calendars are listed.
+TEST(Program, ASessionBusThatNeverAnswersHoldsNoListing) {
+    test::TemporaryFolder folder;
+    const std::string socketPath = (folder / "bus").string();
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+    std::atomic<bool> stopping{false};
+    std::vector<int> held;
+    std::thread silent([&] {
+        while (!stopping) {
+            pollfd ready{listener, POLLIN, 0};
+            if (::poll(&ready, 1, 100) <= 0) continue;
+            const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection >= 0) held.push_back(connection);  // read nothing, answer nothing
+        }
+    });
+    test::ScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + socketPath);
+    const std::string file = test::fixturePath("calendars/a.ics").string();
+    const std::string settings = (folder / "settings.json").string();
+    // Both end; `calendars` says why the desktop's calendars are missing.
+    const test::ProgramRun calendars =
+        test::runProgram(DORVANE_PROGRAM, {"calendars", "--source", file, "--settings", settings});
+    EXPECT_EQ(calendars.status, 0) << calendars.err;
+    EXPECT_THAT(calendars.out, HasSubstr("Calendar A\t"));
+    EXPECT_THAT(calendars.err, HasSubstr("the desktop calendar store did not answer"));
+    const test::ProgramRun list =
+        test::runProgram(DORVANE_PROGRAM, {"list", "--source", file, "--settings", settings});
+    EXPECT_EQ(list.status, 0) << list.err;
+    stopping = true;
+    silent.join();
+    for (const int connection : held) ::close(connection);
+    ::close(listener);
 }
 
 }  // namespace

@@ -22,6 +22,10 @@ namespace {
 // How long a connection waits for a remote calendar to come online before it is used as it is.
 constexpr guint32 kConnectWaitSeconds = 5;
 
+// How long the session bus and the store's registry of calendars may take to answer at all: a
+// bus that takes connections and never answers would otherwise hold every listing for ever.
+constexpr std::chrono::seconds kRegistryDeadline{5};
+
 // A day on either side of the range asked: the store compares floating and all-day times in a
 // zone of its own choosing; the expansion keeps exactly the range.
 constexpr auto kQuerySlack = std::chrono::hours(24);
@@ -198,12 +202,26 @@ DesktopCalendarStore::DesktopCalendarStore() : m_state(std::make_unique<State>()
     m_thread.post([this] {
         if (m_state->registryTried) return;
         m_state->registryTried = true;
-        AsyncAnswer answer;
-        e_source_registry_new(nullptr, &AsyncAnswer::store, &answer);
-        m_thread.iterateUntil([&answer] { return answer.result != nullptr; });
+        // Left to a late answer, which may still come, when none comes in time.
+        auto* answer = new AsyncAnswer;
+        GCancellable* cancellable = g_cancellable_new();
+        e_source_registry_new(cancellable, &AsyncAnswer::store, answer);
+        if (!m_thread.iterateUntil([answer] { return answer->result != nullptr; },
+                                   kRegistryDeadline)) {
+            g_cancellable_cancel(cancellable);
+            g_object_unref(cancellable);
+            m_state->unavailable =
+                "the desktop calendar store did not answer within " +
+                std::to_string(kRegistryDeadline.count()) +
+                " seconds (the session bus or its calendar service does not answer); its "
+                "calendars are left out";
+            return;
+        }
+        g_object_unref(cancellable);
         Error error;
         m_state->registry =
-            Ref<ESourceRegistry>(e_source_registry_new_finish(answer.result, error.out()));
+            Ref<ESourceRegistry>(e_source_registry_new_finish(answer->result, error.out()));
+        delete answer;
         if (!m_state->registry)
             m_state->unavailable =
                 "the desktop calendar store is not available: " + error.message();

@@ -57,6 +57,25 @@ void GLibThread::iterateUntil(const std::function<bool()>& done) {
     while (!done()) g_main_context_iteration(m_context->context, TRUE);
 }
 
+bool GLibThread::iterateUntil(const std::function<bool()>& done,
+                              std::chrono::milliseconds patience) {
+    // A timer on the same context wakes the wait when the patience is over.
+    bool over = false;
+    GSource* timer = g_timeout_source_new(static_cast<guint>(patience.count()));
+    g_source_set_callback(
+        timer,
+        [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &over, nullptr);
+    g_source_attach(timer, m_context->context);
+    while (!done() && !over) g_main_context_iteration(m_context->context, TRUE);
+    g_source_destroy(timer);
+    g_source_unref(timer);
+    return done();
+}
+
 void GLibThread::loop() {
     while (true) {
         std::function<void()> job;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -31,6 +32,8 @@ public:
 
     // From a job: dispatches the context's events until `done()` holds.
     void iterateUntil(const std::function<bool()>& done);
+    // The same, for at most `patience`; whether `done()` holds.
+    bool iterateUntil(const std::function<bool()>& done, std::chrono::milliseconds patience);
 
 private:
     struct Context;  // the thread's private GMainContext, known to the source file only
