@@ -689,6 +689,13 @@
     </message>
 </context>
 <context>
+    <name>dorvane::DorvaneSession</name>
+    <message>
+        <source>Accounts need the package %1. Install it to add CalDAV accounts and published calendars.</source>
+        <translation>Konten brauchen das Paket %1. Installieren Sie es, um CalDAV-Konten und veröffentlichte Kalender hinzuzufügen.</translation>
+    </message>
+</context>
+<context>
     <name>dorvane::GentleReviewerController</name>
     <message>
         <source>Thank you for using Dorvane! If it is useful to you, would you rate or review it in your software centre, or tell us what you think on the project&apos;s page?

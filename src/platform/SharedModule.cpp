@@ -48,8 +48,11 @@ SharedModule open(const std::string& fileName) {
         }
         return module;
     }
-    // Each module comes with the package of its name (packaging/Packaging.cmake).
-    const std::string package = fileName.substr(0, fileName.rfind(".so"));
+    // Each module comes with the package of its name, the window's part of one with the package
+    // of the module it belongs to (packaging/Packaging.cmake).
+    std::string package = fileName.substr(0, fileName.rfind(".so"));
+    if (const std::string window = "-window"; package.ends_with(window))
+        package.resize(package.size() - window.size());
     module.error =
         fileName + " is not installed beside the program (install the package " + package + ")";
     return module;

@@ -99,4 +99,14 @@ grep -q "execve(\"$usr/libexec/dorvane/dorvane-window\"" "$dest/window.trace" ||
 grep -q "\"$usr/share/dorvane/fonts.conf\"" "$dest/window.trace" ||
   { echo "the window did not read the installed fonts.conf"; exit 1; }
 check_trace "$dest/window.trace" "the window"
+module_loaded dorvane-caldav-window.so "$dest/window.trace"
+
+# The window links none of the libraries of the modules' packages: it runs without them.
+if needed=$(readelf -d "$usr/libexec/dorvane/dorvane-window" | grep -E 'NEEDED.*(libcurl|libxml2|libsecret|libecal|libedataserver)'); then
+  echo "the window program needs libraries of the modules' packages:"; echo "$needed"; exit 1
+fi
+status=0
+QT_QPA_PLATFORM=offscreen timeout 8 "$bare" --settings settings.json home.ics \
+  >"$dest/bare-window.log" 2>&1 || status=$?
+[[ $status == 124 ]] || { echo "the window without the modules ended early ($status):"; cat "$dest/bare-window.log"; exit 1; }
 echo "installed tree runs on its own"

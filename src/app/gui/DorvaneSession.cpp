@@ -5,8 +5,13 @@
 #include "mainwindow/MainWindow.h"
 #include "platform/SettingsStore.h"
 #ifdef DORVANE_HAVE_CALDAV
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMessageBox>
+
 #include "calendar/caldav/Account.h"
-#include "mainwindow/CalDavMenu.h"
+#include "mainwindow/CalDavWindowModule.h"
 #endif
 
 namespace dorvane {
@@ -38,15 +43,48 @@ void DorvaneSession::start() {
 #ifdef DORVANE_HAVE_CALDAV
     // CalDAV accounts sync in the background from the start, published calendars when due;
     // the list is re-read when done.
-    auto* calDav =
-        new CalDavMenu(m_window.get(), caldav::AccountsFile::besideSettings(m_settings.file()),
-                       [this] { m_tables->refreshCalendars(); });
-    m_tables->setAccountCare({&CalDavMenu::accountOfCalendar,
-                              [calDav](const QString& name) { return calDav->troubleOf(name); },
-                              [calDav](const QString& name) { calDav->syncAccount(name); },
-                              [calDav](const QString& name) { calDav->changePassword(name); }});
-    calDav->syncAtStart();
+    std::string error;
+    m_accounts = calDavWindowFunctions(error);
+    if (!m_accounts) {
+        offerAccountsPackage(QString::fromStdString(error));
+        return;
+    }
+    m_accountCommands =
+        m_accounts->attach(m_window.get(), caldav::AccountsFile::besideSettings(m_settings.file()),
+                           [this] { m_tables->refreshCalendars(); });
+    const CalDavWindowFunctions* accounts = m_accounts;
+    QObject* commands = m_accountCommands;
+    m_tables->setAccountCare(
+        {accounts->accountOfCalendar,
+         [accounts, commands](const QString& name) { return accounts->troubleOf(commands, name); },
+         [accounts, commands](const QString& name) { accounts->syncAccount(commands, name); },
+         [accounts, commands](const QString& name) { accounts->changePassword(commands, name); }});
 #endif
 }
+
+#ifdef DORVANE_HAVE_CALDAV
+void DorvaneSession::offerAccountsPackage(const QString& why) {
+    // Without the accounts' module the File menu still offers to add an account, and says
+    // which package brings accounts.
+    auto* add = new QAction(QCoreApplication::translate("dorvane::CalDavMenu", "Add Account…"),
+                            m_window.get());
+    add->setObjectName("addCalDavAccountAction");
+    QMenu* menu = m_window->fileMenu();
+    menu->insertAction(menu->actions().value(4), add);
+    QObject::connect(add, &QAction::triggered, m_window.get(), [window = m_window.get(), why] {
+        QMessageBox box(QMessageBox::Information,
+                        QCoreApplication::translate("dorvane::CalDavMenu", "Add Account…"),
+                        QCoreApplication::translate(
+                            "dorvane::DorvaneSession",
+                            "Accounts need the package %1. Install it to add CalDAV accounts "
+                            "and published calendars.")
+                            .arg(QString::fromLatin1(kCalDavWindowPackage)),
+                        QMessageBox::Ok, window);
+        box.setObjectName("accountsMissingMessage");
+        box.setDetailedText(why);
+        box.exec();
+    });
+}
+#endif
 
 }  // namespace dorvane

@@ -6,8 +6,12 @@
 
 #include "app/gui/DorvaneAppDelegate.h"
 
+class QObject;
+class QString;
+
 namespace dorvane {
 
+struct CalDavWindowFunctions;
 class DRVTableViewController;
 class MainWindow;
 class NotificationCenter;
@@ -37,10 +41,20 @@ public:
     DRVTableViewController& tables() { return *m_tables; }
 
 private:
+#ifdef DORVANE_HAVE_CALDAV
+    // Adds "Add Account…" saying why accounts are not there (`why`), for a window without the
+    // accounts' module.
+    void offerAccountsPackage(const QString& why);
+#endif
+
     SettingsStore& m_settings;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<DRVTableViewController> m_tables;
     std::unique_ptr<DorvaneAppDelegate> m_delegate;
+    // The account commands' module and its commands in this window (owned by the window); null
+    // without the module.
+    const CalDavWindowFunctions* m_accounts = nullptr;
+    QObject* m_accountCommands = nullptr;
 };
 
 }  // namespace dorvane
