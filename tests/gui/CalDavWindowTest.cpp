@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -293,7 +294,12 @@ private slots:
         QMenu* menu = session.tables().calendarRowMenu(remote);
         QVERIFY(menu);
         test::child<QAction>(*menu, "changePasswordAction")->trigger();
-        auto* dialog = session.window().findChild<AddCalDavAccountDialog*>();
+        // The window's dialog comes from the account module: found by what it holds, not by
+        // its class (the module has its own copy of the class).
+        QDialog* dialog = nullptr;
+        for (auto* candidate : session.window().findChildren<QDialog*>()) {
+            if (candidate->findChild<QLineEdit*>("passwordCommandLineEdit")) dialog = candidate;
+        }
         QVERIFY(dialog);
         test::child<QLineEdit>(*dialog, "passwordCommandLineEdit")
             ->setText(QString::fromStdString(serverAccount("x").passwordCommand));
