@@ -166,6 +166,7 @@ IcsScanner::Result IcsScanner::scan(std::string_view text,
     // none, and libical's reading of a component ends at one, so a component holding one is left
     // out whole rather than read one way here and another there. Looked for once in most texts.
     auto nulFrom = [&](std::size_t from) {
+        if (from >= size) return size;  // (an empty text may have no data at all)
         const void* at = std::memchr(data + from, '\0', size - from);
         return at ? static_cast<std::size_t>(static_cast<const char*>(at) - data) : size;
     };
