@@ -83,8 +83,9 @@ if(DORVANE_HAVE_CALDAV)
   set(CPACK_DEBIAN_CALDAV_DESCRIPTION "CalDAV accounts module for Dorvane
 Lets Dorvane keep local copies of the calendars of CalDAV accounts and of
 published calendars (dorvane accounts add, dorvane accounts sync, and the
-window's account commands) and list their events beside calendar files. Passwords come from the secret service, a password command or a netrc
-file; Dorvane never stores them.")
+window's account commands) and list their events beside calendar files.
+Passwords come from the secret service, a password command or a netrc file;
+Dorvane never stores them.")
 endif()
 set(CPACK_DEBIAN_MAIN_PACKAGE_RECOMMENDS "${dorvane_recommends}")
 include(CPack)
