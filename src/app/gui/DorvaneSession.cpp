@@ -44,16 +44,15 @@ void DorvaneSession::start() {
     // CalDAV accounts sync in the background from the start, published calendars when due;
     // the list is re-read when done.
     std::string error;
-    m_accounts = calDavWindowFunctions(error);
-    if (!m_accounts) {
+    const CalDavWindowFunctions* accounts = calDavWindowFunctions(error);
+    if (!accounts) {
         offerAccountsPackage(QString::fromStdString(error));
         return;
     }
-    m_accountCommands =
-        m_accounts->attach(m_window.get(), caldav::AccountsFile::besideSettings(m_settings.file()),
-                           [this] { m_tables->refreshCalendars(); });
-    const CalDavWindowFunctions* accounts = m_accounts;
-    QObject* commands = m_accountCommands;
+    // The commands belong to the window, which outlives the table's use of them.
+    QObject* commands =
+        accounts->attach(m_window.get(), caldav::AccountsFile::besideSettings(m_settings.file()),
+                         [this] { m_tables->refreshCalendars(); });
     m_tables->setAccountCare(
         {accounts->accountOfCalendar,
          [accounts, commands](const QString& name) { return accounts->troubleOf(commands, name); },

@@ -6,12 +6,10 @@
 
 #include "app/gui/DorvaneAppDelegate.h"
 
-class QObject;
 class QString;
 
 namespace dorvane {
 
-struct CalDavWindowFunctions;
 class DRVTableViewController;
 class MainWindow;
 class NotificationCenter;
@@ -51,10 +49,6 @@ private:
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<DRVTableViewController> m_tables;
     std::unique_ptr<DorvaneAppDelegate> m_delegate;
-    // The account commands' module and its commands in this window (owned by the window); null
-    // without the module.
-    const CalDavWindowFunctions* m_accounts = nullptr;
-    QObject* m_accountCommands = nullptr;
 };
 
 }  // namespace dorvane
