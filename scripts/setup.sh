@@ -33,8 +33,8 @@ packages=(
   dpkg-dev
   # the format check, and clang-tidy and its run-clang-tidy driver (scripts/tidy.sh)
   clang-format clang-tidy
-  # clang with its libFuzzer and sanitizer runtimes: the sanitizer stage of scripts/test.sh and
-  # the fuzzers (scripts/fuzz.sh)
+  # clang with its libFuzzer and sanitizer runtimes: the clang and fuzz stages of scripts/test.sh
+  # and the fuzzers (scripts/fuzz.sh)
   clang-14 libclang-rt-14-dev
   # the packages' check (scripts/package.sh)
   lintian
