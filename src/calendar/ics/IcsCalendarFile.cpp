@@ -20,6 +20,7 @@
 #include "calendar/ics/IcsIndexCache.h"
 #include "calendar/ics/IcsScanner.h"
 #include "calendar/ics/IcsSeriesExpansion.h"
+#include "calendar/ics/IcsSeriesOverrides.h"
 #include "calendar/ics/IcsSharedZones.h"
 #include "calendar/ics/IcsWallClock.h"
 #include "calendar/ics/IcsZoneCoverage.h"
@@ -35,18 +36,6 @@ namespace {
 
 using ics::IcsEvent;
 using Seconds = IcsEventIndex::Seconds;
-
-// The overrides of one UID, which its first event (the series) takes.
-struct SeriesOverrides {
-    std::vector<icaltimetype> replacedDates;  // their RECURRENCE-IDs
-    std::vector<IcsEvent> laterChanges;       // those that change the later occurrences too
-};
-
-// Gives `series` the overrides of its UID.
-void takeOverrides(IcsEvent& series, const SeriesOverrides& overrides) {
-    series.replacedDates = overrides.replacedDates;
-    series.laterChanges = overrides.laterChanges;
-}
 
 // What a scan finds beyond the record kept in the cache.
 struct ScanDetails {
@@ -225,6 +214,29 @@ struct IcsCalendarFile::Impl {
         return std::nullopt;
     }
 
+    // The steps of reading the file (fromContent()), in their order. Each reading of a part of
+    // the file kept open gives false when that part cannot be read.
+    // Sets `text` to the text in memory (without its byte order mark), when there is one.
+    void findText();
+    // Lets go of the text, keeping only `problem`.
+    void giveUp(const SourceProblem& problem);
+    // Scans the text into `record` and `details`; the problem that makes the whole text
+    // untrustworthy, when there is one. `identity` is set when the scan may be kept in the cache.
+    std::optional<SourceProblem> scan(IcsScanRecord& record, ScanDetails& details,
+                                      std::optional<FileIdentity>& identity,
+                                      const QueryProgress& progress);
+    bool readZones(const IcsScanRecord& record, std::vector<SourceProblem>& found,
+                   std::string& buffer);
+    // Reads the events the scan cannot place, so that their problems are known at once.
+    bool readUnplaced(const IcsScanRecord& record, std::vector<SourceProblem>& found,
+                      std::string& buffer);
+    // Gives the first event of each UID that has overrides their list (`overrides`), when read,
+    // else the number of that list in its record.
+    void gatherOverrides(IcsScanRecord& record, ScanDetails& details, bool scanned);
+    // Indexes a fresh scan's events and keeps it for the next run.
+    void keepScan(IcsScanRecord& record, const ScanDetails& details,
+                  const std::optional<FileIdentity>& identity);
+
     // The events of event text `number`, read now if not yet; null when its text cannot be
     // read any more.
     const std::vector<IcsEvent>* eventsOf(std::uint32_t number) const {
@@ -358,24 +370,10 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromText(std::string tex
 std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromContent(std::unique_ptr<Impl> impl,
                                                                     IcsScanRecord* cached,
                                                                     const QueryProgress& progress) {
-    const Loading loading = impl->loading;
     auto finish = [&]() {
         return std::shared_ptr<const IcsCalendarFile>(new IcsCalendarFile(std::move(impl)));
     };
-    auto giveUp = [&](const SourceProblem& problem) {
-        impl->addProblems({problem});
-        impl->file.release();
-        std::string().swap(impl->ownText);
-        impl->text = {};
-        return finish();
-    };
-    if (!impl->slices) {
-        std::string_view text = impl->ownText.empty() ? impl->file.text() : impl->ownText;
-        if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-        impl->text = text;
-    }
-    const std::string_view text = impl->text;
-
+    impl->findText();
     // The scan: where each event lies, or that it must be read now; kept from an earlier run
     // while the file stays the same.
     const bool scanned = !cached;
@@ -384,161 +382,38 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromContent(std::unique_
     std::optional<FileIdentity> identity;
     if (cached) {
         record = std::move(*cached);
-    } else {
-        if (text.size() > std::numeric_limits<std::uint32_t>::max())
-            return giveUp({{},
-                           0,
-                           "text of " + std::to_string(text.size()) + " bytes is larger than the " +
-                               sizeText(kMaxFileSize) + " read; it is left out"});
-        std::optional<SourceProblem> broken = scanText(text, loading, record, details, progress);
-        if (broken) return giveUp(*broken);
-        if (loading == Loading::Indexed && impl->ownText.empty() &&
-            impl->file.identity().size == impl->file.text().size())
-            identity = impl->file.identity();
+    } else if (std::optional<SourceProblem> broken =
+                   impl->scan(record, details, identity, progress)) {
+        impl->giveUp(*broken);
+        return finish();
     }
     std::vector<SourceProblem> problems = record.problems;
 
     icalerror_set_errors_are_fatal(0);
     impl->readable = true;
-    impl->calendars.resize(record.calendars.size());
     std::string buffer;
-    bool partsRead = true;  // false when a part of the file kept open could not be read
-    const std::vector<std::shared_ptr<const ics::ReadZone>> givenZones =
-        std::exchange(impl->givenZones, {});
-    for (std::size_t z = 0; z < record.zones.size(); ++z) {
-        const IcsScanRecord::Zone& zone = record.zones[z];
-        std::shared_ptr<const ics::ReadZone> defined;
-        if (z < givenZones.size()) {
-            defined = givenZones[z];
-        } else {
-            const std::optional<std::string_view> zoneText =
-                impl->componentOf(zone.begin, zone.end, "VTIMEZONE", buffer);
-            partsRead = partsRead && zoneText;
-            if (!zoneText) continue;
-            defined = ics::sharedZone(*zoneText);
-        }
-        if (defined->problem) problems.push_back({{}, zone.line, *defined->problem});
-        if (defined->zone) impl->calendars[zone.calendar][defined->tzid] = defined->zone;
-        impl->zones.push_back(std::move(defined));
-    }
-    for (ics::ZonesByTzid& calendar : impl->calendars)
-        calendar.insert(impl->lentZones.begin(), impl->lentZones.end());  // defined ones stay
+    const bool zonesRead = impl->readZones(record, problems, buffer);
     if (scanned) {
         for (const IcsScanner::Calendar& calendar : record.calendars)
-            ics::readCalendarProperties(text, calendar, record.calendarName,
+            ics::readCalendarProperties(impl->text, calendar, record.calendarName,
                                         record.calendarProblems);
     }
     impl->calendarName = record.calendarName;
     problems.insert(problems.end(), record.calendarProblems.begin(), record.calendarProblems.end());
-
-    // Events the scan cannot place are read now, so their problems are known at once.
-    impl->events.resize(record.events.size());
-    for (std::uint32_t eventIndex : record.unplaced) {
-        const IcsScanRecord::Event& eventText = record.events[eventIndex];
-        const std::optional<std::string_view> eventSource =
-            impl->componentOf(eventText.begin, eventText.end, "VEVENT", buffer);
-        partsRead = partsRead && eventSource;
-        if (!eventSource) continue;
-        impl->events[eventIndex] = std::make_unique<std::vector<IcsEvent>>(ics::readEvents(
-            *eventSource, eventText.line, impl->calendars[eventText.calendar], problems));
-    }
+    const bool eventsRead = impl->readUnplaced(record, problems, buffer);
     // A file kept open that changed since it was opened is read whole instead, as is a file of
     // a folder whose parts cannot be read again.
     // A cache file that placed a part wrongly is dropped.
+    const bool partsRead = zonesRead && eventsRead;
     if (impl->spanBroken && impl->slices) index_cache::forget(impl->slices->identity());
     if (impl->slices && (!partsRead || !impl->slices->unchanged())) return nullptr;
     if (impl->rereadsFile && !partsRead) return nullptr;
 
-    // Each override replaces an occurrence of the first event of its UID.
-    std::unordered_map<std::string_view, std::size_t> overridden;
-    std::deque<std::string> overriddenUids;
-    auto overridesOf = [&](const std::string& uid) -> SeriesOverrides& {
-        if (auto found = overridden.find(uid); found != overridden.end())
-            return impl->overrides[found->second];
-        auto [it, added] =
-            overridden.try_emplace(overriddenUids.emplace_back(uid), impl->overrides.size());
-        if (added) impl->overrides.emplace_back();
-        return impl->overrides[it->second];
-    };
-    for (const IcsScanRecord::Override& o : record.overrides) {
-        const icaltimetype value =
-            ics::readTime(o.recurrenceId, o.tzid, impl->calendars[o.calendar]);
-        if (!icaltime_is_null_time(value)) overridesOf(o.uid).replacedDates.push_back(value);
-    }
-    for (std::uint32_t eventIndex : record.unplaced) {
-        if (!impl->events[eventIndex]) continue;
-        for (const IcsEvent& series : *impl->events[eventIndex]) {
-            if (!series.isOverride || series.uid.empty()) continue;
-            SeriesOverrides& ofSeries = overridesOf(series.uid);
-            ofSeries.replacedDates.push_back(series.recurrenceId);
-            if (series.replacesLaterOccurrences) ofSeries.laterChanges.push_back(series);
-        }
-    }
-    if (!overridden.empty()) {
-        // Only UIDs with overrides matter; the first event of each takes them. The scan finds
-        // which events those are, the cache remembers it.
-        std::vector<bool> served(impl->overrides.size());
-        auto serve = [&](std::int32_t list) -> std::int32_t {
-            const auto at = static_cast<std::size_t>(list);
-            if (list < 0 || at >= served.size() || served[at]) return -1;
-            served[at] = true;
-            return list;
-        };
-        auto listOf = [&](std::string_view uid) -> std::int32_t {
-            const auto found = overridden.find(uid);
-            return found == overridden.end() ? -1 : static_cast<std::int32_t>(found->second);
-        };
-        for (std::uint32_t p = 0; p < record.events.size(); ++p) {
-            IcsScanRecord::Event& event = record.events[p];
-            if (auto& read = impl->events[p]) {
-                for (IcsEvent& series : *read) {
-                    if (series.isOverride) continue;
-                    if (const std::int32_t list = serve(listOf(series.uid)); list >= 0)
-                        takeOverrides(series, impl->overrides[static_cast<std::size_t>(list)]);
-                }
-            } else if (!scanned) {
-                event.overrides = serve(event.overrides);
-            } else if (p < details.uids.size() && !details.uids[p].empty()) {
-                event.overrides = serve(listOf(details.uids[p]));
-                // Occurrences that later changes move may lie anywhere.
-                if (event.overrides >= 0 &&
-                    !impl->overrides[static_cast<std::size_t>(event.overrides)]
-                         .laterChanges.empty())
-                    details.spans[p].reset();
-            }
-        }
-    }
-
-    if (scanned) {
-        record.index.reserve(record.events.size());
-        for (std::uint32_t p = 0; p < record.events.size(); ++p) {
-            if (details.spans[p])
-                record.index.add(p, details.spans[p]->first, details.spans[p]->last,
-                                 details.spans[p]->yearly);
-            else
-                record.index.addEverywhere(p);
-        }
-        record.index.seal();
-        // Kept for the next run: a small file of a folder in its folder's cache file, which the
-        // store writes; its text is then let go.
-        if (impl->folder && identity) {
-            impl->folder->identity = *identity;
-            impl->folder->textSize = text.size();
-            impl->folder->parts = index_cache::encodeParts(record);
-            impl->textOffset = static_cast<std::size_t>(identity->size - text.size());
-            impl->rereadsFile = true;
-            impl->file.release();
-            impl->text = {};
-        } else if (identity) {
-            impl->folder.reset();
-            index_cache::write(*identity, text.size(), record);
-        } else {
-            impl->folder.reset();
-        }
-    }
+    impl->gatherOverrides(record, details, scanned);
+    if (scanned) impl->keepScan(record, details, identity);
     impl->eventTexts = std::move(record.events);
     impl->index = std::move(record.index);
-    if (loading == Loading::Full) {
+    if (impl->loading == Loading::Full) {
         impl->file.release();
         std::string().swap(impl->ownText);
         impl->text = {};
@@ -546,6 +421,149 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromContent(std::unique_
     icalerror_clear_errno();
     impl->addProblems(std::move(problems));
     return finish();
+}
+
+void IcsCalendarFile::Impl::findText() {
+    if (slices) return;
+    std::string_view whole = ownText.empty() ? file.text() : ownText;
+    if (whole.substr(0, 3) == "\xEF\xBB\xBF") whole.remove_prefix(3);
+    text = whole;
+}
+
+void IcsCalendarFile::Impl::giveUp(const SourceProblem& problem) {
+    addProblems({problem});
+    file.release();
+    std::string().swap(ownText);
+    text = {};
+}
+
+std::optional<SourceProblem> IcsCalendarFile::Impl::scan(IcsScanRecord& record,
+                                                         ScanDetails& details,
+                                                         std::optional<FileIdentity>& identity,
+                                                         const QueryProgress& progress) {
+    if (text.size() > std::numeric_limits<std::uint32_t>::max())
+        return SourceProblem{{},
+                             0,
+                             "text of " + std::to_string(text.size()) +
+                                 " bytes is larger than the " + sizeText(kMaxFileSize) +
+                                 " read; it is left out"};
+    if (std::optional<SourceProblem> broken = scanText(text, loading, record, details, progress))
+        return broken;
+    if (loading == Loading::Indexed && ownText.empty() &&
+        file.identity().size == file.text().size())
+        identity = file.identity();
+    return std::nullopt;
+}
+
+bool IcsCalendarFile::Impl::readZones(const IcsScanRecord& record,
+                                      std::vector<SourceProblem>& found, std::string& buffer) {
+    calendars.resize(record.calendars.size());
+    bool partsRead = true;
+    const std::vector<std::shared_ptr<const ics::ReadZone>> given = std::exchange(givenZones, {});
+    for (std::size_t z = 0; z < record.zones.size(); ++z) {
+        const IcsScanRecord::Zone& zone = record.zones[z];
+        std::shared_ptr<const ics::ReadZone> defined;
+        if (z < given.size()) {
+            defined = given[z];
+        } else {
+            const std::optional<std::string_view> zoneText =
+                componentOf(zone.begin, zone.end, "VTIMEZONE", buffer);
+            partsRead = partsRead && zoneText;
+            if (!zoneText) continue;
+            defined = ics::sharedZone(*zoneText);
+        }
+        if (defined->problem) found.push_back({{}, zone.line, *defined->problem});
+        if (defined->zone) calendars[zone.calendar][defined->tzid] = defined->zone;
+        zones.push_back(std::move(defined));
+    }
+    for (ics::ZonesByTzid& calendar : calendars)
+        calendar.insert(lentZones.begin(), lentZones.end());  // defined ones stay
+    return partsRead;
+}
+
+bool IcsCalendarFile::Impl::readUnplaced(const IcsScanRecord& record,
+                                         std::vector<SourceProblem>& found, std::string& buffer) {
+    events.resize(record.events.size());
+    bool partsRead = true;
+    for (std::uint32_t eventIndex : record.unplaced) {
+        const IcsScanRecord::Event& eventText = record.events[eventIndex];
+        const std::optional<std::string_view> eventSource =
+            componentOf(eventText.begin, eventText.end, "VEVENT", buffer);
+        partsRead = partsRead && eventSource;
+        if (!eventSource) continue;
+        events[eventIndex] = std::make_unique<std::vector<IcsEvent>>(
+            ics::readEvents(*eventSource, eventText.line, calendars[eventText.calendar], found));
+    }
+    return partsRead;
+}
+
+void IcsCalendarFile::Impl::gatherOverrides(IcsScanRecord& record, ScanDetails& details,
+                                            bool scanned) {
+    // Each override replaces an occurrence of the first event of its UID.
+    OverrideLists lists(overrides);
+    for (const IcsScanRecord::Override& o : record.overrides) {
+        const icaltimetype value = ics::readTime(o.recurrenceId, o.tzid, calendars[o.calendar]);
+        if (!icaltime_is_null_time(value)) lists.of(o.uid).replacedDates.push_back(value);
+    }
+    for (std::uint32_t eventIndex : record.unplaced) {
+        if (!events[eventIndex]) continue;
+        for (const IcsEvent& series : *events[eventIndex]) {
+            if (!series.isOverride || series.uid.empty()) continue;
+            SeriesOverrides& ofSeries = lists.of(series.uid);
+            ofSeries.replacedDates.push_back(series.recurrenceId);
+            if (series.replacesLaterOccurrences) ofSeries.laterChanges.push_back(series);
+        }
+    }
+    if (lists.empty()) return;
+    // Only UIDs with overrides matter; the first event of each takes them. The scan finds which
+    // events those are, the cache remembers it.
+    for (std::uint32_t p = 0; p < record.events.size(); ++p) {
+        IcsScanRecord::Event& event = record.events[p];
+        if (auto& read = events[p]) {
+            for (IcsEvent& series : *read) {
+                if (series.isOverride) continue;
+                if (const std::int32_t list = lists.serve(lists.numberOf(series.uid)); list >= 0)
+                    takeOverrides(series, overrides[static_cast<std::size_t>(list)]);
+            }
+        } else if (!scanned) {
+            event.overrides = lists.serve(event.overrides);
+        } else if (p < details.uids.size() && !details.uids[p].empty()) {
+            event.overrides = lists.serve(lists.numberOf(details.uids[p]));
+            // Occurrences that later changes move may lie anywhere.
+            if (event.overrides >= 0 &&
+                !overrides[static_cast<std::size_t>(event.overrides)].laterChanges.empty())
+                details.spans[p].reset();
+        }
+    }
+}
+
+void IcsCalendarFile::Impl::keepScan(IcsScanRecord& record, const ScanDetails& details,
+                                     const std::optional<FileIdentity>& identity) {
+    record.index.reserve(record.events.size());
+    for (std::uint32_t p = 0; p < record.events.size(); ++p) {
+        if (details.spans[p])
+            record.index.add(p, details.spans[p]->first, details.spans[p]->last,
+                             details.spans[p]->yearly);
+        else
+            record.index.addEverywhere(p);
+    }
+    record.index.seal();
+    // Kept for the next run: a small file of a folder in its folder's cache file, which the
+    // store writes; its text is then let go.
+    if (folder && identity) {
+        folder->identity = *identity;
+        folder->textSize = text.size();
+        folder->parts = index_cache::encodeParts(record);
+        textOffset = static_cast<std::size_t>(identity->size - text.size());
+        rereadsFile = true;
+        file.release();
+        text = {};
+    } else if (identity) {
+        folder.reset();
+        index_cache::write(*identity, text.size(), record);
+    } else {
+        folder.reset();
+    }
 }
 
 const std::optional<std::string>& IcsCalendarFile::calendarName() const {

@@ -27,19 +27,18 @@ constexpr std::string_view kStoredNoteProperty = "X-STORED-NOTE";
 std::string withStoredNotesRenamed(std::string_view text) {
     std::string result;
     result.reserve(text.size());
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t next = text.find('\n', pos);
-        next = next == std::string_view::npos ? text.size() : next + 1;
-        std::string_view line = text.substr(pos, next - pos);
-        if (line.size() > kErrorProperty.size() &&
-            equalsUpper(line.substr(0, kErrorProperty.size()), kErrorProperty) &&
-            (line[kErrorProperty.size()] == ';' || line[kErrorProperty.size()] == ':')) {
+    WrittenLines lines(text);
+    WrittenLine line;
+    while (lines.next(line)) {
+        std::string_view written = line.whole;
+        const std::string_view first = line.first;
+        if (first.size() > kErrorProperty.size() &&
+            equalsUpper(first.substr(0, kErrorProperty.size()), kErrorProperty) &&
+            (first[kErrorProperty.size()] == ';' || first[kErrorProperty.size()] == ':')) {
             result.append(kStoredNoteProperty);
-            line.remove_prefix(kErrorProperty.size());
+            written.remove_prefix(kErrorProperty.size());
         }
-        result.append(line);
-        pos = next;
+        result.append(written);
     }
     return result;
 }
@@ -86,22 +85,17 @@ WrittenTexts writtenTextsOf(NumberedText numbered, int beginLine) {
         }
         return true;
     };
-    std::size_t pos = 0;
-    int number = numbered.firstNumber - 1;
-    while (pos < text.size()) {
-        std::size_t next = text.find('\n', pos);
-        if (next == std::string_view::npos) next = text.size();
-        std::string_view physical = text.substr(pos, next - pos);
-        pos = next + 1;
-        ++number;
-        if (!physical.empty() && physical.back() == '\r') physical.remove_suffix(1);
-        if (!physical.empty() && (physical.front() == ' ' || physical.front() == '\t')) {
-            current.append(physical.substr(1));
+    WrittenLines lines(text, numbered.firstNumber);
+    WrittenLine line;
+    while (lines.next(line)) {
+        if (line.stray()) {
+            current.append(line.first.substr(1));
             continue;
         }
         if (!take()) return found;
-        current.assign(physical);
-        currentNumber = number;
+        current.clear();
+        appendUnfolded(current, line.whole);
+        currentNumber = line.number;
     }
     take();
     return found;

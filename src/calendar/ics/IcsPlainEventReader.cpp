@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "calendar/ics/IcsEventReader.h"
 #include "calendar/ics/IcsText.h"
 #include "calendar/ics/IcsWallClock.h"
@@ -245,20 +243,17 @@ std::optional<IcsEvent> readPlainEvent(std::string_view text, int firstLine,
         if (depth == 1 && value == "VEVENT") return ended = true, --depth, true;
         return false;
     };
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t next = text.find('\n', pos);
-        if (next == std::string_view::npos) next = text.size();
-        std::string_view physical = text.substr(pos, next - pos);
-        pos = next + 1;
-        if (!physical.empty() && physical.back() == '\r') physical.remove_suffix(1);
-        if (physical.empty()) return std::nullopt;  // a blank line: libical's reading decides
-        if (physical.front() == ' ' || physical.front() == '\t') {
-            line.append(physical.substr(1));
+    WrittenLines lines(text, firstLine);
+    WrittenLine written;
+    while (lines.next(written)) {
+        if (written.blank()) return std::nullopt;  // libical's reading decides
+        if (written.stray()) {
+            line.append(written.first.substr(1));
             continue;
         }
         if (!takeLine()) return std::nullopt;
-        line.assign(physical);
+        line.clear();
+        appendUnfolded(line, written.whole);
     }
     if (!takeLine() || !ended) return std::nullopt;
     return event.finish(firstLine);

@@ -54,357 +54,368 @@ std::optional<PropertyParts> splitProperty(std::string_view line) {
     return parts;
 }
 
-}  // namespace
+// Scans one text for IcsScanner::scan(): takes its lines one by one, keeping the components
+// open around the current line.
+class Scan {
+public:
+    using Component = IcsScanner::Component;
+    using Visit = std::function<void(const Component&)>;
 
-std::string_view IcsScanner::unfold(std::string_view text, std::size_t begin, std::size_t end) {
-    std::string& out = m_unfolded.emplace_back();
-    std::size_t pos = begin;
-    bool first = true;
-    while (pos < end) {
-        std::size_t next = text.find('\n', pos);
-        if (next == std::string_view::npos || next > end) next = end;
-        std::string_view line = text.substr(pos, next - pos);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (!first && !line.empty() && (line.front() == ' ' || line.front() == '\t'))
-            line.remove_prefix(1);
-        out.append(line);
-        first = false;
-        pos = next + 1;
+    Scan(std::string_view text, std::deque<std::string>& unfolded, const Visit& visit)
+        : m_text(text), m_unfolded(unfolded), m_visit(visit), m_nul(nulFrom(0)) {}
+
+    IcsScanner::Result run() {
+        WrittenLines lines(m_text);
+        WrittenLine line;
+        while (!m_result.broken && !m_cut && lines.next(line)) take(line);
+        if (!m_result.broken) finish(lines.lastNumber());
+        return std::move(m_result);
     }
-    return out;
-}
 
-std::optional<SourceProblem> IcsScanner::problemOfStart(std::string_view start, bool whole) {
-    constexpr std::string_view kBegin = "BEGIN:VCALENDAR";
-    bool found = false;
-    std::optional<SourceProblem> problem;
-    ics::forEachContentLine(start, 1, [&](int number, std::string_view line) {
-        found = true;
-        // A folded first line is left to the scan, which unfolds it.
-        const std::size_t lineEnd =
-            start.find('\n', static_cast<std::size_t>(line.data() - start.data()));
-        const bool folded = lineEnd != std::string_view::npos && lineEnd + 1 < start.size() &&
-                            (start[lineEnd + 1] == ' ' || start[lineEnd + 1] == '\t');
-        const bool begins = line.size() >= kBegin.size() &&
-                            equalsUpper(line.substr(0, kBegin.size()), kBegin) &&
-                            trimRight(line.substr(kBegin.size())).empty();
-        if (!folded && !begins) problem = SourceProblem{{}, number, "not an iCalendar file"};
-        return false;
-    });
-    if (found || whole)
-        return problem;  // nothing but blank lines in the whole text: the scan says so
-    return SourceProblem{{}, 0, "not an iCalendar file: it begins with nothing but blank lines"};
-}
-
-IcsScanner::Result IcsScanner::scan(std::string_view text,
-                                    const std::function<void(const Component&)>& visit) {
-    Result result;
+private:
     struct Open {
         std::string kind;
         int line;
         // A VCALENDAR written inside another: its components are read as the outer one's.
         bool inner = false;
     };
-    std::vector<Open> open;  // at most kMaxDepth; deeper components are only counted
-    std::size_t depth = 0;
-    // The VCALENDARs open inside another; `depth - inner` is the depth as if they were not there.
-    std::size_t inner = 0;
-    Component component;
-    bool inEvent = false;
-    bool seenContent = false;
-    bool inHeaderProperty = false;
-    bool outsideCalendar = false;  // in a component that is not inside any VCALENDAR
-    std::size_t pos = 0;
-    int number = 0;
-    const char* const data = text.data();
-    const std::size_t size = text.size();
+
+    // The depth of the current line as if the VCALENDARs inside another were not there.
+    std::size_t level() const { return m_depth - m_inner; }
+
+    void take(const WrittenLine& line) {
+        if (line.blank()) return;
+        if (line.stray()) return takeStray(line);
+        m_inHeaderProperty = false;
+        const bool tooLong = line.length > IcsScanner::kMaxLineLength;
+        if (tooLong) {
+            reject(line.number, "line of " + sizeText(line.length) + ", longer than the " +
+                                    sizeText(IcsScanner::kMaxLineLength) + " read");
+        }
+        if (!m_seenContent) {
+            m_seenContent = true;
+            if (!beginsCalendar(unfolded(line))) {
+                m_result.broken = SourceProblem{{}, line.number, "not an iCalendar file"};
+                return;
+            }
+        }
+        const char initial = upperAscii(line.first.front());
+        if ((initial == 'B' || initial == 'E') && takeBeginOrEnd(line)) return;
+        if (level() == 1) return takeCalendarProperty(line, tooLong);
+        if (m_inEvent && !m_component.rejected) takeEventProperty(line, initial);
+    }
+
+    static bool beginsCalendar(std::string_view line) {
+        const std::size_t colon = line.find(':');
+        return equalsUpper(propertyName(line), "BEGIN") && colon != std::string_view::npos &&
+               equalsUpper(trimRight(line.substr(colon + 1)), "VCALENDAR");
+    }
+
+    // A continuation after a blank line: it continues the calendar property before.
+    void takeStray(const WrittenLine& line) {
+        if (!m_inHeaderProperty) return;
+        if (holdsNul(line.begin, line.end)) {
+            m_result.problems.push_back({{}, line.number, nulMessage() + "; the line is left out"});
+            m_result.calendars.back().header.clear();
+            m_inHeaderProperty = false;
+        } else {
+            appendWithCrLf(m_result.calendars.back().header, line.whole);
+        }
+    }
+
+    // Takes a BEGIN or END line; false when `line` is neither.
+    bool takeBeginOrEnd(const WrittenLine& line) {
+        const std::string_view name = propertyName(line.first);
+        const bool isBegin = equalsUpper(name, "BEGIN");
+        if (!isBegin && !equalsUpper(name, "END")) return false;
+        const std::string_view whole = unfolded(line);
+        const std::size_t colon = whole.find(':');
+        const std::string value =
+            colon == std::string_view::npos ? "" : upperAscii(trimRight(whole.substr(colon + 1)));
+        if (isBegin)
+            begin(value, line);
+        else
+            end(value, line);
+        return true;
+    }
+
+    void begin(const std::string& kind, const WrittenLine& line) {
+        ++m_depth;
+        if (m_depth <= IcsScanner::kMaxDepth) {
+            m_open.push_back({kind, line.number});
+        } else {
+            reject(line.number, "components nested more than " +
+                                    std::to_string(IcsScanner::kMaxDepth) + " deep");
+        }
+        if (level() == 2 && kind == "VCALENDAR" && !m_outsideCalendar &&
+            m_depth <= IcsScanner::kMaxDepth) {
+            // Some writers wrap a calendar in another: its events are read as if the outer
+            // calendar held them.
+            m_open.back().inner = true;
+            ++m_inner;
+        } else if (m_depth == 1 && kind != "VCALENDAR") {
+            // Only calendars are read at the top: an event after END:VCALENDAR belongs to none.
+            m_outsideCalendar = true;
+            m_result.problems.push_back(
+                {{},
+                 line.number,
+                 "BEGIN:" + kind + " after the end of the calendar; it is left out"});
+        } else if (m_depth == 1) {
+            m_result.calendars.push_back(IcsScanner::Calendar{{}, line.number});
+        } else if (level() == 2) {
+            startComponent(kind, line);
+        } else if (m_inEvent && kind == "VEVENT") {
+            m_component.needsFullRead = true;  // an event inside an event
+        }
+    }
+
+    // Starts the top-level component `kind` whose BEGIN is `line`.
+    void startComponent(const std::string& kind, const WrittenLine& line) {
+        // Reset field by field, keeping the memory of the last one.
+        Component& c = m_component;
+        c.kind = kind;
+        c.needsFullRead = false;
+        c.start = c.end = c.recurrenceId = IcsScanner::Time{};
+        c.duration.reset();
+        c.uid.reset();
+        c.rules.clear();
+        c.extraDates.clear();
+        m_unfolded.clear();
+        c.textBegin = line.begin;
+        c.line = line.number;
+        c.calendar = m_result.calendars.size() - 1;
+        c.rejected = m_outsideCalendar;
+        m_inEvent = kind == "VEVENT" && !m_outsideCalendar;
+    }
+
+    void end(const std::string& kind, const WrittenLine& line) {
+        if (m_depth == 0) return cutOff(line.number, "END:" + kind + " without BEGIN");
+        if (m_depth <= IcsScanner::kMaxDepth) {
+            const Open& open = m_open.back();
+            if (open.kind != kind) {
+                return cutOff(line.number, "END:" + kind + " does not close BEGIN:" + open.kind +
+                                               " of line " + std::to_string(open.line));
+            }
+            const bool inner = open.inner;
+            m_open.pop_back();
+            if (inner) {
+                --m_inner;
+                --m_depth;
+                return;
+            }
+        }
+        if (level() == 2) finishComponent(line.end);
+        if (--m_depth == 0) m_outsideCalendar = false;
+    }
+
+    // Hands the top-level component that ends at `end` to the visitor.
+    void finishComponent(std::size_t end) {
+        Component& c = m_component;
+        if (!c.rejected && holdsNul(c.textBegin, end)) {
+            const std::string_view before = m_text.substr(c.textBegin, m_nul - c.textBegin);
+            reject(c.line + static_cast<int>(std::count(before.begin(), before.end(), '\n')),
+                   nulMessage());
+        }
+        c.textEnd = end;
+        m_visit(c);
+        m_inEvent = false;
+    }
+
+    // Of the calendar's own properties only its name is read: the others are not kept, however
+    // many lines they fill.
+    void takeCalendarProperty(const WrittenLine& line, bool tooLong) {
+        if (m_outsideCalendar || tooLong || !m_result.calendars.back().header.empty() ||
+            !equalsUpper(propertyName(line.first), "X-WR-CALNAME"))
+            return;
+        if (holdsNul(line.begin, line.end)) {
+            m_result.problems.push_back({{}, line.number, nulMessage() + "; the line is left out"});
+        } else {
+            appendWithCrLf(m_result.calendars.back().header, line.whole);
+            m_inHeaderProperty = true;
+        }
+    }
+
+    // Keeps what places the event in time from a line of the event (or of a component in it).
+    void takeEventProperty(const WrittenLine& line, char initial) {
+        // A line without a colon has no value: libical must say what is wrong with it. The name
+        // ends at the first ':' or ';', and a ';' starts parameters that end in a colon.
+        const std::string_view first = line.first;
+        const std::size_t nameEnd = first.find_first_of(":;");
+        if ((nameEnd == std::string_view::npos || first[nameEnd] == ';') &&
+            unfolded(line).find(':') == std::string_view::npos) {
+            m_component.needsFullRead = true;
+            return;
+        }
+        if (level() != 2 || (initial != 'D' && initial != 'R' && initial != 'U')) return;
+        const std::string_view name = first.substr(0, nameEnd);
+        const Kept kept = keptProperty(name);
+        if (kept == Kept::None) return;
+        const std::optional<PropertyParts> parts = splitProperty(unfolded(line));
+        if (!parts) {
+            m_component.needsFullRead = true;
+            return;
+        }
+        keep(kept, *parts);
+    }
+
+    // The properties of an event the scan keeps.
+    enum class Kept { None, Start, End, RecurrenceId, Duration, Uid, Rule, ExtraDate };
+
+    static Kept keptProperty(std::string_view name) {
+        if (equalsUpper(name, "DTSTART")) return Kept::Start;
+        if (equalsUpper(name, "DTEND")) return Kept::End;
+        if (equalsUpper(name, "RECURRENCE-ID")) return Kept::RecurrenceId;
+        if (equalsUpper(name, "DURATION")) return Kept::Duration;
+        if (equalsUpper(name, "UID")) return Kept::Uid;
+        if (equalsUpper(name, "RRULE")) return Kept::Rule;
+        if (equalsUpper(name, "RDATE")) return Kept::ExtraDate;
+        return Kept::None;
+    }
+
+    void keep(Kept kept, const PropertyParts& parts) {
+        Component& c = m_component;
+        auto keepTime = [&parts](IcsScanner::Time& time) {
+            if (time.present) return;
+            time = {true, parts.value, parts.tzid};
+        };
+        switch (kept) {
+            case Kept::Start:
+                return keepTime(c.start);
+            case Kept::End:
+                return keepTime(c.end);
+            case Kept::RecurrenceId:
+                keepTime(c.recurrenceId);
+                // An override of this and every later occurrence changes its series: read it
+                // now.
+                if (!parts.range.empty()) c.needsFullRead = true;
+                return;
+            case Kept::Duration:
+                if (!c.duration) c.duration = parts.value;
+                return;
+            case Kept::Uid:
+                if (!c.uid) c.uid = parts.value;
+                return;
+            case Kept::ExtraDate:
+                return c.extraDates.push_back(parts.value);
+            case Kept::Rule:
+                return c.rules.push_back(parts.value);
+            case Kept::None:
+                return;
+        }
+    }
+
+    // The end of the text, after its last line (`lastNumber`): says what was never closed.
+    void finish(int lastNumber) {
+        if (!m_seenContent) {
+            m_result.broken = SourceProblem{{}, 0, "empty file, not an iCalendar file"};
+        } else if (m_depth > 0 && !m_cut) {
+            const Open& first = m_open.front();
+            if (level() >= 2)
+                cutOff(m_component.line, "BEGIN:" + m_component.kind + " is never closed");
+            else
+                cutOff(lastNumber,
+                       "the file ends without END:" + first.kind + " (BEGIN:" + first.kind +
+                           " of line " + std::to_string(first.line) + ")",
+                       true);
+        }
+    }
 
     // Leaves out the component being read (once), or the calendar's own line.
-    auto reject = [&](int line, const std::string& message) {
-        if (depth - inner < 2) {
-            result.problems.push_back({{}, line, message + "; the line is left out"});
-        } else if (!component.rejected) {
-            component.rejected = true;
-            result.problems.push_back({{},
-                                       line,
-                                       message + "; the " + component.kind + " of line " +
-                                           std::to_string(component.line) + " is left out"});
+    void reject(int line, const std::string& message) {
+        if (level() < 2) {
+            m_result.problems.push_back({{}, line, message + "; the line is left out"});
+        } else if (!m_component.rejected) {
+            m_component.rejected = true;
+            m_result.problems.push_back({{},
+                                         line,
+                                         message + "; the " + m_component.kind + " of line " +
+                                             std::to_string(m_component.line) + " is left out"});
         }
-    };
-
-    // The calendar's own property lines, kept as written (one "\r\n" after each line).
-    auto appendToHeader = [&](std::size_t begin, std::size_t end) {
-        std::string& header = result.calendars.back().header;
-        while (begin < end) {
-            std::size_t stop = text.find('\n', begin);
-            if (stop == std::string_view::npos || stop > end) stop = end;
-            std::string_view part = text.substr(begin, stop - begin);
-            if (!part.empty() && part.back() == '\r') part.remove_suffix(1);
-            header.append(part).append("\r\n");
-            begin = stop + 1;
-        }
-    };
+    }
 
     // The text's structure breaks at `line`: the components already read are whole and kept,
     // the one being read and everything after `line` are left out, as in a file cut off by an
     // interrupted download.
-    bool cut = false;
-    auto cutOff = [&](int line, const std::string& what, bool atEndOfText = false) {
-        cut = true;
+    void cutOff(int line, const std::string& what, bool atEndOfText = false) {
+        m_cut = true;
         std::string message = what + ": the calendar seems cut off there; ";
-        if (depth - inner >= 2)
-            message += "the " + component.kind + " of line " + std::to_string(component.line) +
+        if (level() >= 2)
+            message += "the " + m_component.kind + " of line " + std::to_string(m_component.line) +
                        " and the rest of the file are left out";
         else if (atEndOfText)
             message += "what it held after this line is missing";
         else
             message += "the rest of the file is left out";
-        result.problems.push_back({{}, line, std::move(message)});
-    };
-
-    // Where the next NUL byte lies at or after an offset (`size` when none): iCalendar text holds
-    // none, and libical's reading of a component ends at one, so a component holding one is left
-    // out whole rather than read one way here and another there. Looked for once in most texts.
-    auto nulFrom = [&](std::size_t from) {
-        if (from >= size) return size;  // (an empty text may have no data at all)
-        const void* at = std::memchr(data + from, '\0', size - from);
-        return at ? static_cast<std::size_t>(static_cast<const char*>(at) - data) : size;
-    };
-    std::size_t nul = nulFrom(0);
-    auto holdsNul = [&](std::size_t begin, std::size_t end) {
-        if (nul < begin) nul = nulFrom(begin);
-        return nul < end;
-    };
-    const std::string nulMessage = "NUL byte, which iCalendar text cannot hold";
-
-    while (pos < size && !result.broken && !cut) {
-        // One content line: its first physical line and the continuation lines after it.
-        const std::size_t lineStart = pos;
-        const void* found = std::memchr(data + pos, '\n', size - pos);
-        std::size_t next =
-            found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
-        std::string_view first(data + pos, next - pos);
-        if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
-        pos = std::min(next + 1, size);
-        ++number;
-        const int lineNumber = number;
-        if (first.empty()) continue;
-        if (first.front() == ' ' || first.front() == '\t') {
-            // A continuation after a blank line: it continues the calendar property before.
-            if (inHeaderProperty && holdsNul(lineStart, pos)) {
-                result.problems.push_back({{}, lineNumber, nulMessage + "; the line is left out"});
-                result.calendars.back().header.clear();
-                inHeaderProperty = false;
-            } else if (inHeaderProperty) {
-                appendToHeader(lineStart, pos);
-            }
-            continue;
-        }
-        inHeaderProperty = false;
-        std::size_t length = first.size();
-        bool folded = false;
-        while (pos < size && (data[pos] == ' ' || data[pos] == '\t')) {
-            found = std::memchr(data + pos, '\n', size - pos);
-            next = found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
-            std::string_view more(data + pos, next - pos);
-            if (!more.empty() && more.back() == '\r') more.remove_suffix(1);
-            length += more.size() - 1;
-            folded = true;
-            pos = std::min(next + 1, size);
-            ++number;
-        }
-        const std::size_t lineEnd = pos;
-        auto wholeLine = [&]() { return folded ? unfold(text, lineStart, lineEnd) : first; };
-        const bool tooLong = length > kMaxLineLength;
-        if (tooLong) {
-            reject(lineNumber, "line of " + sizeText(length) + ", longer than the " +
-                                   sizeText(kMaxLineLength) + " read");
-        }
-
-        if (!seenContent) {
-            seenContent = true;
-            const std::string_view line = wholeLine();
-            const std::size_t colon = line.find(':');
-            if (!equalsUpper(propertyName(line), "BEGIN") || colon == std::string_view::npos ||
-                !equalsUpper(trimRight(line.substr(colon + 1)), "VCALENDAR")) {
-                result.broken = SourceProblem{{}, lineNumber, "not an iCalendar file"};
-                break;
-            }
-        }
-        const char initial = ics::upperAscii(first.front());
-        if (initial == 'B' || initial == 'E') {
-            const std::string_view name = propertyName(first);
-            const bool isBegin = equalsUpper(name, "BEGIN");
-            if (isBegin || equalsUpper(name, "END")) {
-                const std::string_view line = wholeLine();
-                const std::size_t colon = line.find(':');
-                const std::string value = colon == std::string_view::npos
-                                              ? ""
-                                              : ics::upperAscii(trimRight(line.substr(colon + 1)));
-                if (isBegin) {
-                    ++depth;
-                    if (depth <= kMaxDepth) {
-                        open.push_back({value, lineNumber});
-                    } else {
-                        reject(lineNumber, "components nested more than " +
-                                               std::to_string(kMaxDepth) + " deep");
-                    }
-                    if (depth - inner == 2 && value == "VCALENDAR" && !outsideCalendar &&
-                        depth <= kMaxDepth) {
-                        // Some writers wrap a calendar in another: its events are read as if
-                        // the outer calendar held them.
-                        open.back().inner = true;
-                        ++inner;
-                        continue;
-                    }
-                    const std::size_t level = depth - inner;
-                    if (depth == 1 && value != "VCALENDAR") {
-                        // Only calendars are read at the top: an event after END:VCALENDAR
-                        // belongs to none.
-                        outsideCalendar = true;
-                        result.problems.push_back({{},
-                                                   lineNumber,
-                                                   "BEGIN:" + value +
-                                                       " after the end of the calendar; it is "
-                                                       "left out"});
-                    } else if (depth == 1) {
-                        result.calendars.push_back(Calendar{{}, lineNumber});
-                    } else if (level == 2) {
-                        // Reset field by field, keeping the memory of the last one.
-                        component.kind = value;
-                        component.rejected = component.needsFullRead = false;
-                        component.start = component.end = component.recurrenceId = Time{};
-                        component.duration.reset();
-                        component.uid.reset();
-                        component.rules.clear();
-                        component.extraDates.clear();
-                        m_unfolded.clear();
-                        component.textBegin = lineStart;
-                        component.line = lineNumber;
-                        component.calendar = result.calendars.size() - 1;
-                        component.rejected = outsideCalendar;
-                        inEvent = value == "VEVENT" && !outsideCalendar;
-                    } else if (inEvent && value == "VEVENT") {
-                        component.needsFullRead = true;  // an event inside an event
-                    }
-                    continue;
-                }
-                if (depth == 0) {
-                    cutOff(lineNumber, "END:" + value + " without BEGIN");
-                    break;
-                }
-                if (depth <= kMaxDepth) {
-                    if (open.back().kind != value) {
-                        cutOff(lineNumber, "END:" + value +
-                                               " does not close BEGIN:" + open.back().kind +
-                                               " of line " + std::to_string(open.back().line));
-                        break;
-                    }
-                    if (open.back().inner) {
-                        --inner;
-                        --depth;
-                        open.pop_back();
-                        continue;
-                    }
-                    open.pop_back();
-                }
-                if (depth - inner == 2) {
-                    if (!component.rejected && holdsNul(component.textBegin, pos)) {
-                        const auto before =
-                            text.substr(component.textBegin, nul - component.textBegin);
-                        reject(component.line +
-                                   static_cast<int>(std::count(before.begin(), before.end(), '\n')),
-                               nulMessage);
-                    }
-                    component.textEnd = pos;
-                    visit(component);
-                    inEvent = false;
-                }
-                if (--depth == 0) outsideCalendar = false;
-                continue;
-            }
-        }
-        const std::size_t level = depth - inner;
-        if (level == 1) {
-            // Of the calendar's own properties only its name is read: the others are not kept,
-            // however many lines they fill.
-            if (!outsideCalendar && !tooLong && result.calendars.back().header.empty() &&
-                equalsUpper(propertyName(first), "X-WR-CALNAME")) {
-                if (holdsNul(lineStart, lineEnd)) {
-                    result.problems.push_back(
-                        {{}, lineNumber, nulMessage + "; the line is left out"});
-                } else {
-                    appendToHeader(lineStart, lineEnd);
-                    inHeaderProperty = true;
-                }
-            }
-            continue;
-        }
-        if (!inEvent || component.rejected) continue;
-        // A line without a colon has no value: libical must say what is wrong with it. The
-        // name ends at the first ':' or ';', and a ';' starts parameters that end in a colon.
-        const std::size_t nameEnd = first.find_first_of(":;");
-        if ((nameEnd == std::string_view::npos || first[nameEnd] == ';') &&
-            wholeLine().find(':') == std::string_view::npos) {
-            component.needsFullRead = true;
-            continue;
-        }
-        if (level != 2 || (initial != 'D' && initial != 'R' && initial != 'U')) continue;
-
-        const std::string_view name = first.substr(0, nameEnd);
-        const bool isStart = equalsUpper(name, "DTSTART");
-        const bool isEnd = !isStart && equalsUpper(name, "DTEND");
-        const bool isRecurrenceId = equalsUpper(name, "RECURRENCE-ID");
-        const bool isDuration = equalsUpper(name, "DURATION");
-        const bool isUid = equalsUpper(name, "UID");
-        const bool isRule = equalsUpper(name, "RRULE");
-        const bool isExtraDate = equalsUpper(name, "RDATE");
-        if (!(isStart || isEnd || isRecurrenceId || isDuration || isUid || isRule || isExtraDate))
-            continue;
-        const std::optional<PropertyParts> parts = splitProperty(wholeLine());
-        if (!parts) {
-            component.needsFullRead = true;
-            continue;
-        }
-        const std::string_view value = parts->value;
-        auto keep = [&](Time& time) {
-            if (time.present) return;
-            time.present = true;
-            time.value = value;
-            time.tzid = parts->tzid;
-        };
-        if (isStart) {
-            keep(component.start);
-        } else if (isEnd) {
-            keep(component.end);
-        } else if (isRecurrenceId) {
-            keep(component.recurrenceId);
-            // An override of this and every later occurrence changes its series: read it now.
-            if (!parts->range.empty()) component.needsFullRead = true;
-        } else if (isDuration) {
-            if (!component.duration) component.duration = value;
-        } else if (isUid) {
-            if (!component.uid) component.uid = value;
-        } else if (isExtraDate) {
-            component.extraDates.push_back(value);
-        } else {
-            component.rules.push_back(value);
-        }
+        m_result.problems.push_back({{}, line, std::move(message)});
     }
-    if (result.broken) return result;
-    if (!seenContent) {
-        result.broken = SourceProblem{{}, 0, "empty file, not an iCalendar file"};
-    } else if (depth > 0 && !cut) {
-        const Open& first = open.front();
-        if (depth - inner >= 2)
-            cutOff(component.line, "BEGIN:" + component.kind + " is never closed");
-        else
-            cutOff(number,
-                   "the file ends without END:" + first.kind + " (BEGIN:" + first.kind +
-                       " of line " + std::to_string(first.line) + ")",
-                   true);
+
+    // `line` unfolded: a view of the text when it is not folded, else of the scanner's storage,
+    // valid until the next component.
+    std::string_view unfolded(const WrittenLine& line) {
+        if (!line.folded()) return line.first;
+        std::string& out = m_unfolded.emplace_back();
+        appendUnfolded(out, line.whole);
+        return out;
     }
-    return result;
+
+    // Where the next NUL byte lies at or after an offset (the text's size when none): iCalendar
+    // text holds none, and libical's reading of a component ends at one, so a component holding
+    // one is left out whole rather than read one way here and another there. Looked for once in
+    // most texts.
+    std::size_t nulFrom(std::size_t from) const {
+        if (from >= m_text.size()) return m_text.size();  // (an empty text may have no data)
+        const void* at = std::memchr(m_text.data() + from, '\0', m_text.size() - from);
+        return at ? static_cast<std::size_t>(static_cast<const char*>(at) - m_text.data())
+                  : m_text.size();
+    }
+
+    bool holdsNul(std::size_t begin, std::size_t end) {
+        if (m_nul < begin) m_nul = nulFrom(begin);
+        return m_nul < end;
+    }
+
+    static std::string nulMessage() { return "NUL byte, which iCalendar text cannot hold"; }
+
+    const std::string_view m_text;
+    std::deque<std::string>& m_unfolded;
+    const Visit& m_visit;
+    IcsScanner::Result m_result;
+    std::vector<Open> m_open;  // at most kMaxDepth; deeper components are only counted
+    std::size_t m_depth = 0;
+    // The VCALENDARs open inside another.
+    std::size_t m_inner = 0;
+    Component m_component;
+    bool m_inEvent = false;
+    bool m_seenContent = false;
+    bool m_inHeaderProperty = false;
+    bool m_outsideCalendar = false;  // in a component that is not inside any VCALENDAR
+    bool m_cut = false;
+    std::size_t m_nul;  // the offset of the next NUL byte
+};
+
+}  // namespace
+
+std::optional<SourceProblem> IcsScanner::problemOfStart(std::string_view start, bool whole) {
+    constexpr std::string_view kBegin = "BEGIN:VCALENDAR";
+    WrittenLines lines(start);
+    WrittenLine line;
+    while (lines.next(line)) {
+        if (line.blank() || line.stray()) continue;
+        const std::string_view first = line.first;
+        const bool begins = first.size() >= kBegin.size() &&
+                            equalsUpper(first.substr(0, kBegin.size()), kBegin) &&
+                            trimRight(first.substr(kBegin.size())).empty();
+        // A folded first line is left to the scan, which unfolds it.
+        if (line.folded() || begins) return std::nullopt;
+        return SourceProblem{{}, line.number, "not an iCalendar file"};
+    }
+    if (whole) return std::nullopt;  // nothing but blank lines in the whole text: the scan says so
+    return SourceProblem{{}, 0, "not an iCalendar file: it begins with nothing but blank lines"};
+}
+
+IcsScanner::Result IcsScanner::scan(std::string_view text,
+                                    const std::function<void(const Component&)>& visit) {
+    return Scan(text, m_unfolded, visit).run();
 }
 
 }  // namespace dorvane::ics

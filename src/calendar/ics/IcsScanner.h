@@ -80,7 +80,7 @@ public:
     Result scan(std::string_view text, const std::function<void(const Component&)>& visit);
 
 private:
-    std::string_view unfold(std::string_view text, std::size_t begin, std::size_t end);
+    // The folded lines of the current component, unfolded.
     std::deque<std::string> m_unfolded;
 };
 

@@ -79,6 +79,14 @@ bool numbersWeekdaysOutsideMonthsAndYears(const icalrecurrencetype& rule) {
     return false;
 }
 
+// Whether a BY part of a rule holds `number`.
+template <std::size_t N>
+bool holdsValue(const short (&values)[N], int number) {
+    for (std::size_t i = 0; i < N && values[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+        if (values[i] == number) return true;
+    return false;
+}
+
 // Whether a rule of days or shorter periods lets some day pass its BYMONTH, BYMONTHDAY,
 // BYYEARDAY and BYDAY parts. libical tries such a rule day by day (or hour, minute or second by
 // second) and, when no day passes, walks on until the end of the years it counts, which takes
@@ -98,11 +106,6 @@ bool letsSomeDayPass(const icalrecurrencetype& rule, const icaltimetype& start) 
     const bool byYearDay = given(rule.by_year_day);
     const bool byDay = given(rule.by_day);
     if (!byMonth && !byMonthDay && !byYearDay && !byDay) return true;
-    auto holds = [](const short* values, int size, int number) {
-        for (int i = 0; i < size && values[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
-            if (values[i] == number) return true;
-        return false;
-    };
     auto weekdayPasses = [&rule](int weekday) {  // 1 = Sunday, as libical counts
         for (int i = 0; i < ICAL_BY_DAY_SIZE && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
             if (icalrecurrencetype_day_position(rule.by_day[i]) == 0 &&
@@ -119,11 +122,11 @@ bool letsSomeDayPass(const icalrecurrencetype& rule, const icaltimetype& start) 
         const year_month_day date{d};
         const int monthNumber = static_cast<int>(static_cast<unsigned>(date.month()));
         const int dayNumber = static_cast<int>(static_cast<unsigned>(date.day()));
-        if (byMonth && !holds(rule.by_month, ICAL_BY_MONTH_SIZE, monthNumber)) continue;
-        if (byMonthDay && !holds(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE, dayNumber)) continue;
+        if (byMonth && !holdsValue(rule.by_month, monthNumber)) continue;
+        if (byMonthDay && !holdsValue(rule.by_month_day, dayNumber)) continue;
         if (byYearDay) {
             const int number = static_cast<int>((d - sys_days{date.year() / January / 1}).count());
-            if (!holds(rule.by_year_day, ICAL_BY_YEARDAY_SIZE, number + 1)) continue;
+            if (!holdsValue(rule.by_year_day, number + 1)) continue;
         }
         if (byDay && !weekdayPasses(static_cast<int>(weekday{d}.c_encoding()) + 1)) continue;
         return true;
@@ -215,153 +218,210 @@ RuleWalk iteratorFrom(const icalrecurrencetype& rule, icaltimetype start,
     return {icalrecur_iterator_new(rule, start)};
 }
 
-}  // namespace
+// The occurrences of one series that a range wants, handed on as they are offered: without
+// those its EXDATEs name or its overrides replace, once each, moved and changed by the
+// overrides that change every later occurrence.
+class Occurrences {
+public:
+    Occurrences(const IcsEvent& series, TimePoint start, TimePoint end,
+                const std::function<void(StoreEvent&&)>& emit)
+        : m_series(series), m_start(start), m_end(end), m_emit(emit) {
+        m_excluded.reserve(series.exceptionDates.size() + series.replacedDates.size());
+        for (const auto& t : series.exceptionDates) m_excluded.push_back(named(t));
+        for (const auto& t : series.replacedDates) m_excluded.push_back(named(t));
+        std::sort(m_excluded.begin(), m_excluded.end());
+        // A timed event with an end lasts the same at every occurrence.
+        if (!series.allDay && series.end)
+            m_fixedLength = std::max(momentOf(*series.end) - momentOf(series.start),
+                                     TimePoint::duration::zero());
+        takeLaterChanges();
+    }
 
-SeriesExpansion expandSeries(const IcsEvent& series, TimePoint start, TimePoint end, bool skipAhead,
-                             int maxOccurrences, const std::function<void(StoreEvent&&)>& emit) {
-    if (series.cancelled) return {};
     // The occurrence an EXDATE or RECURRENCE-ID names. Of an all-day series it is the day
-    // written, whatever the value's type: writers name its days as midnight in their own zone or
-    // in UTC as often as by date.
-    auto named = [&series](icaltimetype t) {
-        if (series.allDay) t = dateOnly(t);
+    // written, whatever the value's type: writers name its days as midnight in their own zone
+    // or in UTC as often as by date.
+    TimePoint named(icaltimetype t) const {
+        if (m_series.allDay) t = dateOnly(t);
         return momentOf(t);
-    };
-    std::vector<TimePoint> excluded;
-    excluded.reserve(series.exceptionDates.size() + series.replacedDates.size());
-    for (const auto& t : series.exceptionDates) excluded.push_back(named(t));
-    for (const auto& t : series.replacedDates) excluded.push_back(named(t));
-    std::sort(excluded.begin(), excluded.end());
-    std::set<TimePoint> seen;
+    }
 
-    const TimePoint firstBegin = momentOf(series.start);
-    // A timed event with an end lasts the same at every occurrence.
-    std::optional<TimePoint::duration> fixedLength;
-    if (!series.allDay && series.end)
-        fixedLength = std::max(momentOf(*series.end) - firstBegin, TimePoint::duration::zero());
-    auto endOf = [&](const icaltimetype& wall, TimePoint begin) {
-        return fixedLength ? begin + *fixedLength : endOfOccurrence(series, wall, begin);
-    };
+    // The most a later change moves an occurrence, and its length.
+    TimePoint::duration reach() const { return m_reach; }
 
-    // Overrides that change every later occurrence too: from its RECURRENCE-ID on, each
+    // The end of the series' occurrence that starts at `wall` (moment `begin`).
+    TimePoint endOf(const icaltimetype& wall, TimePoint begin) const {
+        return m_fixedLength ? begin + *m_fixedLength : endOfOccurrence(m_series, wall, begin);
+    }
+
+    // The occurrence that starts at `wall` (moment `begin`), ending at `finish` when it has an
+    // end of its own.
+    void offer(const icaltimetype& wall, TimePoint begin, std::optional<TimePoint> finish) {
+        if (std::binary_search(m_excluded.begin(), m_excluded.end(), begin)) return;
+        if (!m_seen.insert(begin).second) return;
+        auto later = std::lower_bound(
+            m_laterChanges.begin(), m_laterChanges.end(), begin,
+            [](const LaterChange& change, TimePoint moment) { return change.from < moment; });
+        if (later != m_laterChanges.begin()) {
+            const LaterChange& change = *std::prev(later);
+            const TimePoint moved = begin + change.shift;
+            if (!overlaps(moved, moved + change.length, m_start, m_end)) return;
+            m_emit(StoreEvent{change.override->title, change.override->location, moved,
+                              moved + change.length, change.override->allDay, 0,
+                              change.override->details});
+            return;
+        }
+        const TimePoint stop = finish ? std::max(*finish, begin) : endOf(wall, begin);
+        if (!overlaps(begin, stop, m_start, m_end)) return;
+        m_emit(StoreEvent{m_series.title, m_series.location, begin, stop, m_series.allDay, 0,
+                          m_series.details});
+    }
+
+private:
+    // An override that changes every later occurrence too: from its RECURRENCE-ID on, each
     // occurrence moves as the override moved its own and takes its title, place and length.
     struct LaterChange {
         TimePoint from;
         TimePoint::duration shift, length;
         const IcsEvent* override;
     };
-    std::vector<LaterChange> laterChanges;
-    TimePoint::duration reach{};  // the most a change moves an occurrence, and its length
-    for (const IcsEvent& change : series.laterChanges) {
-        const TimePoint from = named(change.recurrenceId);
-        const TimePoint begin = momentOf(change.start);
-        const TimePoint::duration length = endOfOccurrence(change, change.start, begin) - begin;
-        laterChanges.push_back({from, begin - from, length, &change});
-        reach = std::max(reach, (begin > from ? begin - from : from - begin) + length);
-    }
-    std::sort(laterChanges.begin(), laterChanges.end(),
-              [](const LaterChange& a, const LaterChange& b) { return a.from < b.from; });
 
-    auto offer = [&](const icaltimetype& wall, TimePoint begin, std::optional<TimePoint> finish) {
-        if (std::binary_search(excluded.begin(), excluded.end(), begin)) return;
-        if (!seen.insert(begin).second) return;
-        auto later = std::lower_bound(
-            laterChanges.begin(), laterChanges.end(), begin,
-            [](const LaterChange& change, TimePoint moment) { return change.from < moment; });
-        if (later != laterChanges.begin()) {
-            const LaterChange& change = *std::prev(later);
-            const TimePoint moved = begin + change.shift;
-            if (!overlaps(moved, moved + change.length, start, end)) return;
-            emit(StoreEvent{change.override->title, change.override->location, moved,
-                            moved + change.length, change.override->allDay, 0,
-                            change.override->details});
-            return;
+    void takeLaterChanges() {
+        for (const IcsEvent& change : m_series.laterChanges) {
+            const TimePoint from = named(change.recurrenceId);
+            const TimePoint begin = momentOf(change.start);
+            const TimePoint::duration length = endOfOccurrence(change, change.start, begin) - begin;
+            m_laterChanges.push_back({from, begin - from, length, &change});
+            m_reach = std::max(m_reach, (begin > from ? begin - from : from - begin) + length);
         }
-        const TimePoint stop = finish ? std::max(*finish, begin) : endOf(wall, begin);
-        if (!overlaps(begin, stop, start, end)) return;
-        emit(StoreEvent{series.title, series.location, begin, stop, series.allDay, 0,
-                        series.details});
-    };
+        std::sort(m_laterChanges.begin(), m_laterChanges.end(),
+                  [](const LaterChange& a, const LaterChange& b) { return a.from < b.from; });
+    }
 
-    offer(series.start, firstBegin, std::nullopt);
-    if (series.isOverride) return {};
+    const IcsEvent& m_series;
+    TimePoint m_start, m_end;
+    const std::function<void(StoreEvent&&)>& m_emit;
+    std::vector<TimePoint> m_excluded;  // sorted
+    std::set<TimePoint> m_seen;
+    std::optional<TimePoint::duration> m_fixedLength;
+    std::vector<LaterChange> m_laterChanges;  // by `from`
+    TimePoint::duration m_reach{};
+};
 
+// Where following a series' rules may leave out what lies before the range.
+struct RuleBounds {
     // An occurrence whose wall-clock start (read as UTC) is before `surelyBefore` ends before
     // the range whatever the zone: its moment need not be worked out.
-    const auto lengthBound =
-        endOf(series.start, firstBegin) - firstBegin + reach + std::chrono::days(2);
-    const Seconds surelyBefore =
+    Seconds surelyBefore = 0;
+    // Where the rules may begin rather than at the series' start.
+    SkipTarget target{};
+};
+
+RuleBounds boundsOf(const IcsEvent& series, const Occurrences& occurrences, TimePoint start) {
+    const TimePoint firstBegin = momentOf(series.start);
+    const auto lengthBound = occurrences.endOf(series.start, firstBegin) - firstBegin +
+                             occurrences.reach() + std::chrono::days(2);
+    RuleBounds bounds;
+    bounds.surelyBefore =
         std::chrono::floor<seconds>(start - lengthBound).time_since_epoch().count();
-    // With `skipAhead`, the rules start a few days before that rather than at the series' start.
-    const long targetDay =
+    // The rules start a few days before that.
+    bounds.target.day =
         static_cast<long>(
             std::chrono::floor<std::chrono::days>(start - lengthBound).time_since_epoch().count()) -
         2;
     // Rules of hours, minutes or seconds, which may give many occurrences a day, start closer: an
     // occurrence that starts earlier than the range less the event's length cannot reach it (a
     // day earlier still for floating times, which the user's zone moves).
-    const Seconds closeWall =
+    bounds.target.closeWall =
         std::chrono::floor<seconds>(start - (lengthBound - std::chrono::days(2)))
             .time_since_epoch()
             .count() -
         (series.start.zone ? 0 : 86400);
-    const SkipTarget target{targetDay, closeWall};
-    const SkipTarget* skipTo = skipAhead ? &target : nullptr;
+    return bounds;
+}
 
+// Whether `rule` steps by hours, minutes or seconds.
+bool stepsWithinADay(const icalrecurrencetype& rule) {
+    return rule.freq == ICAL_SECONDLY_RECURRENCE || rule.freq == ICAL_MINUTELY_RECURRENCE ||
+           rule.freq == ICAL_HOURLY_RECURRENCE;
+}
+
+// The start to follow `rule` of `series` from. Given a start with a zone, libical's iterator
+// keeps the wall time it moved a skipped time to for the occurrences after it. Days and longer
+// periods follow the wall clock without a zone, with an UNTIL read as the wall time it is in the
+// zone (`rule` is changed so); the zone is attached to each occurrence afterwards. Shorter
+// periods count real time across the zone's changes, so they keep it.
+icaltimetype ruleStartOf(const IcsEvent& series, icalrecurrencetype& rule) {
+    icaltimetype ruleStart = series.start;
+    if (stepsWithinADay(rule) || !series.start.zone) return ruleStart;
+    ruleStart.zone = nullptr;
+    if (!icaltime_is_null_time(rule.until) && !rule.until.is_date) {
+        rule.until =
+            icaltime_convert_to_zone(rule.until, const_cast<icaltimezone*>(series.start.zone));
+        rule.until.zone = nullptr;
+    }
+    return ruleStart;
+}
+
+// Follows one rule of `series` (`text`) until the range `end`, offering its occurrences;
+// `followed` counts the occurrences followed for the series, and `result` says where the series
+// was cut short when it passes `maxOccurrences`.
+void followRule(const IcsEvent& series, const std::string& text, const RuleBounds& bounds,
+                bool skipAhead, TimePoint end, int maxOccurrences, Occurrences& occurrences,
+                int& followed, SeriesExpansion& result) {
+    icalrecurrencetype rule = icalrecurrencetype_from_string(text.c_str());
+    if (rule.freq == ICAL_NO_RECURRENCE || !letsSomeDayPass(rule, series.start)) return;
+    const icaltimetype ruleStart = ruleStartOf(series, rule);
+    const SkipTarget* skipTo = skipAhead ? &bounds.target : nullptr;
+    // Rules of days and longer with the common parts are followed without libical, straight
+    // from the period of the range's start.
+    std::optional<PlainRuleWalk> plain;
+    if (skipTo && !ruleStart.zone) plain = PlainRuleWalk::from(rule, ruleStart, skipTo->day);
+    const RuleWalk walk = plain ? RuleWalk{} : iteratorFrom(rule, ruleStart, skipTo);
+    icalrecur_iterator* iterator = walk.iterator;
+    if (!iterator && !plain) return;
+    auto next = [&]() { return plain ? plain->next() : icalrecur_iterator_next(iterator); };
+    const TimePoint::duration reach = occurrences.reach();
+    icaltimetype previous = series.start;
+    bool first = true;
+    long long taken = 0;
+    for (icaltimetype t = next(); !icaltime_is_null_time(t); t = next()) {
+        if (walk.limit >= 0 && taken++ == walk.limit) break;
+        // A rule that stands still or runs backwards would never reach the range end.
+        if (wallBefore(t, previous) || (!first && !wallBefore(previous, t))) break;
+        if (++followed > maxOccurrences) {
+            result = {false, previous};
+            break;
+        }
+        first = false;
+        previous = t;
+        if (wallSeconds(t) < bounds.surelyBefore) continue;
+        t.zone = series.start.zone;
+        t.is_date = series.start.is_date;
+        const TimePoint begin = momentOf(t);
+        if (begin >= end + reach) break;
+        occurrences.offer(t, begin, std::nullopt);
+    }
+    if (iterator) icalrecur_iterator_free(iterator);
+}
+
+}  // namespace
+
+SeriesExpansion expandSeries(const IcsEvent& series, TimePoint start, TimePoint end, bool skipAhead,
+                             int maxOccurrences, const std::function<void(StoreEvent&&)>& emit) {
+    if (series.cancelled) return {};
+    Occurrences occurrences(series, start, end, emit);
+    occurrences.offer(series.start, momentOf(series.start), std::nullopt);
+    if (series.isOverride) return {};
+
+    const RuleBounds bounds = boundsOf(series, occurrences, start);
     int followed = 0;
     SeriesExpansion result;
     for (const std::string& text : series.rules) {
-        icalrecurrencetype rule = icalrecurrencetype_from_string(text.c_str());
-        if (rule.freq == ICAL_NO_RECURRENCE || !letsSomeDayPass(rule, series.start)) continue;
-        // Given a start with a zone, libical's iterator keeps the wall time it moved a skipped
-        // time to for the occurrences after it. Days and longer periods follow the wall clock
-        // without a zone, with an UNTIL read as the wall time it is in the zone; the zone is
-        // attached to each occurrence below. Shorter periods count real time across the zone's
-        // changes, so they keep it.
-        icaltimetype ruleStart = series.start;
-        if (rule.freq != ICAL_SECONDLY_RECURRENCE && rule.freq != ICAL_MINUTELY_RECURRENCE &&
-            rule.freq != ICAL_HOURLY_RECURRENCE && series.start.zone) {
-            ruleStart.zone = nullptr;
-            if (!icaltime_is_null_time(rule.until) && !rule.until.is_date) {
-                rule.until = icaltime_convert_to_zone(rule.until,
-                                                      const_cast<icaltimezone*>(series.start.zone));
-                rule.until.zone = nullptr;
-            }
-        }
-        // Rules of days and longer with the common parts are followed without libical, straight
-        // from the period of the range's start.
-        std::optional<PlainRuleWalk> plain;
-        if (skipTo && !ruleStart.zone) plain = PlainRuleWalk::from(rule, ruleStart, targetDay);
-        const RuleWalk walk = plain ? RuleWalk{} : iteratorFrom(rule, ruleStart, skipTo);
-        icalrecur_iterator* iterator = walk.iterator;
-        if (!iterator && !plain) continue;
-        auto next = [&]() { return plain ? plain->next() : icalrecur_iterator_next(iterator); };
-        icaltimetype previous = series.start;
-        bool first = true;
-        long long taken = 0;
-        for (icaltimetype t = next(); !icaltime_is_null_time(t); t = next()) {
-            if (walk.limit >= 0 && taken++ == walk.limit) break;
-            // A rule that stands still or runs backwards would never reach the range end.
-            if (wallBefore(t, previous) || (!first && !wallBefore(previous, t))) break;
-            if (++followed > maxOccurrences) {
-                result = {false, previous};
-                break;
-            }
-            first = false;
-            previous = t;
-            if (wallSeconds(t) < surelyBefore) continue;
-            t.zone = series.start.zone;
-            t.is_date = series.start.is_date;
-            const TimePoint begin = momentOf(t);
-            if (begin >= end + reach) break;
-            offer(t, begin, std::nullopt);
-        }
-        if (iterator) icalrecur_iterator_free(iterator);
+        followRule(series, text, bounds, skipAhead, end, maxOccurrences, occurrences, followed,
+                   result);
         if (!result.complete) break;
     }
-
     for (const ExtraDate& extra : series.extraDates) {
-        const TimePoint begin = momentOf(extra.start);
         std::optional<TimePoint> finish;
         if (extra.end) {
             finish = momentOf(*extra.end);
@@ -369,7 +429,7 @@ SeriesExpansion expandSeries(const IcsEvent& series, TimePoint start, TimePoint 
             finish = momentOf(addDays(extra.start, nominalDays(*extra.duration))) +
                      seconds{exactSeconds(*extra.duration)};
         }
-        offer(extra.start, begin, finish);
+        occurrences.offer(extra.start, momentOf(extra.start), finish);
     }
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,22 +49,103 @@ inline std::string_view propertyName(std::string_view line) {
     return line.substr(0, line.find_first_of(":;"));
 }
 
+// The physical line of `text` at `pos`, without its line break, and moves `pos` past its line
+// break: the one place where iCalendar text is split into lines. A line ends at LF, and a CR
+// before the LF is dropped. `pos` must be before the end of the text.
+inline std::string_view nextPhysicalLine(std::string_view text, std::size_t& pos) {
+    const char* const data = text.data();
+    const void* found = std::memchr(data + pos, '\n', text.size() - pos);
+    const std::size_t stop =
+        found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : text.size();
+    std::string_view line(data + pos, stop - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    pos = found ? stop + 1 : stop;
+    return line;
+}
+
+inline bool isFoldSpace(char c) { return c == ' ' || c == '\t'; }
+
+// One line of iCalendar text as written: a content line with its continuation lines, a blank
+// line, or a continuation line that follows no content line (at the start, or after a blank
+// line), which comes alone.
+struct WrittenLine {
+    std::string_view whole;  // all its physical lines with their line breaks
+    std::string_view first;  // its first physical line, without its line break
+    std::size_t begin = 0;   // offset of its first physical line in the text
+    std::size_t end = 0;     // offset after the line break of its last physical line
+    int number = 0;          // the line number of its first physical line
+    int lines = 0;           // how many physical lines it takes
+    std::size_t length = 0;  // its length once unfolded
+
+    bool blank() const { return first.empty(); }
+    // Whether it is a continuation line with no content line before it.
+    bool stray() const { return !first.empty() && isFoldSpace(first.front()); }
+    bool folded() const { return lines > 1; }
+};
+
+// The lines of iCalendar text in order, each content line with its continuation lines (those
+// that begin with a space or a tab).
+class WrittenLines {
+public:
+    explicit WrittenLines(std::string_view text, int firstNumber = 1)
+        : m_text(text), m_number(firstNumber - 1) {}
+
+    // The next line; false at the end of the text.
+    bool next(WrittenLine& line) {
+        if (m_pos >= m_text.size()) return false;
+        line.begin = m_pos;
+        line.first = nextPhysicalLine(m_text, m_pos);
+        line.number = ++m_number;
+        line.lines = 1;
+        line.length = line.first.size();
+        if (!line.blank() && !line.stray()) {
+            while (m_pos < m_text.size() && isFoldSpace(m_text[m_pos])) {
+                line.length += nextPhysicalLine(m_text, m_pos).size() - 1;
+                ++line.lines;
+                ++m_number;
+            }
+        }
+        line.end = m_pos;
+        line.whole = m_text.substr(line.begin, line.end - line.begin);
+        return true;
+    }
+
+    // The number of the last physical line read.
+    int lastNumber() const { return m_number; }
+
+private:
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+    int m_number;
+};
+
+// Appends the physical lines of `written` to `out` without their line breaks: the first whole,
+// each later one without its first character (the space or tab that makes it a continuation).
+inline void appendUnfolded(std::string& out, std::string_view written) {
+    bool first = true;
+    for (std::size_t pos = 0; pos < written.size(); first = false) {
+        std::string_view line = nextPhysicalLine(written, pos);
+        if (!first && !line.empty()) line.remove_prefix(1);
+        out.append(line);
+    }
+}
+
+// Appends the physical lines of `written` to `out` as written, each ending in CR LF.
+inline void appendWithCrLf(std::string& out, std::string_view written) {
+    for (std::size_t pos = 0; pos < written.size();)
+        out.append(nextPhysicalLine(written, pos)).append("\r\n");
+}
+
 // Calls `visit(number, line)` for each content line of `text` that is not a continuation, with
 // its line number (the first line of `text` being `firstNumber`) and without its line break,
 // until `visit` returns false. Continuation lines are skipped, not joined.
 template <typename Visit>
 void forEachContentLine(std::string_view text, int firstNumber, Visit visit) {
-    std::size_t pos = 0;
-    int number = firstNumber - 1;
-    while (pos < text.size()) {
-        std::size_t next = text.find('\n', pos);
-        if (next == std::string_view::npos) next = text.size();
-        std::string_view line = text.substr(pos, next - pos);
-        pos = next + 1;
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty() || line.front() == ' ' || line.front() == '\t') continue;
-        if (!visit(number, line)) return;
+    WrittenLines lines(text, firstNumber);
+    WrittenLine line;
+    while (lines.next(line)) {
+        if (line.blank() || line.stray()) continue;
+        if (!visit(line.number, line.first)) return;
     }
 }
 
