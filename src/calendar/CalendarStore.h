@@ -74,6 +74,9 @@ struct EventPredicate {
     TimePoint end;
     std::vector<StoreCalendar> calendars;
     QueryProgress progress{};
+    // Set by a caller that asks once (a command run): the store then keeps nothing of its answer
+    // for a next ask of the same range, so the occurrences are held once.
+    bool askedOnce = false;
 };
 
 // Read-only access to calendars and their events.
@@ -95,7 +98,7 @@ public:
     // A predicate for the events of `calendars` that overlap [start, end).
     EventPredicate predicateForEvents(TimePoint start, TimePoint end,
                                       std::vector<StoreCalendar> calendars) const {
-        return EventPredicate{start, end, std::move(calendars), {}};
+        return EventPredicate{start, end, std::move(calendars), {}, false};
     }
 
     // Every occurrence matching `predicate`, ordered by start, then by the order of the

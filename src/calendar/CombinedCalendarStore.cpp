@@ -141,8 +141,8 @@ std::vector<StoreEvent> CombinedCalendarStore::eventsMatchingPredicate(
             backend->predicateForEvents(predicate.start, predicate.end, {calendar});
         asked.progress = meter.part(static_cast<double>(index) / calendars,
                                     static_cast<double>(index + 1) / calendars);
-        for (StoreEvent& event : backend->eventsMatchingPredicate(asked))
-            found.add(std::move(event), index);
+        asked.askedOnce = predicate.askedOnce;
+        found.add(backend->eventsMatchingPredicate(asked), index);
         for (SourceProblem& problem : backend->problems())
             addOnce(m_queryProblems, std::move(problem));
     }

@@ -15,7 +15,8 @@ std::vector<DRVCalendar> DRVCalendarStoreAccess::fetchAllCalendars() {
     return records;
 }
 
-std::vector<StoreEvent> DRVCalendarStoreAccess::fetchNeededEvents(const QueryProgress& progress) {
+std::vector<StoreEvent> DRVCalendarStoreAccess::fetchNeededEvents(const QueryProgress& progress,
+                                                                  bool askedOnce) {
     std::vector<StoreCalendar> calendars;
     for (const std::string& identifier : m_settings.stringArrayForKey(keys::CurrentCalendars)) {
         // A calendar removed while the program runs is left out; the others still answer.
@@ -26,6 +27,7 @@ std::vector<StoreEvent> DRVCalendarStoreAccess::fetchNeededEvents(const QueryPro
     m_fetchedCalendars = calendars;
     EventPredicate predicate = m_es.predicateForEvents(start, end, std::move(calendars));
     predicate.progress = progress;
+    predicate.askedOnce = askedOnce;
     return m_es.eventsMatchingPredicate(predicate);
 }
 

@@ -25,7 +25,9 @@ public:
     // The events of the calendars named by CurrentCalendars (in that order, repeats kept,
     // unknown identifiers left out) between StartDate and EndDate, as the store answers them.
     // The settings are read at every call. `progress`, when set, hears how far the store came.
-    std::vector<StoreEvent> fetchNeededEvents(const QueryProgress& progress = {});
+    // `askedOnce` tells the store that no second ask will follow (see EventPredicate).
+    std::vector<StoreEvent> fetchNeededEvents(const QueryProgress& progress = {},
+                                              bool askedOnce = false);
 
     // The calendars the last fetchNeededEvents() asked for, in its order: an event's
     // calendarIndex is its calendar's place here.

@@ -31,6 +31,9 @@ int allDayEntryCount(ZoneOffsets& offsets, const StoreEvent& event) {
 // hold an event thousands of years long, and listing all its days would exhaust memory.
 constexpr int kMaxDaysOutsideRange = 366;
 
+// The records of one block.
+constexpr std::size_t kRecordsPerBlock = 1024;
+
 }  // namespace
 
 // A real list stays far below kMaxDayEntries (a century of a dozen entries a day); a calendar
@@ -72,14 +75,18 @@ std::optional<TimePoint> DRVEventProcessor::makeEntries() {
     auto stopAt = [&](const StoreEvent& event) {
         incompleteFrom = m_range ? std::max(event.startDate, m_range->first) : event.startDate;
     };
+    // Most events give one entry: room for that many at once saves the list's growth.
+    m_finalEventArray.reserve(m_finalEventArray.size() +
+                              std::min(m_rawEvents.size(), m_maxDayEntries));
     for (const StoreEvent& event : m_rawEvents) {
         if (incompleteFrom) break;
         if (dayEntries >= m_maxDayEntries) {
             stopAt(event);
             break;
         }
+        std::shared_ptr<const DRVEntryTexts> texts;
         if (!event.isAllDay) {
-            makeDayEntry(event, event.startDate, false, false);
+            makeDayEntry(event, event.startDate, false, false, texts);
             ++dayEntries;
             continue;
         }
@@ -95,10 +102,10 @@ std::optional<TimePoint> DRVEventProcessor::makeEntries() {
                 day == 0 ? event.startDate : addCalendarDays(event.startDate, day);
             const bool inRange = !m_range || (date >= m_range->first && date < m_range->second);
             if (inRange) {
-                makeDayEntry(event, date, true, count > 1);
+                makeDayEntry(event, date, true, count > 1, texts);
                 ++dayEntries;
             } else if (outside < kMaxDaysOutsideRange) {
-                makeDayEntry(event, date, true, count > 1);
+                makeDayEntry(event, date, true, count > 1, texts);
                 ++dayEntries;
                 ++outside;
             } else if (date >= m_range->second) {
@@ -115,32 +122,73 @@ std::optional<TimePoint> DRVEventProcessor::makeEntries() {
 }
 
 void DRVEventProcessor::makeDayEntry(const StoreEvent& event, TimePoint occurrenceDate, bool allDay,
-                                     bool dayOfLongerEvent) {
+                                     bool dayOfLongerEvent,
+                                     std::shared_ptr<const DRVEntryTexts>& texts) {
     const std::int64_t weekday = m_dateForms.fetchWeekdayInteger(occurrenceDate);
     if (std::find(m_defaultWeekdays.begin(), m_defaultWeekdays.end(), weekday) ==
         m_defaultWeekdays.end()) {
         return;
     }
-    m_finalEvent = std::make_shared<DRVFinalEvent>(occurrenceDate, weekday);
+    if (!texts) texts = textsOf(event);
+    m_finalEvent = newRecord(occurrenceDate, weekday);
     DRVFinalEventFields fields;
     fields.allDay = allDay;
-    // Calendar texts may hold any bytes: every form of the list gets them as safe text.
-    fields.title = displayText(event.title);
-    fields.location = event.location ? displayText(*event.location) : std::string(noLocationText);
     fields.hasLocation = event.location.has_value();
     fields.dayOfLongerEvent = dayOfLongerEvent;
     fields.calendarIndex = event.calendarIndex;
-    fields.details = event.details;
+    fields.texts = texts;
     if (!allDay) {
         fields.start = event.startDate;
         fields.end = event.endDate;
     }
-    buildLocationArrayWith(fields.location);
+    buildLocationArrayWith(texts->location);
     m_finalEvent->generateFinalEventWithDictionary(std::move(fields),
                                                    m_dateForms.sharedTrackingDate(occurrenceDate));
     m_finalEventArray.push_back(m_finalEvent);
     m_finalEvent->assignEventDisplayLine(m_attributeProcesser.displayTextFrom(*m_finalEvent),
                                          m_attributeProcesser.sharedAttributes());
+}
+
+std::shared_ptr<const DRVEntryTexts> DRVEventProcessor::textsOf(const StoreEvent& event) {
+    KnownTexts* known = nullptr;
+    if (event.details) {
+        known = &m_knownTexts[event.details.get()];
+        // An occurrence of an event seen before: the same texts when they read alike.
+        if (known->texts && known->hasLocation == event.location.has_value()) {
+            if (known->asWritten) {
+                if (known->texts->title == event.title &&
+                    (!event.location || known->texts->location == *event.location))
+                    return known->texts;
+            } else if (known->texts->title == displayText(event.title) &&
+                       (!event.location ||
+                        known->texts->location == displayText(*event.location))) {
+                return known->texts;
+            }
+        }
+    }
+    // Calendar texts may hold any bytes: every form of the list gets them as safe text.
+    auto texts = std::make_shared<const DRVEntryTexts>(
+        DRVEntryTexts{displayText(event.title),
+                      event.location ? displayText(*event.location) : std::string(noLocationText),
+                      event.details});
+    if (known) {
+        known->texts = texts;
+        known->hasLocation = event.location.has_value();
+        known->asWritten =
+            texts->title == event.title && (!event.location || texts->location == *event.location);
+    }
+    return texts;
+}
+
+std::shared_ptr<DRVFinalEvent> DRVEventProcessor::newRecord(TimePoint occurrenceDate,
+                                                            std::int64_t weekday) {
+    if (!m_records || m_records->size() == m_records->capacity()) {
+        m_records = std::make_shared<std::vector<DRVFinalEvent>>();
+        m_records->reserve(kRecordsPerBlock);
+    }
+    // The block never grows past the room reserved, so its records stay where they are.
+    m_records->emplace_back(occurrenceDate, weekday);
+    return {m_records, &m_records->back()};
 }
 
 void DRVEventProcessor::buildLocationArrayWith(const std::string& location) {

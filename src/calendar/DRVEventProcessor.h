@@ -34,7 +34,7 @@ struct DRVProcessedEvents {
 class DRVEventProcessor {
 public:
     // The most day entries one run makes (before the weekday filter).
-    static constexpr std::size_t kMaxDayEntries = 500000;
+    static constexpr std::size_t kMaxDayEntries = 2000000;
 
     // A processor for `rawEvents`; the weekday mask, detail font and detail colour are read from
     // `settings` now. `settings` must outlive the processor. A run makes at most
@@ -76,8 +76,28 @@ public:
 private:
     // Makes the entries and tallies of every raw event; returns where the list was cut, if it was.
     std::optional<TimePoint> makeEntries();
+    // Makes the entry of `event` on the day of `occurrenceDate` when its weekday is kept;
+    // `texts` holds the event's shared texts once an entry of it was made.
     void makeDayEntry(const StoreEvent& event, TimePoint occurrenceDate, bool allDay,
-                      bool dayOfLongerEvent);
+                      bool dayOfLongerEvent, std::shared_ptr<const DRVEntryTexts>& texts);
+    // The texts of `event` as its entries show them: the same object for every occurrence of
+    // one event whose texts read alike.
+    std::shared_ptr<const DRVEntryTexts> textsOf(const StoreEvent& event);
+    // A new record in the current block of records, made when full.
+    std::shared_ptr<DRVFinalEvent> newRecord(TimePoint occurrenceDate, std::int64_t weekday);
+
+    // The texts last made for the occurrences that share one EventDetails object, and whether
+    // they are the event's own texts unchanged (so an occurrence is compared without being
+    // made safe again).
+    struct KnownTexts {
+        std::shared_ptr<const DRVEntryTexts> texts;
+        bool asWritten = false;
+        bool hasLocation = false;
+    };
+    std::unordered_map<const EventDetails*, KnownTexts> m_knownTexts;
+    // Records are made in blocks, each entry owning a share of its block: a long list holds
+    // them without an allocation each.
+    std::shared_ptr<std::vector<DRVFinalEvent>> m_records;
 
     std::shared_ptr<DRVFinalEvent> m_finalEvent;
     std::shared_ptr<DRVLocation> m_loc;

@@ -14,6 +14,12 @@ const std::shared_ptr<const std::string>& noTrackingDate() {
     return none;
 }
 
+// The texts of a record not yet filled.
+const std::shared_ptr<const DRVEntryTexts>& noTexts() {
+    static const auto none = std::make_shared<const DRVEntryTexts>();
+    return none;
+}
+
 // The attributes of a record without a display line.
 const std::shared_ptr<const DeferredTextAttributes>& noAttributes() {
     static const auto none = std::make_shared<const DeferredTextAttributes>(TextAttributes{});
@@ -28,6 +34,7 @@ DRVFinalEvent::DRVFinalEvent(TimePoint occurrenceDate)
 DRVFinalEvent::DRVFinalEvent(TimePoint occurrenceDate, std::int64_t weekday)
     : m_weekday(static_cast<std::uint8_t>(weekday)),
       m_evDate(occurrenceDate),
+      m_texts(noTexts()),
       m_trackingDate(noTrackingDate()),
       m_evDisplayAttributes(noAttributes()) {}
 
@@ -39,12 +46,15 @@ DRVFinalEvent& DRVFinalEvent::generateFinalEventWithDictionary(const DRVFinalEve
 DRVFinalEvent& DRVFinalEvent::generateFinalEventWithDictionary(
     DRVFinalEventFields&& fields, std::shared_ptr<const std::string> trackingDate) {
     m_allDay = fields.allDay ? 1 : 0;
-    m_evTitle = std::move(fields.title);
-    m_evLocation = std::move(fields.location);
+    if (fields.texts) {
+        m_texts = std::move(fields.texts);
+    } else {
+        m_texts = std::make_shared<const DRVEntryTexts>(DRVEntryTexts{
+            std::move(fields.title), std::move(fields.location), std::move(fields.details)});
+    }
     m_hasLocation = fields.hasLocation;
     m_dayOfLongerEvent = fields.dayOfLongerEvent;
     m_calendarIndex = fields.calendarIndex;
-    m_details = std::move(fields.details);
     if (m_allDay == 1) {
         m_evStart = m_evDate;
         m_evEnd = m_evDate;

@@ -16,6 +16,14 @@ class DeferredTextAttributes;
 // The location text of an entry whose event has no location.
 inline constexpr const char* noLocationText = "No Location";
 
+// The texts every entry of one event shows alike, held once for all of them.
+struct DRVEntryTexts {
+    std::string title;
+    std::string location;  // noLocationText when the event has no location
+    // The event's UID and description; may be null.
+    std::shared_ptr<const EventDetails> details{};
+};
+
 // What one day of an event contributes to its record. `start` and `end` are read only for an
 // event that is not all-day.
 struct DRVFinalEventFields {
@@ -32,6 +40,9 @@ struct DRVFinalEventFields {
     std::uint32_t calendarIndex = 0;
     // The event's UID and description, shared by its entries; may be null.
     std::shared_ptr<const EventDetails> details{};
+    // When set, the texts shared with the event's other entries, in place of title, location
+    // and details.
+    std::shared_ptr<const DRVEntryTexts> texts{};
 };
 
 // One entry of the event list: one event on one day, with its display line.
@@ -64,9 +75,9 @@ public:
     TimePoint evStart() const { return m_evStart; }
     TimePoint evEnd() const { return m_evEnd; }
     // The event's title.
-    const std::string& evTitle() const { return m_evTitle; }
+    const std::string& evTitle() const { return m_texts->title; }
     // The event's location text, or noLocationText when it has none.
-    const std::string& evLocation() const { return m_evLocation; }
+    const std::string& evLocation() const { return m_texts->location; }
     // The key of the date heading: equal texts exactly for entries of one local day.
     const std::string& trackingDate() const { return *m_trackingDate; }
     // 1 or 0.
@@ -78,7 +89,7 @@ public:
     // The place of the event's calendar among the calendars whose events were fetched.
     std::uint32_t calendarIndex() const { return m_calendarIndex; }
     // The event's UID and description; null when the store did not tell them.
-    const std::shared_ptr<const EventDetails>& details() const { return m_details; }
+    const std::shared_ptr<const EventDetails>& details() const { return m_texts->details; }
     // The number of evDate's day within the locale's week, 1 to 7.
     std::int64_t weekday() const { return m_weekday; }
     // The display line; empty until assigned.
@@ -89,7 +100,7 @@ public:
 
 private:
     // A long list holds many records, so the small fields sit together and the tracking date,
-    // the same for every entry of a day, and the event's details, the same for all its entries,
+    // the same for every entry of a day, and the event's texts, the same for all its entries,
     // are shared.
     std::uint8_t m_allDay = 0;
     std::uint8_t m_weekday = 0;
@@ -99,10 +110,8 @@ private:
     TimePoint m_evDate;
     TimePoint m_evStart{};
     TimePoint m_evEnd{};
-    std::string m_evTitle;
-    std::string m_evLocation;
+    std::shared_ptr<const DRVEntryTexts> m_texts;
     std::shared_ptr<const std::string> m_trackingDate;
-    std::shared_ptr<const EventDetails> m_details;
     // The display line keeps its characters alone, and the attributes, the same for every line
     // of a run, are shared.
     std::string m_evDisplayText;

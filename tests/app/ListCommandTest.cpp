@@ -387,8 +387,8 @@ TEST_F(ListCommandTest, SettingsOfTheWrongTypeAreNamedAndTheirDefaultsUsed) {
 }
 
 TEST_F(ListCommandTest, AListCutAtItsMostEntriesSaysFromWhereItIsIncomplete) {
-    // A series of ten-year all-day events, a new one each day: near a million day entries in
-    // two months, cut at half a million.
+    // A series of ten-year all-day events, a new one each day: some 2.6 million day entries in
+    // two years, cut at two million.
     const fs::path calendar = folder / "long-days.ics";
     test::writeFile(calendar, test::calendarText(test::eventText(
                                   "1",
@@ -396,10 +396,10 @@ TEST_F(ListCommandTest, AListCutAtItsMostEntriesSaysFromWhereItIsIncomplete) {
                                   "RRULE:FREQ=DAILY\r\n",
                                   "x")));
     const Outcome run =
-        list({"--source", calendar.string(), "--from", "2026-01-01", "--to", "2026-02-28"}, false);
+        list({"--source", calendar.string(), "--from", "2026-01-01", "--to", "2027-12-31"}, false);
     EXPECT_EQ(run.status, cli::kSourceFailed);
     EXPECT_FALSE(run.out.empty()) << "what was listed is printed";
-    EXPECT_NE(run.err.find("dorvane list: the list stops at 500000 day entries: from "),
+    EXPECT_NE(run.err.find("dorvane list: the list stops at 2000000 day entries: from "),
               std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find(" 2026 on, entries are missing"), std::string::npos) << run.err;

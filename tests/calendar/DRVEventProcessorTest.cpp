@@ -170,6 +170,42 @@ TEST_F(DRVEventProcessorTest, EntriesKeepEventOrderAndLocationsAreTalliedExactly
     EXPECT_EQ(result.finalEventArray, processor.finalEventArray());
 }
 
+TEST_F(DRVEventProcessorTest, OccurrencesOfOneEventShowTheirOwnTexts) {
+    // Occurrences that share one event's details but read otherwise (as a store may hand them)
+    // each keep their own title and location; those that read alike share their texts.
+    const auto details = std::make_shared<const EventDetails>(EventDetails{"uid-1", "notes"});
+    std::vector<StoreEvent> events;
+    const struct {
+        const char* title;
+        std::optional<std::string> location;
+    } occurrences[] = {{"Choir", "Hall"},    {"Choir", "Hall"},   {"Choir", std::nullopt},
+                       {"Choir", "Church"},  {"Concert", "Hall"}, {"Bell\xff", "Hall"},
+                       {"Bell\xff", "Hall"}, {"Choir", "Hall"}};
+    int day = 1;
+    for (const auto& o : occurrences) {
+        events.push_back(
+            timed(o.title, local(2026, 6, day, 19), local(2026, 6, day, 20), o.location));
+        events.back().details = details;
+        ++day;
+    }
+    const auto result = process(events);
+    std::vector<std::string> lines;
+    for (const auto& e : result.finalEventArray) {
+        lines.push_back(e->evDisplayText());
+        EXPECT_EQ(e->details(), details);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Choir [19:00 - 20:00] (Hall)", "Choir [19:00 - 20:00] (Hall)",
+                         "Choir [19:00 - 20:00] (No Location)", "Choir [19:00 - 20:00] (Church)",
+                         "Concert [19:00 - 20:00] (Hall)", "Bell\uFFFD [19:00 - 20:00] (Hall)",
+                         "Bell\uFFFD [19:00 - 20:00] (Hall)", "Choir [19:00 - 20:00] (Hall)"}));
+    const auto& list = result.finalEventArray;
+    EXPECT_FALSE(list[2]->hasLocation());
+    EXPECT_TRUE(list[3]->hasLocation());
+    EXPECT_EQ(&list[0]->evTitle(), &list[1]->evTitle()) << "texts read alike are shared";
+    EXPECT_EQ(&list[5]->evTitle(), &list[6]->evTitle()) << "also when made safe";
+}
+
 TEST_F(DRVEventProcessorTest, EmptyWeekdayMaskOrNoEventsGiveEmptyLists) {
     EXPECT_TRUE(process({}).finalEventArray.empty());
     settings.setObject(IntegerList{}, keys::weekdayMasterArray);
@@ -224,8 +260,8 @@ TEST_F(DRVEventProcessorTest, aListCutAtItsMostEntriesSaysFromWhenItIsIncomplete
         EXPECT_EQ(result.incompleteFrom, c.incompleteFrom);
     }
     EXPECT_EQ(DRVEventProcessor::cutMessage(at(3)),
-              "the list stops at 500000 day entries: from Wednesday, 3 June 2026 on, entries are "
-              "missing");
+              "the list stops at 2000000 day entries: from Wednesday, 3 June 2026 on, entries "
+              "are missing");
 }
 
 }  // namespace

@@ -68,9 +68,10 @@ void writeFolder(const fs::path& folder) {
 
 // Everything a store gives for `folder`: its occurrences in the first half of 2026, then its
 // problems.
-std::vector<std::string> listing(IcsCalendarStore& store) {
+std::vector<std::string> listing(IcsCalendarStore& store, TimePoint start = test::local(2026, 1, 1),
+                                 TimePoint end = test::local(2026, 7, 1)) {
     const auto calendars = store.calendarsForEntityType();
-    EventPredicate predicate{test::local(2026, 1, 1), test::local(2026, 7, 1), calendars, {}};
+    EventPredicate predicate{start, end, calendars, {}, false};
     std::vector<std::string> lines;
     for (const StoreEvent& e : store.eventsMatchingPredicate(predicate)) {
         lines.push_back(e.title + " " + std::to_string(e.startDate.time_since_epoch().count()) +
@@ -80,9 +81,10 @@ std::vector<std::string> listing(IcsCalendarStore& store) {
     return lines;
 }
 
-std::vector<std::string> listing(const fs::path& folder) {
+std::vector<std::string> listing(const fs::path& folder, TimePoint start = test::local(2026, 1, 1),
+                                 TimePoint end = test::local(2026, 7, 1)) {
     IcsCalendarStore store({{folder, true, false}});
-    return listing(store);
+    return listing(store, start, end);
 }
 
 std::vector<std::string> coldListing(const fs::path& folder) {
@@ -128,6 +130,39 @@ TEST_F(IcsFolderCacheTest, AWarmFolderListsExactlyWhatAColdOneLists) {
     // Taken as it was, not found wanting and written again.
     EXPECT_EQ(fs::last_write_time(cached), writtenAt);
     EXPECT_EQ(test::readFile(cached), written);
+}
+
+TEST_F(IcsFolderCacheTest, FilesTheCacheKnowsOutsideTheRangeAreLeftUnreadButKept) {
+    listing(folder);  // the cache, written for the first half of 2026
+    std::string error;
+    const std::optional<FileIdentity> identity = identityAt(folder, error);
+    ASSERT_TRUE(identity) << error;
+    const std::size_t members = index_cache::readFolder(*identity)->members.size();
+    ASSERT_GE(members, 16u);
+    // Only the files with something to say (the broken one, the one the scan cannot place, the
+    // one of an unknown zone) are read for a year none of the events reach...
+    const TimePoint later = test::local(2027, 3, 1);
+    const TimePoint laterEnd = test::local(2027, 4, 1);
+    IcsCalendarStore warm({{folder, true, false}});
+    const std::vector<std::string> outside = listing(warm, later, laterEnd);
+    {
+        TemporaryFolder empty;
+        test::ScopedEnvironment cache("XDG_CACHE_HOME", (empty / "cache").string());
+        IcsCalendarStore cold({{folder, true, false}});
+        EXPECT_EQ(outside, listing(cold, later, laterEnd));
+    }
+    EXPECT_THAT(outside, ::testing::Contains(HasSubstr("broken.ics")));
+    EXPECT_THAT(outside, ::testing::Contains(HasSubstr("unplaced.ics")));
+    // ...and the same store lists them when asked for a range they reach.
+    EXPECT_EQ(listing(warm), coldListing(folder));
+
+    // A file changed meanwhile: the cache written again keeps the files left unread.
+    test::writeFile(folder / "event-3.ics", folderFile(weekly("uid-3", "Renamed", 13)));
+    fs::last_write_time(folder / "event-3.ics",
+                        fs::file_time_type::clock::now() + std::chrono::seconds(5));
+    EXPECT_EQ(listing(folder, later, laterEnd), outside);
+    EXPECT_EQ(index_cache::readFolder(*identity)->members.size(), members);
+    EXPECT_EQ(listing(folder), coldListing(folder));
 }
 
 TEST_F(IcsFolderCacheTest, FilesChangedAddedOrRemovedAreReadAloneAndTheCacheFollows) {

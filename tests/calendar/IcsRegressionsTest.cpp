@@ -37,7 +37,8 @@ protected:
     IcsRegressionsTest() { registerDefaults(settings); }
 
     // The per-day entries of the calendar in `file` between the two moments.
-    DRVFinalEventList entries(const fs::path& file, TimePoint start, TimePoint end) {
+    DRVFinalEventList entries(const fs::path& file, TimePoint start, TimePoint end,
+                              std::size_t mostEntries = DRVEventProcessor::kMaxDayEntries) {
         IcsCalendarStore store({CalendarSource{file, true, false}});
         TextList identifiers;
         for (const auto& calendar : store.calendarsForEntityType()) {
@@ -47,7 +48,7 @@ protected:
         settings.setObject(start, keys::StartDate);
         settings.setObject(end, keys::EndDate);
         DRVCalendarStoreAccess access(store, settings);
-        DRVEventProcessor processor(access.fetchNeededEvents(), settings);
+        DRVEventProcessor processor(access.fetchNeededEvents(), settings, mostEntries);
         return processor.fetchLocations().finalEventArray;
     }
 
@@ -186,13 +187,13 @@ TEST_F(IcsRegressionsTest, AnAllDayEventListsAtMostAYearOfDaysOutsideTheRange) {
     }
 }
 
-TEST_F(IcsRegressionsTest, AListEndsAtHalfAMillionDayEntries) {
+TEST_F(IcsRegressionsTest, AListEndsAtItsMostDayEntries) {
     // Every day a new ten-year event: some 2,250 of them cover each day of the two months, each
     // with a year of days before them: near a million entries, all by the rules above.
-    const auto list =
-        entries(calendarWith("DTSTART;VALUE=DATE:20200101\r\n"
-                             "DTEND;VALUE=DATE:20300101\r\nRRULE:FREQ=DAILY\r\n"),
-                test::at("2026-01-01T00:00:00+01:00"), test::at("2026-03-01T00:00:00+01:00"));
+    const auto list = entries(calendarWith("DTSTART;VALUE=DATE:20200101\r\n"
+                                           "DTEND;VALUE=DATE:20300101\r\nRRULE:FREQ=DAILY\r\n"),
+                              test::at("2026-01-01T00:00:00+01:00"),
+                              test::at("2026-03-01T00:00:00+01:00"), 500000);
     EXPECT_EQ(list.size(), 500000u);
 }
 

@@ -219,9 +219,10 @@ int printList(const CommonOptions& common, const ListOptions& options, std::ostr
     }
 
     DRVCalendarStoreAccess access(*store, *settings);
-    // The raw events go with the processor, before the list is written.
+    // The raw events go with the processor, before the list is written. A run asks once: the
+    // store keeps no copy of its answer.
     DRVProcessedEvents processed =
-        DRVEventProcessor(access.fetchNeededEvents(), *settings).fetchLocations();
+        DRVEventProcessor(access.fetchNeededEvents({}, true), *settings).fetchLocations();
     DRVFinalEventList entries = std::move(processed.finalEventArray);
     if (!options.locations.empty()) {
         std::erase_if(entries, [&options](const auto& entry) {

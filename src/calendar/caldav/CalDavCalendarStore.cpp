@@ -111,7 +111,8 @@ bool CalDavCalendarStore::ownsIdentifier(const std::string& identifier) const {
 
 std::vector<StoreEvent> CalDavCalendarStore::eventsMatchingPredicate(
     const EventPredicate& predicate) {
-    EventPredicate files{predicate.start, predicate.end, {}, predicate.progress};
+    EventPredicate files{
+        predicate.start, predicate.end, {}, predicate.progress, predicate.askedOnce};
     for (const StoreCalendar& wanted : predicate.calendars) {
         for (const Mirror& mirror : m_mirrors) {
             if (mirror.record.calendarIdentifier == wanted.calendarIdentifier) {

@@ -600,63 +600,84 @@ std::vector<SourceProblem> IcsCalendarFile::problems() const {
 void IcsCalendarFile::expandOccurrences(TimePoint start, TimePoint end,
                                         const std::function<void(StoreEvent&&)>& emit,
                                         std::vector<SourceProblem>& rangeProblems,
-                                        const QueryProgress& progress) const {
+                                        const QueryProgress& progress, bool keepAnswer) const {
     std::lock_guard lock(m_impl->mutex);
-    if (m_impl->replacement)
-        return m_impl->replacement->expandOccurrences(start, end, emit, rangeProblems, progress);
-    ProgressMeter meter(progress);  // by the share of the events expanded
+    if (m_impl->replacement) {
+        return m_impl->replacement->expandOccurrences(start, end, emit, rangeProblems, progress,
+                                                      keepAnswer);
+    }
+    ProgressMeter meter(progress);  // by the share of the events read, then of those expanded
     auto& last = m_impl->lastRange;
     const unsigned environment = environmentGeneration();
-    if (!last || last->start != start || last->end != end || last->environment != environment) {
-        last = Impl::LastRange{start, end, environment, {}, {}};
-        using std::chrono::floor;
-        using std::chrono::seconds;
-        const Seconds from = floor<seconds>(start).time_since_epoch().count();
-        const Seconds to = floor<seconds>(end).time_since_epoch().count() + 1;
-        const bool skipAhead = m_impl->loading == Loading::Indexed;
-        icalerror_set_errors_are_fatal(0);
-        auto keep = [&last](StoreEvent&& event) { last->occurrences.push_back(std::move(event)); };
-        const std::vector<std::uint32_t> touching = m_impl->index.itemsTouching(from, to);
-        // A file kept open is read only while it is what it was when opened.
-        if (m_impl->slices && !m_impl->slices->unchanged()) m_impl->changedSinceOpened = true;
-        std::size_t unread = 0;
-        for (std::size_t done = 0; done < touching.size(); ++done) {
-            meter.reach(static_cast<double>(done) / static_cast<double>(touching.size()));
-            const std::vector<IcsEvent>* read = m_impl->eventsOf(touching[done]);
-            if (!read) {
-                ++unread;
-                continue;
-            }
-            for (const IcsEvent& series : *read) {
-                const ics::SeriesExpansion expansion = ics::expandSeries(
-                    series, start, end, skipAhead, kMaxOccurrencesPerSeries, keep);
-                if (expansion.complete) continue;
-                last->problems.push_back(
-                    {m_impl->path, series.line,
-                     "repeating event \"" + series.title + "\" has more than " +
-                         std::to_string(kMaxOccurrencesPerSeries) +
-                         " occurrences up to the end of the range; those after " +
-                         ics::wallText(expansion.lastFollowed) + " are left out"});
-            }
-        }
-        if (m_impl->spanBroken) {
-            // A cache file placed an event wrongly: the file read whole lists in its stead.
-            if (m_impl->slices) index_cache::forget(m_impl->slices->identity());
-            last.reset();
-            m_impl->replacement = read(m_impl->path, m_impl->loading);
-            m_impl->replacement->expandOccurrences(start, end, emit, rangeProblems, {});
-            meter.finish();
-            return;
-        }
-        if (unread > 0) {
-            last->problems.push_back({m_impl->path, 0,
-                                      "changed while it was being read: " + std::to_string(unread) +
-                                          " of its events are left out; list again"});
-        }
-        icalerror_clear_errno();
+    if (last && last->start == start && last->end == end && last->environment == environment) {
+        for (const StoreEvent& event : last->occurrences) emit(StoreEvent(event));
+        rangeProblems.insert(rangeProblems.end(), last->problems.begin(), last->problems.end());
+        meter.finish();
+        return;
     }
-    for (const StoreEvent& event : last->occurrences) emit(StoreEvent(event));
-    rangeProblems.insert(rangeProblems.end(), last->problems.begin(), last->problems.end());
+    // An answer not kept goes straight to `emit`: its occurrences are never held here.
+    last.reset();
+    if (keepAnswer) last = Impl::LastRange{start, end, environment, {}, {}};
+    const std::function<void(StoreEvent &&)> keepLast = [&last](StoreEvent&& event) {
+        last->occurrences.push_back(std::move(event));
+    };
+    const std::function<void(StoreEvent &&)>& keep = keepAnswer ? keepLast : emit;
+    std::vector<SourceProblem>& problemsOfRange = keepAnswer ? last->problems : rangeProblems;
+
+    using std::chrono::floor;
+    using std::chrono::seconds;
+    const Seconds from = floor<seconds>(start).time_since_epoch().count();
+    const Seconds to = floor<seconds>(end).time_since_epoch().count() + 1;
+    const bool skipAhead = m_impl->loading == Loading::Indexed;
+    icalerror_set_errors_are_fatal(0);
+    const std::vector<std::uint32_t> touching = m_impl->index.itemsTouching(from, to);
+    // A file kept open is read only while it is what it was when opened.
+    if (m_impl->slices && !m_impl->slices->unchanged()) m_impl->changedSinceOpened = true;
+    // Every event is read before any is expanded: a cache file found to place one wrongly then
+    // hands the whole range to the file read whole before anything was emitted.
+    const auto count = static_cast<double>(touching.size());
+    std::vector<const std::vector<IcsEvent>*> read(touching.size());
+    for (std::size_t done = 0; done < touching.size(); ++done) {
+        meter.reach(static_cast<double>(done) / count / 2);
+        read[done] = m_impl->eventsOf(touching[done]);
+    }
+    if (m_impl->spanBroken) {
+        if (m_impl->slices) index_cache::forget(m_impl->slices->identity());
+        last.reset();
+        m_impl->replacement = IcsCalendarFile::read(m_impl->path, m_impl->loading);
+        m_impl->replacement->expandOccurrences(start, end, emit, rangeProblems, {}, keepAnswer);
+        meter.finish();
+        return;
+    }
+    std::size_t unread = 0;
+    for (std::size_t done = 0; done < touching.size(); ++done) {
+        meter.reach(0.5 + static_cast<double>(done) / count / 2);
+        if (!read[done]) {
+            ++unread;
+            continue;
+        }
+        for (const IcsEvent& series : *read[done]) {
+            const ics::SeriesExpansion expansion =
+                ics::expandSeries(series, start, end, skipAhead, kMaxOccurrencesPerSeries, keep);
+            if (expansion.complete) continue;
+            problemsOfRange.push_back({m_impl->path, series.line,
+                                       "repeating event \"" + series.title + "\" has more than " +
+                                           std::to_string(kMaxOccurrencesPerSeries) +
+                                           " occurrences up to the end of the range; those after " +
+                                           ics::wallText(expansion.lastFollowed) +
+                                           " are left out"});
+        }
+    }
+    if (unread > 0) {
+        problemsOfRange.push_back({m_impl->path, 0,
+                                   "changed while it was being read: " + std::to_string(unread) +
+                                       " of its events are left out; list again"});
+    }
+    icalerror_clear_errno();
+    if (keepAnswer) {
+        for (const StoreEvent& event : last->occurrences) emit(StoreEvent(event));
+        rangeProblems.insert(rangeProblems.end(), last->problems.begin(), last->problems.end());
+    }
     meter.finish();
 }
 

@@ -93,11 +93,12 @@ public:
     // Calls `emit` once for every occurrence that overlaps [start, end), in the order of the
     // file's events. Times are converted at each call, so floating and all-day times follow
     // the user's zone. A series cut short by kMaxOccurrencesPerSeries adds a problem to
-    // `rangeProblems`. `progress`, when set, hears how many of the events were expanded.
+    // `rangeProblems`. `progress`, when set, hears how many of the events were expanded. The
+    // answer is kept for a next call with the same range unless `keepAnswer` is false.
     void expandOccurrences(TimePoint start, TimePoint end,
                            const std::function<void(StoreEvent&&)>& emit,
                            std::vector<SourceProblem>& rangeProblems,
-                           const QueryProgress& progress = {}) const;
+                           const QueryProgress& progress = {}, bool keepAnswer = true) const;
 
 private:
     struct Impl;

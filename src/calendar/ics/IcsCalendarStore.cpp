@@ -1,5 +1,8 @@
 #include "calendar/ics/IcsCalendarStore.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <string_view>
@@ -24,6 +27,33 @@ bool isIcsFile(const fs::directory_entry& entry) {
     std::string extension = entry.path().extension().string();
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return extension == ".ics";
+}
+
+// The names of the calendar files (.ics in any case) in `folder`: regular files and links to
+// them. Read entry by entry, without a path made for each: a folder may hold many thousands.
+// A folder that cannot be read gives those read so far.
+std::vector<std::string> icsFileNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        // As path::extension() reads it: a name that is only ".ics" has none.
+        if (name.size() <= 4 || name[name.size() - 4] != '.') continue;
+        std::string extension(name.substr(name.size() - 3));
+        for (char& c : extension)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (extension != "ics") continue;
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat status {};
+            regular =
+                ::fstatat(::dirfd(dir), entry->d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
+        }
+        if (regular) names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return names;
 }
 
 // The largest `displayname` file read: a calendar's name is a line of text.
@@ -107,7 +137,8 @@ std::vector<StoreEvent> IcsCalendarStore::eventsMatchingPredicate(const EventPre
                 file->expandOccurrences(
                     predicate.start, predicate.end,
                     [&](StoreEvent&& event) { found.add(std::move(event), index); },
-                    m_rangeProblems, meter.part(done + share / 2, done + share));
+                    m_rangeProblems, meter.part(done + share / 2, done + share),
+                    !predicate.askedOnce);
             }
             done += share;
         }
@@ -166,10 +197,12 @@ void IcsCalendarStore::addSource(const CalendarSource& source) {
     fs::directory_iterator it(source.path, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         std::error_code entryError;
-        if (isIcsFile(*it) || it->path().filename() == "displayname")
+        // One calendar file makes the folder a calendar: its other files need no look.
+        if (isIcsFile(*it) || it->path().filename() == "displayname") {
             holdsCalendar = true;
-        else if (it->is_directory(entryError) && !isHidden(it->path()))
-            subfolders.push_back(it->path());
+            break;
+        }
+        if (it->is_directory(entryError) && !isHidden(it->path())) subfolders.push_back(it->path());
     }
     if (ec) {
         m_discoveryProblems.push_back(
@@ -228,21 +261,17 @@ void IcsCalendarStore::addFolderCalendar(const fs::path& folder) {
 
 std::vector<fs::path> IcsCalendarStore::filesOf(const Calendar& calendar, bool* removed) {
     if (!calendar.isFolder) return {calendar.path};
-    std::vector<fs::path> files;
-    std::error_code ec;
-    fs::directory_iterator it(calendar.path, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        if (isIcsFile(*it)) files.push_back(it->path());
-    }
-    // The files share their folder, so their whole texts sort as their names do, and far
-    // quicker than paths compared part by part.
-    std::sort(files.begin(), files.end(),
-              [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
-    // Forget the files that left the folder, with their problems.
-    std::vector<std::string> names;
-    names.reserve(files.size());
-    for (const fs::path& file : files) names.push_back(file.string());
     const std::string prefix = (calendar.path / "").string();
+    // The files share their folder, so their whole texts sort as their names do.
+    std::vector<std::string> names = icsFileNames(calendar.path);
+    std::sort(names.begin(), names.end());
+    std::vector<fs::path> files;
+    files.reserve(names.size());
+    for (std::string& name : names) {
+        name.insert(0, prefix);
+        files.emplace_back(name);
+    }
+    // Forget the files that left the folder, with their problems.
     bool forgot = false;
     for (auto cached = m_files.begin(); cached != m_files.end();) {
         const std::string& path = cached->first;
@@ -272,6 +301,9 @@ struct IcsCalendarStore::FolderReading {
     std::unordered_map<std::string_view, std::size_t> memberOfName;
     std::vector<std::shared_ptr<const ics::ReadZone>> zones;  // of record->zoneTexts, once read
     bool stale = false;  // a file was read anew or left the folder
+    // The members known to lie outside the range asked (knownOutside()), by name: not read, and
+    // kept as they are when the cache is written again.
+    std::unordered_map<std::string, const index_cache::FolderMember*> outside;
 
     // The record of the file `name` in the folder's cache, loading that first.
     const index_cache::FolderMember* member(std::string_view name) {
@@ -346,6 +378,41 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarStore::folderFile(const fs::pa
     return file;
 }
 
+bool IcsCalendarStore::knownOutside(const fs::path& path, FolderReading& folder, TimePoint start,
+                                    TimePoint end) {
+    // A file already read answers from what was read.
+    if (const auto cached = m_files.find(path.string());
+        cached != m_files.end() && cached->second.file)
+        return false;
+    std::string error;
+    const std::optional<FileIdentity> identity = identityAt(path, error);
+    if (!identity || identity->size >= index_cache::kMinCachedSize) return false;
+    std::string name = path.filename().string();
+    const index_cache::FolderMember* member = folder.member(name);
+    if (!member || member->identity != *identity || member->textSize > identity->size) return false;
+    const std::optional<IcsScanRecord> record =
+        index_cache::decodeParts(member->parts, member->textSize);
+    // Events placed only by reading them, and problems to tell, need the file read.
+    if (!record || !record->unplaced.empty() || !record->problems.empty() ||
+        !record->calendarProblems.empty() || record->zones.size() != member->zones.size())
+        return false;
+    for (const auto& zone : folder.zonesOf(*member)) {
+        if (zone->problem) return false;
+    }
+    using std::chrono::floor;
+    using std::chrono::seconds;
+    if (!record->index
+             .itemsTouching(floor<seconds>(start).time_since_epoch().count(),
+                            floor<seconds>(end).time_since_epoch().count() + 1)
+             .empty())
+        return false;
+    folder.outside.emplace(std::move(name), member);
+    // Its place among the files is kept, so that its problems, once it is read for a range it
+    // reaches, come where those of a folder read whole would.
+    if (m_files.try_emplace(path.string()).second) m_fileOrder.push_back(path);
+    return true;
+}
+
 void IcsCalendarStore::expandFolder(const Calendar& calendar, std::size_t index,
                                     const EventPredicate& predicate, EventsInStoreOrder& found,
                                     ProgressMeter& meter, double from, double to) {
@@ -359,13 +426,18 @@ void IcsCalendarStore::expandFolder(const Calendar& calendar, std::size_t index,
     // its occurrences.
     const double share = (to - from) / static_cast<double>(std::max<std::size_t>(paths.size(), 1));
     double done = from;
+    const bool indexed = m_loading == IcsCalendarFile::Loading::Indexed;
     for (const fs::path& path : paths) {
+        if (indexed && knownOutside(path, folder, predicate.start, predicate.end)) {
+            done += share;
+            continue;
+        }
         auto file = fileAt(path, meter.part(done, done + share / 2), &folder);
         if (file) {
             file->expandOccurrences(
                 predicate.start, predicate.end,
                 [&](StoreEvent&& event) { found.add(std::move(event), index); }, m_rangeProblems,
-                meter.part(done + share / 2, done + share));
+                meter.part(done + share / 2, done + share), !predicate.askedOnce);
         }
         done += share;
     }
@@ -376,11 +448,20 @@ void IcsCalendarStore::expandFolder(const Calendar& calendar, std::size_t index,
     std::vector<const ics::ReadZone*> zones;
     record.members.reserve(paths.size());
     for (const fs::path& path : paths) {
-        const auto cached = m_files.find(path.string());
-        if (cached == m_files.end() || !cached->second.file) continue;
         index_cache::FolderMember member;
-        if (!cached->second.file->folderRecord(member, zones)) continue;
+        const auto cached = m_files.find(path.string());
+        if (cached != m_files.end() && cached->second.file) {
+            if (!cached->second.file->folderRecord(member, zones)) continue;
+        } else if (const auto kept = folder.outside.find(path.filename().string());
+                   kept != folder.outside.end()) {
+            member = *kept->second;
+            zones.clear();
+            for (const auto& zone : folder.zonesOf(*kept->second)) zones.push_back(zone.get());
+        } else {
+            continue;
+        }
         member.name = path.filename().string();
+        member.zones.clear();
         for (const ics::ReadZone* zone : zones) {
             auto [number, added] =
                 zoneNumbers.try_emplace(zone, static_cast<std::uint32_t>(record.zoneTexts.size()));

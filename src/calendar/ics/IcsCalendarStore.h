@@ -94,6 +94,11 @@ private:
                                                       const FileIdentity& identity,
                                                       FolderReading& folder,
                                                       const QueryProgress& progress);
+    // Whether the small file `path` of a folder, not read yet, is known from the folder's index
+    // cache as it is now to have no occurrence in [start, end) and nothing to report: it is
+    // then not read at all.
+    bool knownOutside(const std::filesystem::path& path, FolderReading& folder, TimePoint start,
+                      TimePoint end);
     std::optional<Calendar> find(const std::string& identifier);
 
     std::vector<CalendarSource> m_sources;
