@@ -72,9 +72,14 @@ std::optional<FileBuffer> FileBuffer::read(
     // The start first, so that a file that is plainly not wanted is not read whole.
     std::string start;
     if (acceptStart) {
-        start.resize(kStartBytes);
+        // Room for the file as it is now and a byte to see it grew, made larger (up to
+        // kStartBytes) only when it did: a folder of many small files would otherwise clear
+        // 64 KiB for each.
+        start.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(
+            kStartBytes, static_cast<std::uintmax_t>(status.st_size) + 1)));
         std::size_t got = 0;
-        while (got < start.size()) {
+        while (got < kStartBytes) {
+            if (got == start.size()) start.resize(kStartBytes);
             const ssize_t count = ::read(fd, start.data() + got, start.size() - got);
             if (count < 0) {
                 if (errno == EINTR) continue;
