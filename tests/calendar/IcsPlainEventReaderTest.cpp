@@ -33,8 +33,8 @@ std::string describe(const IcsEvent& e) {
         std::to_string(e.line) + "|details " +
         (e.details ? e.details->uid + "|" + e.details->description.value_or("(none)") : "(null)");
     for (const std::string& rule : e.rules) text += "|rule " + rule;
-    for (const icaltimetype& t : e.exceptionDates) text += "|except " + timeText(t);
-    text += "|" + std::to_string(e.extraDates.size()) + " extra";
+    for (const icaltimetype& t : e.exdates) text += "|exdate " + timeText(t);
+    text += "|" + std::to_string(e.rdates.size()) + " rdates";
     return text;
 }
 
@@ -150,7 +150,7 @@ TEST(IcsPlainEventReader, TakesOnlyWhatItReadsAsLibicalDoes) {
         {"a negative duration", "DURATION:-PT1H\r\n", false},
         {"an unreadable rule", "RRULE:FREQ=SOMETIMES\r\n", false},
         {"an unknown status", "STATUS:MAYBE\r\n", false},
-        {"an extra date", "RDATE:20260401T100000Z\r\n", false},
+        {"an RDATE", "RDATE:20260401T100000Z\r\n", false},
         {"a date without VALUE", "DTEND:20260311\r\n", false},
         {"a day that is not", "EXDATE;VALUE=DATE:20260230\r\n", false},
         {"an error line written out", "X-LIC-ERROR:made up\r\n", false},

@@ -511,7 +511,7 @@ void IcsCalendarFile::Impl::gatherOverrides(IcsScanRecord& record, ScanDetails& 
             if (!series.isOverride || series.uid.empty()) continue;
             SeriesOverrides& ofSeries = lists.of(series.uid);
             ofSeries.replacedDates.push_back(series.recurrenceId);
-            if (series.replacesLaterOccurrences) ofSeries.laterChanges.push_back(series);
+            if (series.thisAndFuture) ofSeries.thisAndFutureOverrides.push_back(series);
         }
     }
     if (lists.empty()) return;
@@ -529,9 +529,9 @@ void IcsCalendarFile::Impl::gatherOverrides(IcsScanRecord& record, ScanDetails& 
             event.overrides = lists.serve(event.overrides);
         } else if (p < details.uids.size() && !details.uids[p].empty()) {
             event.overrides = lists.serve(lists.numberOf(details.uids[p]));
-            // Occurrences that later changes move may lie anywhere.
-            if (event.overrides >= 0 &&
-                !overrides[static_cast<std::size_t>(event.overrides)].laterChanges.empty())
+            // Occurrences that this-and-future overrides move may lie anywhere.
+            if (event.overrides >= 0 && !overrides[static_cast<std::size_t>(event.overrides)]
+                                             .thisAndFutureOverrides.empty())
                 details.spans[p].reset();
         }
     }

@@ -315,8 +315,7 @@ std::optional<IcsEvent> readEvent(icalcomponent* event, TimeReader& resolved) {
             series.recurrenceId = resolved(p, value);
             series.isOverride = true;
             if (icalparameter* range = icalproperty_get_first_parameter(p, ICAL_RANGE_PARAMETER))
-                series.replacesLaterOccurrences =
-                    icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE;
+                series.thisAndFuture = icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE;
             return series;  // an override is one occurrence; its own rules are not expanded
         }
     }
@@ -327,24 +326,24 @@ std::optional<IcsEvent> readEvent(icalcomponent* event, TimeReader& resolved) {
     for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); p;
          p = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
         const icaldatetimeperiodtype value = icalproperty_get_rdate(p);
-        ExtraDate extra;
+        RecurrenceDate rdate;
         if (!icaltime_is_null_time(value.time)) {
-            extra.start = resolved(p, value.time);
+            rdate.start = resolved(p, value.time);
         } else if (!icaltime_is_null_time(value.period.start)) {
-            extra.start = resolved(p, value.period.start);
+            rdate.start = resolved(p, value.period.start);
             if (!icaltime_is_null_time(value.period.end))
-                extra.end = resolved(p, value.period.end);
+                rdate.end = resolved(p, value.period.end);
             else
-                extra.duration = value.period.duration;
+                rdate.duration = value.period.duration;
         } else {
             continue;
         }
-        series.extraDates.push_back(extra);
+        series.rdates.push_back(rdate);
     }
     for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); p;
          p = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
         const icaltimetype value = icalproperty_get_exdate(p);
-        if (!icaltime_is_null_time(value)) series.exceptionDates.push_back(resolved(p, value));
+        if (!icaltime_is_null_time(value)) series.exdates.push_back(resolved(p, value));
     }
     return series;
 }

@@ -20,8 +20,8 @@ namespace dorvane::ics {
 // The zones one VCALENDAR defines, by TZID; not owned.
 using ZonesByTzid = std::map<std::string, icaltimezone*, std::less<>>;
 
-// An extra date of a repeating event (RDATE), with its own end when given as a period.
-struct ExtraDate {
+// A recurrence date of a repeating event (RDATE), with its own end when given as a period.
+struct RecurrenceDate {
     icaltimetype start{};
     std::optional<icaltimetype> end;
     std::optional<icaldurationtype> duration;
@@ -40,13 +40,13 @@ struct IcsEvent {
     bool cancelled = false;
     bool isOverride = false;  // has a RECURRENCE-ID: replaces one occurrence of its series
     // An override with RANGE=THISANDFUTURE: it also changes every later occurrence.
-    bool replacesLaterOccurrences = false;
+    bool thisAndFuture = false;
     std::vector<std::string> rules;
-    std::vector<ExtraDate> extraDates;
-    std::vector<icaltimetype> exceptionDates;
+    std::vector<RecurrenceDate> rdates;
+    std::vector<icaltimetype> exdates;
     std::vector<icaltimetype> replacedDates;  // the RECURRENCE-IDs of this series' overrides
     // The overrides of this series that change every later occurrence too, in any order.
-    std::vector<IcsEvent> laterChanges;
+    std::vector<IcsEvent> thisAndFutureOverrides;
     std::string uid;
     // Its UID and DESCRIPTION, for every occurrence to share; never null once read.
     std::shared_ptr<const EventDetails> details;

@@ -258,7 +258,7 @@ IcsEventIndex::YearlyWindow yearlyWindow(std::string_view value, std::string_vie
 
 // The wall-clock span of the dates an RDATE value lists (DATE, DATE-TIME or PERIOD values,
 // comma-separated), each lasting `length` unless it is a period; none unless all are well formed.
-std::optional<IcsEventSpan> extraDatesSpan(std::string_view list, Seconds length) {
+std::optional<IcsEventSpan> rdatesSpan(std::string_view list, Seconds length) {
     std::optional<IcsEventSpan> span;
     while (!list.empty()) {
         const std::size_t comma = list.find(',');
@@ -304,11 +304,11 @@ std::optional<IcsEventSpan> IcsEventSpan::of(const IcsScanner::Component& c) {
     }
     Seconds first = *start;
     Seconds last = end;
-    for (std::string_view dates : c.extraDates) {
-        const std::optional<IcsEventSpan> extra = extraDatesSpan(dates, end - *start);
-        if (!extra) return IcsEventSpan{-IcsEventIndex::kNoLimit, IcsEventIndex::kNoLimit};
-        first = std::min(first, extra->first);
-        last = std::max(last, extra->last);
+    for (std::string_view dates : c.rdates) {
+        const std::optional<IcsEventSpan> rdate = rdatesSpan(dates, end - *start);
+        if (!rdate) return IcsEventSpan{-IcsEventIndex::kNoLimit, IcsEventIndex::kNoLimit};
+        first = std::min(first, rdate->first);
+        last = std::max(last, rdate->last);
     }
     for (std::string_view rule : c.rules) {
         const Seconds ruleLast = ruleEnd(rule, *start, c.start.value);
@@ -319,7 +319,7 @@ std::optional<IcsEventSpan> IcsEventSpan::of(const IcsScanner::Component& c) {
         last = std::max(last, ruleLast + (end - *start));
     }
     IcsEventIndex::YearlyWindow yearly;
-    if (c.rules.size() == 1 && c.extraDates.empty())
+    if (c.rules.size() == 1 && c.rdates.empty())
         yearly = yearlyWindow(c.start.value, c.rules.front(), end - *start);
     if (last >= IcsEventIndex::kNoLimit) return IcsEventSpan{first - kZoneSlack, last, yearly};
     return IcsEventSpan{first - kZoneSlack, last + kZoneSlack, yearly};

@@ -153,7 +153,7 @@ public:
             m_event.recurrenceId = *m_recurrenceId;
             m_event.isOverride = true;
             m_event.rules.clear();
-            m_event.exceptionDates.clear();
+            m_event.exdates.clear();
         }
         return std::move(m_event);
     }
@@ -178,7 +178,7 @@ private:
                 const std::optional<icaltimetype> t =
                     timeValue(list.substr(0, comma), tzid, isDate, m_zones);
                 if (!t) return false;
-                m_event.exceptionDates.push_back(*t);
+                m_event.exdates.push_back(*t);
                 if (comma == std::string_view::npos) return true;
                 list.remove_prefix(comma + 1);
             }

@@ -179,7 +179,7 @@ private:
         c.duration.reset();
         c.uid.reset();
         c.rules.clear();
-        c.extraDates.clear();
+        c.rdates.clear();
         m_unfolded.clear();
         c.textBegin = line.begin;
         c.line = line.number;
@@ -259,7 +259,7 @@ private:
     }
 
     // The properties of an event the scan keeps.
-    enum class Kept { None, Start, End, RecurrenceId, Duration, Uid, Rule, ExtraDate };
+    enum class Kept { None, Start, End, RecurrenceId, Duration, Uid, Rule, RecurrenceDate };
 
     static Kept keptProperty(std::string_view name) {
         if (equalsUpper(name, "DTSTART")) return Kept::Start;
@@ -268,7 +268,7 @@ private:
         if (equalsUpper(name, "DURATION")) return Kept::Duration;
         if (equalsUpper(name, "UID")) return Kept::Uid;
         if (equalsUpper(name, "RRULE")) return Kept::Rule;
-        if (equalsUpper(name, "RDATE")) return Kept::ExtraDate;
+        if (equalsUpper(name, "RDATE")) return Kept::RecurrenceDate;
         return Kept::None;
     }
 
@@ -295,8 +295,8 @@ private:
             case Kept::Uid:
                 if (!c.uid) c.uid = parts.value;
                 return;
-            case Kept::ExtraDate:
-                return c.extraDates.push_back(parts.value);
+            case Kept::RecurrenceDate:
+                return c.rdates.push_back(parts.value);
             case Kept::Rule:
                 return c.rules.push_back(parts.value);
             case Kept::None:

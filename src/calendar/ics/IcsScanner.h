@@ -45,7 +45,7 @@ public:
         std::optional<std::string_view> duration;
         std::optional<std::string_view> uid;
         std::vector<std::string_view> rules;
-        std::vector<std::string_view> extraDates;  // the values of its RDATEs
+        std::vector<std::string_view> rdates;  // the values of its RDATEs
     };
 
     // A VCALENDAR: the line of its name (X-WR-CALNAME) as written, when it has one, and the

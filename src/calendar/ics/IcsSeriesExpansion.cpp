@@ -226,15 +226,15 @@ public:
     Occurrences(const IcsEvent& series, TimePoint start, TimePoint end,
                 const std::function<void(StoreEvent&&)>& emit)
         : m_series(series), m_start(start), m_end(end), m_emit(emit) {
-        m_excluded.reserve(series.exceptionDates.size() + series.replacedDates.size());
-        for (const auto& t : series.exceptionDates) m_excluded.push_back(named(t));
+        m_excluded.reserve(series.exdates.size() + series.replacedDates.size());
+        for (const auto& t : series.exdates) m_excluded.push_back(named(t));
         for (const auto& t : series.replacedDates) m_excluded.push_back(named(t));
         std::sort(m_excluded.begin(), m_excluded.end());
         // A timed event with an end lasts the same at every occurrence.
         if (!series.allDay && series.end)
             m_fixedLength = std::max(momentOf(*series.end) - momentOf(series.start),
                                      TimePoint::duration::zero());
-        takeLaterChanges();
+        takeThisAndFutureOverrides();
     }
 
     // The occurrence an EXDATE or RECURRENCE-ID names. Of an all-day series it is the day
@@ -245,7 +245,7 @@ public:
         return momentOf(t);
     }
 
-    // The most a later change moves an occurrence, and its length.
+    // The most a this-and-future override moves an occurrence, and its length.
     TimePoint::duration reach() const { return m_reach; }
 
     // The end of the series' occurrence that starts at `wall` (moment `begin`).
@@ -258,11 +258,12 @@ public:
     void offer(const icaltimetype& wall, TimePoint begin, std::optional<TimePoint> finish) {
         if (std::binary_search(m_excluded.begin(), m_excluded.end(), begin)) return;
         if (!m_seen.insert(begin).second) return;
-        auto later = std::lower_bound(
-            m_laterChanges.begin(), m_laterChanges.end(), begin,
-            [](const LaterChange& change, TimePoint moment) { return change.from < moment; });
-        if (later != m_laterChanges.begin()) {
-            const LaterChange& change = *std::prev(later);
+        auto later = std::lower_bound(m_thisAndFuture.begin(), m_thisAndFuture.end(), begin,
+                                      [](const ThisAndFutureOverride& change, TimePoint moment) {
+                                          return change.from < moment;
+                                      });
+        if (later != m_thisAndFuture.begin()) {
+            const ThisAndFutureOverride& change = *std::prev(later);
             const TimePoint moved = begin + change.shift;
             if (!overlaps(moved, moved + change.length, m_start, m_end)) return;
             m_emit(StoreEvent{change.override->title, change.override->location, moved,
@@ -279,22 +280,24 @@ public:
 private:
     // An override that changes every later occurrence too: from its RECURRENCE-ID on, each
     // occurrence moves as the override moved its own and takes its title, place and length.
-    struct LaterChange {
+    struct ThisAndFutureOverride {
         TimePoint from;
         TimePoint::duration shift, length;
         const IcsEvent* override;
     };
 
-    void takeLaterChanges() {
-        for (const IcsEvent& change : m_series.laterChanges) {
+    void takeThisAndFutureOverrides() {
+        for (const IcsEvent& change : m_series.thisAndFutureOverrides) {
             const TimePoint from = named(change.recurrenceId);
             const TimePoint begin = momentOf(change.start);
             const TimePoint::duration length = endOfOccurrence(change, change.start, begin) - begin;
-            m_laterChanges.push_back({from, begin - from, length, &change});
+            m_thisAndFuture.push_back({from, begin - from, length, &change});
             m_reach = std::max(m_reach, (begin > from ? begin - from : from - begin) + length);
         }
-        std::sort(m_laterChanges.begin(), m_laterChanges.end(),
-                  [](const LaterChange& a, const LaterChange& b) { return a.from < b.from; });
+        std::sort(m_thisAndFuture.begin(), m_thisAndFuture.end(),
+                  [](const ThisAndFutureOverride& a, const ThisAndFutureOverride& b) {
+                      return a.from < b.from;
+                  });
     }
 
     const IcsEvent& m_series;
@@ -303,7 +306,7 @@ private:
     std::vector<TimePoint> m_excluded;  // sorted
     std::set<TimePoint> m_seen;
     std::optional<TimePoint::duration> m_fixedLength;
-    std::vector<LaterChange> m_laterChanges;  // by `from`
+    std::vector<ThisAndFutureOverride> m_thisAndFuture;  // by `from`
     TimePoint::duration m_reach{};
 };
 
@@ -421,15 +424,15 @@ SeriesExpansion expandSeries(const IcsEvent& series, TimePoint start, TimePoint 
                    result);
         if (!result.complete) break;
     }
-    for (const ExtraDate& extra : series.extraDates) {
+    for (const RecurrenceDate& rdate : series.rdates) {
         std::optional<TimePoint> finish;
-        if (extra.end) {
-            finish = momentOf(*extra.end);
-        } else if (extra.duration) {
-            finish = momentOf(addDays(extra.start, nominalDays(*extra.duration))) +
-                     seconds{exactSeconds(*extra.duration)};
+        if (rdate.end) {
+            finish = momentOf(*rdate.end);
+        } else if (rdate.duration) {
+            finish = momentOf(addDays(rdate.start, nominalDays(*rdate.duration))) +
+                     seconds{exactSeconds(*rdate.duration)};
         }
-        occurrences.offer(extra.start, momentOf(extra.start), finish);
+        occurrences.offer(rdate.start, momentOf(rdate.start), finish);
     }
     return result;
 }

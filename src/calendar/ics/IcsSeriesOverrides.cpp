@@ -4,7 +4,7 @@ namespace dorvane::ics {
 
 void takeOverrides(IcsEvent& series, const SeriesOverrides& overrides) {
     series.replacedDates = overrides.replacedDates;
-    series.laterChanges = overrides.laterChanges;
+    series.thisAndFutureOverrides = overrides.thisAndFutureOverrides;
 }
 
 SeriesOverrides& OverrideLists::of(const std::string& uid) {

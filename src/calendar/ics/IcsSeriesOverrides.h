@@ -13,8 +13,8 @@ namespace dorvane::ics {
 
 // The overrides of one UID, which its first event (the series) takes.
 struct SeriesOverrides {
-    std::vector<icaltimetype> replacedDates;  // their RECURRENCE-IDs
-    std::vector<IcsEvent> laterChanges;       // those that change the later occurrences too
+    std::vector<icaltimetype> replacedDates;       // their RECURRENCE-IDs
+    std::vector<IcsEvent> thisAndFutureOverrides;  // those that change the later occurrences too
 };
 
 // Gives `series` the overrides of its UID.
