@@ -149,8 +149,8 @@ std::vector<StoreEvent> IcsCalendarStore::eventsMatchingPredicate(const EventPre
 
 std::vector<SourceProblem> IcsCalendarStore::problems() const {
     std::vector<SourceProblem> result = m_discoveryProblems;
-    for (const fs::path& path : m_fileOrder) {
-        auto cached = m_files.find(path.string());
+    for (const std::string& path : m_fileOrder) {
+        auto cached = m_files.find(path);
         if (cached == m_files.end()) continue;
         if (cached->second.statProblem) result.push_back(*cached->second.statProblem);
         if (cached->second.file) {
@@ -286,7 +286,7 @@ std::vector<fs::path> IcsCalendarStore::filesOf(const Calendar& calendar, bool* 
     }
     if (forgot) {
         std::erase_if(m_fileOrder,
-                      [this](const fs::path& path) { return !m_files.contains(path.string()); });
+                      [this](const std::string& path) { return !m_files.contains(path); });
     }
     if (removed) *removed = forgot;
     return files;
@@ -341,7 +341,7 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarStore::fileAt(const fs::path& 
                                                                 const QueryProgress& progress,
                                                                 FolderReading* folder) {
     auto [cached, inserted] = m_files.try_emplace(path.string());
-    if (inserted) m_fileOrder.push_back(path);
+    if (inserted) m_fileOrder.push_back(path.string());
     CachedFile& entry = cached->second;
     std::string error;
     const std::optional<FileIdentity> identity = identityAt(path, error);
@@ -409,7 +409,7 @@ bool IcsCalendarStore::knownOutside(const fs::path& path, FolderReading& folder,
     folder.outside.emplace(std::move(name), member);
     // Its place among the files is kept, so that its problems, once it is read for a range it
     // reaches, come where those of a folder read whole would.
-    if (m_files.try_emplace(path.string()).second) m_fileOrder.push_back(path);
+    if (m_files.try_emplace(path.string()).second) m_fileOrder.push_back(path.string());
     return true;
 }
 

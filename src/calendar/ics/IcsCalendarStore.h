@@ -108,7 +108,7 @@ private:
     bool m_discovered = false;
     std::vector<SourceProblem> m_discoveryProblems;
     std::unordered_map<std::string, CachedFile> m_files;  // by path
-    std::vector<std::filesystem::path> m_fileOrder;       // the files in the order first read
+    std::vector<std::string> m_fileOrder;                 // the files in the order first read
 };
 
 }  // namespace dorvane::ics
