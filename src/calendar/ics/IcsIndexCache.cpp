@@ -56,11 +56,24 @@ std::uint64_t checksum(std::string_view bytes) {
     return hash;
 }
 
+// Writes numbers and texts in the cache's encoding to `out`; a counting writer only counts the
+// bytes it would write, so that the text can be made at its final size at once.
 class Writer {
 public:
+    Writer() = default;
+    static Writer counting() {
+        Writer w;
+        w.m_counting = true;
+        return w;
+    }
+
     template <typename Number>
     void number(Number value) {
         static_assert(std::is_integral_v<Number>);
+        if (m_counting) {
+            m_counted += sizeof(Number);
+            return;
+        }
         char bytes[sizeof(Number)];
         auto raw = static_cast<std::make_unsigned_t<Number>>(value);
         for (std::size_t i = 0; i < sizeof(Number); ++i) {
@@ -71,9 +84,18 @@ public:
     }
     void text(std::string_view value) {
         number(static_cast<std::uint32_t>(value.size()));
-        out.append(value);
+        if (m_counting)
+            m_counted += value.size();
+        else
+            out.append(value);
     }
+    // The bytes written, or counted.
+    std::size_t size() const { return m_counting ? m_counted : out.size(); }
     std::string out;
+
+private:
+    bool m_counting = false;
+    std::size_t m_counted = 0;
 };
 
 // Reads a body front to back; any read past its end or of a value out of bounds makes it fail,
@@ -147,17 +169,26 @@ void readIdentity(Reader& r, FileIdentity& identity, std::uint64_t& textSize) {
     textSize = r.number<std::uint64_t>();
 }
 
-// A cache file: `body` under a header of `magic`, the format version, and the body's length and
-// checksum.
+// Writes over the first kHeaderSize bytes of `file` the header of `magic`, the format version,
+// and the length and checksum of the body that follows them.
+void putHeader(const char (&magic)[8], std::string& file) {
+    const std::string_view body = std::string_view(file).substr(kHeaderSize);
+    Writer header;
+    header.out.append(magic, sizeof magic);
+    header.number(kVersion);
+    header.number(static_cast<std::uint64_t>(body.size()));
+    header.number(checksum(body));
+    file.replace(0, kHeaderSize, header.out);
+}
+
+// A cache file: `body` under its header (putHeader()).
 std::string withHeader(const char (&magic)[8], std::string_view body) {
-    Writer file;
-    file.out.reserve(kHeaderSize + body.size());
-    file.out.append(magic, sizeof magic);
-    file.number(kVersion);
-    file.number(static_cast<std::uint64_t>(body.size()));
-    file.number(checksum(body));
-    file.out.append(body);
-    return std::move(file.out);
+    std::string file;
+    file.reserve(kHeaderSize + body.size());
+    file.resize(kHeaderSize);
+    file.append(body);
+    putHeader(magic, file);
+    return file;
 }
 
 // The body of the cache file `bytes` when its header is sound and of `magic`.
@@ -318,9 +349,10 @@ constexpr std::size_t kWideEntryBytes = 30;
 
 }  // namespace
 
-std::string encodeParts(const IcsScanRecord& record) {
-    Writer w;
-    w.out.reserve(64 + record.events.size() * (kEventBytes + kShortEntryBytes));
+namespace {
+
+// Writes `record` as encodeParts() gives it.
+void writeParts(Writer& w, const IcsScanRecord& record) {
     w.number(static_cast<std::uint32_t>(record.calendars.size()));
     for (const IcsScanner::Calendar& c : record.calendars) {
         w.number(static_cast<std::int32_t>(c.line));
@@ -370,12 +402,33 @@ std::string encodeParts(const IcsScanRecord& record) {
         w.number(e.yearly.secondOfDay);
         w.number(e.yearly.length);
     }
+}
+
+}  // namespace
+
+std::string encodeParts(const IcsScanRecord& record) {
+    Writer counter = Writer::counting();
+    writeParts(counter, record);
+    Writer w;
+    w.out.reserve(counter.size());
+    writeParts(w, record);
     return std::move(w.out);
 }
 
+// Made at its final size, with no copy of the record's bytes besides: a large calendar's record
+// is megabytes.
 std::string encode(const FileIdentity& identity, std::size_t textSize,
                    const IcsScanRecord& record) {
-    return sealed(identity, textSize, encodeParts(record));
+    Writer counter = Writer::counting();
+    writeIdentity(counter, identity, textSize);
+    writeParts(counter, record);
+    Writer w;
+    w.out.reserve(kHeaderSize + counter.size());
+    w.out.resize(kHeaderSize);
+    writeIdentity(w, identity, textSize);
+    writeParts(w, record);
+    putHeader(kMagic, w.out);
+    return std::move(w.out);
 }
 
 namespace {

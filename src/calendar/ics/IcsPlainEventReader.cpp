@@ -20,13 +20,13 @@ struct ContentLine {
 
 // Splits `line`; none when its parameters are quoted (a quoted value may hold ':' or ';').
 std::optional<ContentLine> splitLine(std::string_view line) {
-    const std::size_t nameEnd = line.find_first_of(":;");
-    if (nameEnd == std::string_view::npos) return std::nullopt;
+    const std::size_t end = nameEnd(line);
+    if (end == line.size()) return std::nullopt;
     ContentLine content;
-    content.name = upperAscii(line.substr(0, nameEnd));
-    const std::size_t colon = line.find(':', nameEnd);
+    content.name = upperAscii(line.substr(0, end));
+    const std::size_t colon = line.find(':', end);
     if (colon == std::string_view::npos) return std::nullopt;
-    content.parameters = line.substr(nameEnd, colon - nameEnd);
+    content.parameters = line.substr(end, colon - end);
     if (content.parameters.find('"') != std::string_view::npos) return std::nullopt;
     content.value = line.substr(colon + 1);
     return content;

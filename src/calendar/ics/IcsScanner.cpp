@@ -21,8 +21,8 @@ struct PropertyParts {
 
 // The parts of a content line; nothing when it has no value part at all.
 std::optional<PropertyParts> splitProperty(std::string_view line) {
-    std::size_t pos = line.find_first_of(":;");
-    if (pos == std::string_view::npos) return std::nullopt;
+    std::size_t pos = nameEnd(line);
+    if (pos == line.size()) return std::nullopt;
     PropertyParts parts;
     while (pos < line.size() && line[pos] == ';') {
         const std::size_t nameStart = pos + 1;
@@ -240,14 +240,14 @@ private:
         // A line without a colon has no value: libical must say what is wrong with it. The name
         // ends at the first ':' or ';', and a ';' starts parameters that end in a colon.
         const std::string_view first = line.first;
-        const std::size_t nameEnd = first.find_first_of(":;");
-        if ((nameEnd == std::string_view::npos || first[nameEnd] == ';') &&
+        const std::size_t end = nameEnd(first);
+        if ((end == first.size() || first[end] == ';') &&
             unfolded(line).find(':') == std::string_view::npos) {
             m_component.needsFullRead = true;
             return;
         }
         if (level() != 2 || (initial != 'D' && initial != 'R' && initial != 'U')) return;
-        const std::string_view name = first.substr(0, nameEnd);
+        const std::string_view name = first.substr(0, end);
         const Kept kept = keptProperty(name);
         if (kept == Kept::None) return;
         const std::optional<PropertyParts> parts = splitProperty(unfolded(line));

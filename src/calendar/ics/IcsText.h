@@ -1,9 +1,15 @@
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Small pieces of reading iCalendar text by hand, shared by the quick scan and the event reader.
 // Names of properties and components are ASCII, so case is folded for ASCII only and needs no
@@ -44,9 +50,17 @@ inline std::string_view trimmed(std::string_view text) {
     return trimRight(text);
 }
 
+// The offset of the first ':' or ';' of a content line, which ends its name; its size when it
+// has neither. (A plain loop: find_first_of() looks each byte up in the set with a call.)
+inline std::size_t nameEnd(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && line[i] != ':' && line[i] != ';') ++i;
+    return i;
+}
+
 // The name of a content line's property: up to its first ':' or ';'.
 inline std::string_view propertyName(std::string_view line) {
-    return line.substr(0, line.find_first_of(":;"));
+    return line.substr(0, nameEnd(line));
 }
 
 // The physical line of `text` at `pos`, without its line break, and moves `pos` past its line
@@ -83,24 +97,80 @@ struct WrittenLine {
     bool folded() const { return lines > 1; }
 };
 
+// The line feeds of a text in order. Where the processor compares 16 bytes at once, they are
+// found 64 bytes at a time and kept as a mask of the block, so that a text of many short lines
+// costs a fraction of an instruction a byte rather than a call for each line.
+class LineFeeds {
+public:
+    explicit LineFeeds(std::string_view text) : m_text(text) {}
+
+    // The offset of the first line feed at or after `from`, the text's size when there is none.
+    // `from` must not go back between calls.
+    std::size_t next(std::size_t from) {
+#if defined(__SSE2__)
+        while (from < m_text.size()) {
+            if (from >= m_blockEnd) load(from);
+            const std::uint64_t ahead = m_mask >> (from - m_block);
+            if (ahead != 0) return from + static_cast<std::size_t>(std::countr_zero(ahead));
+            from = m_blockEnd;
+        }
+        return m_text.size();
+#else
+        if (from >= m_text.size()) return m_text.size();
+        const void* found = std::memchr(m_text.data() + from, '\n', m_text.size() - from);
+        return found ? static_cast<std::size_t>(static_cast<const char*>(found) - m_text.data())
+                     : m_text.size();
+#endif
+    }
+
+private:
+#if defined(__SSE2__)
+    // Finds the line feeds of the 64 bytes from `at` (fewer at the end of the text).
+    void load(std::size_t at) {
+        const char* const data = m_text.data() + at;
+        m_block = at;
+        m_mask = 0;
+        if (m_text.size() - at >= 64) {
+            const __m128i feed = _mm_set1_epi8('\n');
+            for (int i = 0; i < 4; ++i) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data) + i);
+                const auto bits =
+                    static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)));
+                m_mask |= static_cast<std::uint64_t>(bits) << (16 * i);
+            }
+            m_blockEnd = at + 64;
+        } else {
+            for (std::size_t i = 0; i < m_text.size() - at; ++i)
+                if (data[i] == '\n') m_mask |= std::uint64_t{1} << i;
+            m_blockEnd = m_text.size();
+        }
+    }
+
+    std::size_t m_block = 0;     // where the block of m_mask begins
+    std::size_t m_blockEnd = 0;  // and where it ends
+    std::uint64_t m_mask = 0;    // bit i: a line feed at m_block + i
+#endif
+    std::string_view m_text;
+};
+
 // The lines of iCalendar text in order, each content line with its continuation lines (those
 // that begin with a space or a tab).
 class WrittenLines {
 public:
     explicit WrittenLines(std::string_view text, int firstNumber = 1)
-        : m_text(text), m_number(firstNumber - 1) {}
+        : m_text(text), m_feeds(text), m_number(firstNumber - 1) {}
 
     // The next line; false at the end of the text.
     bool next(WrittenLine& line) {
         if (m_pos >= m_text.size()) return false;
         line.begin = m_pos;
-        line.first = nextPhysicalLine(m_text, m_pos);
+        line.first = physicalLine();
         line.number = ++m_number;
         line.lines = 1;
         line.length = line.first.size();
         if (!line.blank() && !line.stray()) {
             while (m_pos < m_text.size() && isFoldSpace(m_text[m_pos])) {
-                line.length += nextPhysicalLine(m_text, m_pos).size() - 1;
+                line.length += physicalLine().size() - 1;
                 ++line.lines;
                 ++m_number;
             }
@@ -114,7 +184,17 @@ public:
     int lastNumber() const { return m_number; }
 
 private:
+    // The physical line at the current position, as nextPhysicalLine() gives it.
+    std::string_view physicalLine() {
+        const std::size_t stop = m_feeds.next(m_pos);
+        std::string_view line(m_text.data() + m_pos, stop - m_pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        m_pos = stop < m_text.size() ? stop + 1 : stop;
+        return line;
+    }
+
     std::string_view m_text;
+    LineFeeds m_feeds;
     std::size_t m_pos = 0;
     int m_number;
 };
