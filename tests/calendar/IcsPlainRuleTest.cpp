@@ -60,7 +60,17 @@ TEST(IcsPlainRule, GivesWhatLibicalGivesFromAnyDay) {
                                  ";BYMONTHDAY=29,30",
                                  ";BYMONTH=2,6",
                                  ";BYMONTH=12;BYMONTHDAY=24",
-                                 ";BYMONTH=1,2,3;BYMONTHDAY=31"};
+                                 ";BYMONTH=1,2,3;BYMONTHDAY=31",
+                                 ";BYDAY=2TU",
+                                 ";BYDAY=-1FR",
+                                 ";INTERVAL=2;BYDAY=1MO,-1MO",
+                                 ";BYDAY=5SU",
+                                 ";BYDAY=-5WE,3WE",
+                                 ";BYDAY=MO,2MO,-2SA",
+                                 ";BYDAY=4TH;BYMONTH=11",
+                                 ";BYDAY=-1SU;BYMONTH=3,10",
+                                 ";BYDAY=SU,5MO;BYMONTH=2,5",
+                                 ";INTERVAL=3;BYDAY=TH;BYMONTH=1,12;WKST=MO"};
     const char* const endings[] = {"",
                                    ";COUNT=1",
                                    ";COUNT=7",
@@ -111,11 +121,16 @@ TEST(IcsPlainRule, TakesTheCommonRulesAndLeavesTheRest) {
         {"FREQ=WEEKLY;INTERVAL=2;COUNT=30", "20260105T090000", true},
         {"FREQ=MONTHLY;BYMONTHDAY=12;COUNT=30", "20260112", true},
         {"FREQ=YEARLY", "20260112", true},
-        {"FREQ=MONTHLY;BYDAY=2TU", "20260113T090000", false},
+        {"FREQ=MONTHLY;BYDAY=2TU", "20260113T090000", true},
+        {"FREQ=MONTHLY;BYDAY=-1FR;COUNT=12", "20260130T090000", true},
+        {"FREQ=YEARLY;BYMONTH=11;BYDAY=4TH", "20261126", true},
+        {"FREQ=YEARLY;BYDAY=20MO", "20260518T090000", false},  // numbered in the year
+        {"FREQ=WEEKLY;BYDAY=2MO", "20260112T090000", false},
+        {"FREQ=MONTHLY;BYDAY=6MO", "20260112T090000", false},
         {"FREQ=MONTHLY;BYMONTHDAY=-1", "20260131T090000", false},
         {"FREQ=MONTHLY", "20260131T090000", false},
         {"FREQ=YEARLY", "20240229", false},
-        {"FREQ=WEEKLY;BYDAY=MO;COUNT=10", "20260106T090000", false},  // the start is no Monday
+        {"FREQ=WEEKLY;BYDAY=MO;COUNT=10", "20260106T090000", true},  // the start is no Monday
         {"FREQ=WEEKLY;COUNT=6000", "20260106T090000", false},
         {"FREQ=DAILY;BYSETPOS=1", "20260106T090000", false},
         {"FREQ=WEEKLY;INTERVAL=2;BYMONTH=3", "20260106T090000", false},

@@ -50,15 +50,22 @@ bool walkable(const icalrecurrencetype& rule, const icaltimetype& start) {
     if (rule.count > PlainRuleWalk::kMaxCounted) return false;
     if (!icaltime_is_null_time(rule.until) && rule.until.is_date != start.is_date) return false;
     bool plain = true;
+    bool positioned = false;  // a weekday numbered in its month (2MO, -1FR)
     forEach(rule.by_day, [&](short d) {
         const int weekday = static_cast<int>(icalrecurrencetype_day_day_of_week(d));
-        plain = plain && icalrecurrencetype_day_position(d) == 0 && weekday >= 1 && weekday <= 7;
+        const int position = icalrecurrencetype_day_position(d);
+        plain = plain && weekday >= 1 && weekday <= 7 && position >= -5 && position <= 5;
+        positioned = positioned || position != 0;
     });
     forEach(rule.by_month, [&](short m) { plain = plain && m >= 1 && m <= 12; });
     forEach(rule.by_month_day, [&](short d) { plain = plain && d >= 1 && d <= 31; });
     if (!plain) return false;
     const bool byDay = has(rule.by_day), byMonthDay = has(rule.by_month_day),
                byMonth = has(rule.by_month);
+    // Weekdays are numbered in the month of a monthly rule, and in each month BYMONTH names of
+    // a yearly one; other rules number them in periods the walk does not follow.
+    if (positioned && rule.freq != ICAL_MONTHLY_RECURRENCE && rule.freq != ICAL_YEARLY_RECURRENCE)
+        return false;
     // Months not every period reaches would leave whole runs of periods empty.
     if (byMonth && rule.interval > 1) return false;
     if (rule.week_start < ICAL_SUNDAY_WEEKDAY || rule.week_start > ICAL_SATURDAY_WEEKDAY)
@@ -70,7 +77,8 @@ bool walkable(const icalrecurrencetype& rule, const icaltimetype& start) {
         case ICAL_MONTHLY_RECURRENCE:
             return !(byDay && byMonthDay) && (byDay || byMonthDay || start.day <= 28);
         case ICAL_YEARLY_RECURRENCE:
-            return !byDay && !byMonthDay && start.day <= 28;
+            // Weekdays in the months BYMONTH names, or the start's own date.
+            return !byMonthDay && (byDay ? byMonth : start.day <= 28);
         default:
             return false;
     }
@@ -83,7 +91,11 @@ PlainRuleWalk::PlainRuleWalk(const icalrecurrencetype& rule, icaltimetype start)
     m_startDay = dayNumber(start.year, start.month, start.day);
     m_interval = std::max<short>(rule.interval, 1);
     forEach(rule.by_day, [&](short d) {
-        m_weekdays |= 1u << (static_cast<int>(icalrecurrencetype_day_day_of_week(d)) - 1);
+        const int weekday = static_cast<int>(icalrecurrencetype_day_day_of_week(d)) - 1;
+        if (const int position = icalrecurrencetype_day_position(d); position != 0)
+            m_numbered.push_back({position, weekday});
+        else
+            m_weekdays |= 1u << weekday;
     });
     forEach(rule.by_month, [&](short m) { m_months |= 1u << m; });
     forEach(rule.by_month_day, [&](short d) { m_monthDays.push_back(d); });
@@ -100,10 +112,9 @@ std::optional<PlainRuleWalk> PlainRuleWalk::from(const icalrecurrencetype& rule,
     if (!walkable(rule, start)) return std::nullopt;
     PlainRuleWalk walk(rule, start);
     if (rule.count > 0) {
-        // COUNT counts from the start, which must itself be an occurrence of the rule.
+        // COUNT counts the occurrences from the start on: a start the rule does not give is
+        // not counted.
         walk.fillPeriod(0);
-        if (std::find(walk.m_days.begin(), walk.m_days.end(), walk.m_startDay) == walk.m_days.end())
-            return std::nullopt;
         return walk;
     }
     long long periods = 0;
@@ -143,9 +154,8 @@ void PlainRuleWalk::fillPeriod(long long period) {
         if (!m_monthDays.empty()) {
             for (int d : m_monthDays)
                 if (d <= length) m_days.push_back(first + d - 1);
-        } else if (m_weekdays != 0) {
-            for (int d = 0; d < length; ++d)
-                if (m_weekdays & (1u << weekdayOf(first + d))) m_days.push_back(first + d);
+        } else if (m_weekdays != 0 || !m_numbered.empty()) {
+            pickWeekdays(first, length);
         } else if (m_start.day <= length) {
             m_days.push_back(first + m_start.day - 1);
         }
@@ -187,6 +197,26 @@ void PlainRuleWalk::fillPeriod(long long period) {
             break;
         }
     }
+}
+
+void PlainRuleWalk::pickWeekdays(long long first, int length) {
+    const std::size_t before = m_days.size();
+    for (int d = 0; d < length; ++d)
+        if (m_weekdays & (1u << weekdayOf(first + d))) m_days.push_back(first + d);
+    const long long last = first + length - 1;
+    for (const NumberedWeekday& numbered : m_numbered) {
+        // The first (or last) such weekday of the month, moved on (or back) by whole weeks.
+        const long long day = numbered.position > 0
+                                  ? first + (numbered.weekday - weekdayOf(first) + 7) % 7 +
+                                        7LL * (numbered.position - 1)
+                                  : last - (weekdayOf(last) - numbered.weekday + 7) % 7 +
+                                        7LL * (numbered.position + 1);
+        if (day >= first && day <= last) m_days.push_back(day);
+    }
+    if (m_numbered.empty()) return;
+    std::sort(m_days.begin() + static_cast<std::ptrdiff_t>(before), m_days.end());
+    m_days.erase(std::unique(m_days.begin() + static_cast<std::ptrdiff_t>(before), m_days.end()),
+                 m_days.end());
 }
 
 icaltimetype PlainRuleWalk::next() {

@@ -9,7 +9,8 @@ namespace dorvane::ics {
 
 // Follows a rule of days, weeks, months or years on the wall clock without libical's iterator,
 // for the rules whose occurrences it gives exactly as libical does: FREQ DAILY, WEEKLY, MONTHLY
-// or YEARLY with INTERVAL, UNTIL or COUNT, BYDAY without positions, BYMONTHDAY of days 1 to 31
+// or YEARLY with INTERVAL, UNTIL or COUNT, BYDAY (weekdays numbered in their month, such as 2MO
+// or -1FR, only in monthly rules and in yearly ones with BYMONTH), BYMONTHDAY of days 1 to 31
 // and BYMONTH, in the combinations walkable() accepts. A rule without COUNT starts at the period
 // holding a given day, found by arithmetic, rather than at its start; a counted rule is followed
 // from its start (up to kMaxCounted occurrences).
@@ -33,6 +34,14 @@ private:
     // that the rule picks, in increasing order.
     void fillPeriod(long long period);
     bool monthAllowed(int month) const;
+    // Adds the days of the month of `length` days from day `first` that BYDAY picks.
+    void pickWeekdays(long long first, int length);
+
+    // A weekday numbered in its month: the `position`th (from the end when negative), 0 Sunday.
+    struct NumberedWeekday {
+        int position = 0;
+        int weekday = 0;
+    };
 
     icalrecurrencetype m_rule;
     icaltimetype m_start;
@@ -44,7 +53,8 @@ private:
     long long m_taken = 0;  // occurrences given from the start, for COUNT
     bool m_done = false;
     unsigned m_weekdays = 0;  // bit n: weekday n (0 Sunday) is picked by BYDAY
-    unsigned m_months = 0;    // bit n: month n is picked by BYMONTH
+    std::vector<NumberedWeekday> m_numbered;
+    unsigned m_months = 0;  // bit n: month n is picked by BYMONTH
     std::vector<int> m_monthDays;
 };
 
