@@ -107,6 +107,13 @@ public:
 
     // The problems met so far while reading sources.
     virtual std::vector<SourceProblem> problems() const = 0;
+
+    // Said by a store that asks this one for the calendars of a query one at a time: first all
+    // of them (this store's calendars of the query), then endQuery() once they were asked. A
+    // store may make ready for all of them at once, as the desktop store opens its calendars
+    // together, within one deadline, and reads them within one more. Nothing by default.
+    virtual void beginQuery(const std::vector<StoreCalendar>& calendars) { (void)calendars; }
+    virtual void endQuery() {}
 };
 
 }  // namespace dorvane

@@ -36,11 +36,13 @@ std::unique_ptr<CombinedCalendarStore> CombinedCalendarStore::open(
     const std::filesystem::path& calDavAccounts) {
     std::vector<std::unique_ptr<CalendarStore>> backends;
     std::vector<std::string> notices;
+    std::vector<std::string> omissions;
 #if DORVANE_HAVE_EDS
     if (useDesktopStore) {
-        std::string unavailable;
-        if (auto desktop = openDesktopStore(unavailable); !desktop) {
-            notices.push_back(std::move(unavailable));
+        DesktopStoreAbsence absence;
+        if (auto desktop = openDesktopStore(absence); !desktop) {
+            if (absence.unanswered) omissions.push_back(absence.reason);
+            notices.push_back(std::move(absence.reason));
         } else {
             std::erase_if(sources, [](const CalendarSource& s) { return s.desktopStoreFile; });
             backends.push_back(std::move(desktop));
@@ -63,8 +65,10 @@ std::unique_ptr<CombinedCalendarStore> CombinedCalendarStore::open(
     auto files = std::make_unique<IcsCalendarStore>(std::move(sources));
     IcsCalendarStore* filesBackend = files.get();
     backends.push_back(std::move(files));
-    return std::make_unique<CombinedCalendarStore>(std::move(backends), filesBackend,
-                                                   std::move(notices));
+    auto store = std::make_unique<CombinedCalendarStore>(std::move(backends), filesBackend,
+                                                         std::move(notices));
+    store->m_omissions = std::move(omissions);
+    return store;
 }
 
 bool CombinedCalendarStore::desktopStoreWanted(const SettingsStore& settings) {
@@ -131,6 +135,20 @@ std::vector<StoreEvent> CombinedCalendarStore::eventsMatchingPredicate(
     // Each calendar is an equal share of the progress.
     EventsInStoreOrder found;
     m_queryProblems.clear();
+    // Each backend hears first which of its calendars the query asks, and when it is over.
+    for (const auto& backend : m_backends) {
+        std::vector<StoreCalendar> its;
+        for (const StoreCalendar& calendar : predicate.calendars) {
+            if (backendOf(calendar.calendarIdentifier) == backend.get()) its.push_back(calendar);
+        }
+        if (!its.empty()) backend->beginQuery(its);
+    }
+    struct QueryEnd {
+        const std::vector<std::unique_ptr<CalendarStore>>& backends;
+        ~QueryEnd() {
+            for (const auto& backend : backends) backend->endQuery();
+        }
+    } queryEnd{m_backends};
     ProgressMeter meter(predicate.progress);
     const auto calendars = static_cast<double>(predicate.calendars.size());
     for (std::size_t index = 0; index < predicate.calendars.size(); ++index) {

@@ -62,6 +62,9 @@ public:
     // Quiet facts about the backends that are no problems of a calendar, such as the desktop
     // store not being available.
     const std::vector<std::string>& notices() const { return m_notices; }
+    // Those of the notices that say calendars a person has are left out of every answer, such as
+    // the desktop store not answering in time: a list says them too.
+    const std::vector<std::string>& omissions() const { return m_omissions; }
 
 private:
     // The backend that owns `identifier`, found from its form alone, or null.
@@ -70,6 +73,7 @@ private:
     std::vector<std::unique_ptr<CalendarStore>> m_backends;
     IcsCalendarStore* m_files = nullptr;
     std::vector<std::string> m_notices;
+    std::vector<std::string> m_omissions;
     std::vector<SourceProblem> m_queryProblems;
     // The titles of the last listing, told apart, by identifier; asked from other threads.
     mutable std::mutex m_titlesMutex;

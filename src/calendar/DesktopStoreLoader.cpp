@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "calendar/desktop/DesktopStoreModule.h"
 #include "platform/Environment.h"
 #include "platform/SharedModule.h"
 
@@ -27,9 +26,9 @@ bool sessionBusMayExist() {
 
 }  // namespace
 
-std::unique_ptr<CalendarStore> openDesktopStore(std::string& unavailable) {
+std::unique_ptr<CalendarStore> openDesktopStore(DesktopStoreAbsence& absence) {
     if (!sessionBusMayExist()) {
-        unavailable = notAvailable(
+        absence.reason = notAvailable(
             "no session bus (DBUS_SESSION_BUS_ADDRESS is not set and $XDG_RUNTIME_DIR/bus does "
             "not exist)");
         return nullptr;
@@ -38,10 +37,10 @@ std::unique_ptr<CalendarStore> openDesktopStore(std::string& unavailable) {
     auto* open = reinterpret_cast<OpenDesktopStoreFunction*>(
         moduleEntry(sharedModule(kDesktopStoreModule), kOpenDesktopStore, error));
     if (!open) {
-        unavailable = notAvailable(error);
+        absence.reason = notAvailable(error);
         return nullptr;
     }
-    return std::unique_ptr<CalendarStore>(open(unavailable));
+    return std::unique_ptr<CalendarStore>(open(absence));
 }
 
 }  // namespace dorvane

@@ -18,6 +18,7 @@ namespace dorvane {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 // Runs the program with `args` in an environment without any display.
 test::ProgramRun runWithoutDisplay(const std::vector<std::string>& args) {
@@ -81,10 +82,51 @@ TEST(Program, ASessionBusThatNeverAnswersHoldsNoListing) {
     const test::ProgramRun list =
         test::runProgram(DORVANE_PROGRAM, {"list", "--source", file, "--settings", settings});
     EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_THAT(list.err, HasSubstr("the desktop calendar store did not answer"));
     stopping = true;
     silent.join();
     for (const int connection : held) ::close(connection);
     ::close(listener);
+}
+
+// A session bus that answers but has no calendar service (nothing it can start): calendars
+// says once that the desktop calendar store is not there, and a list of the files is quiet.
+TEST(Program, ASessionBusWithoutTheCalendarServiceIsSaidToHaveNoStore) {
+    test::TemporaryFolder folder;
+    test::writeFile(folder / "bus.conf",
+                    "<busconfig>\n"
+                    "  <type>session</type>\n"
+                    "  <listen>unix:tmpdir=" +
+                        folder.path().string() +
+                        "</listen>\n"
+                        "  <auth>EXTERNAL</auth>\n"
+                        "  <policy context=\"default\">\n"
+                        "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                        "    <allow eavesdrop=\"true\"/>\n"
+                        "    <allow own=\"*\"/>\n"
+                        "  </policy>\n"
+                        "</busconfig>\n");
+    const std::string file = test::fixturePath("calendars/a.ics").string();
+    const std::string settings = (folder / "settings.json").string();
+    auto onThatBus = [&](const std::string& command) {
+        return test::runProgram(
+            "/usr/bin/dbus-run-session",
+            {"--config-file=" + (folder / "bus.conf").string(), "--", DORVANE_PROGRAM, command,
+             "--source", file, "--settings", settings});
+    };
+    const test::ProgramRun calendars = onThatBus("calendars");
+    EXPECT_EQ(calendars.status, 0) << calendars.err;
+    EXPECT_THAT(calendars.out, HasSubstr("Calendar A\t"));
+    // (The bus itself may say something on the same output.)
+    const std::string said =
+        "dorvane: the desktop calendar store is not available: the session bus has no calendar "
+        "service (it is not installed, or did not start)\n";
+    EXPECT_THAT(calendars.err, HasSubstr(said));
+    EXPECT_EQ(calendars.err.find("calendar store"), calendars.err.rfind("calendar store"))
+        << calendars.err;
+    const test::ProgramRun list = onThatBus("list");
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_THAT(list.err, Not(HasSubstr("dorvane")));
 }
 
 }  // namespace

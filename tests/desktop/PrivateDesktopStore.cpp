@@ -1,6 +1,7 @@
 #include "desktop/PrivateDesktopStore.h"
 
 #include <gio/gio.h>
+#include <libedataserver/libedataserver.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -108,6 +109,26 @@ void PrivateDesktopStore::start() {
         g_dbus_connection_set_exit_on_close(bus, FALSE);
         g_object_unref(bus);
     }
+    waitForRegistry();
+}
+
+void PrivateDesktopStore::waitForRegistry() {
+    // The registry service starts on the first call and gives its calendars some time after;
+    // the tests begin once it gave the store's own "Personal", not racing its start (which
+    // under load takes longer than the store waits).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < until) {
+        if (ESourceRegistry* registry = e_source_registry_new_sync(nullptr, nullptr)) {
+            ESource* personal = e_source_registry_ref_source(registry, "system-calendar");
+            g_object_unref(registry);
+            if (personal) {
+                g_object_unref(personal);
+                return;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    throw std::runtime_error("the desktop store's registry service did not start in a minute");
 }
 
 void PrivateDesktopStore::stopServices() {

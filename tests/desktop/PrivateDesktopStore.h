@@ -12,9 +12,9 @@ namespace dorvane::test {
 
 // A desktop calendar store of the test's own: a private session bus (a dbus-daemon started
 // here and stopped by its process id) whose HOME and XDG folders lie in a temporary folder,
-// with settings kept in memory. The store's services are left to D-Bus activation: they start
-// on the first call and read the calendars seeded before it. Everything they started is stopped
-// by process id at the end.
+// with settings kept in memory. The store's services are left to D-Bus activation and read the
+// calendars seeded before they start: the registry when the store starts, the others on the
+// first call. Everything they started is stopped by process id at the end.
 class PrivateDesktopStore {
 public:
     // Points this process's HOME, XDG folders and session bus at the private ones.
@@ -33,13 +33,15 @@ public:
     // Before start(): a source key file as written, under `uid`.
     void addSourceFile(std::string_view uid, std::string_view keyFile);
 
-    // Starts the private bus; the store's services start on the first call.
+    // Starts the private bus and the store's registry of calendars, and waits until the
+    // registry gives the calendars; the other services start on the first call.
     void start();
 
     const std::filesystem::path& home() const { return m_home; }
     std::filesystem::path dataHome() const { return m_root.path() / "data"; }
 
 private:
+    void waitForRegistry();
     void stopServices();
 
     TemporaryFolder m_root;

@@ -154,6 +154,10 @@ int printList(const CommonOptions& common, const ListOptions& options, std::ostr
     const bool styled = options.format == Format::Rtf || options.format == Format::StyledHtml;
     const auto settings = openSettings(common, err, styled);
     const auto store = openCalendarStore(common, *settings);
+    // Calendars left out for a store that did not answer are said; a store that is not there
+    // at all is no news to a list (dorvane calendars says it).
+    for (const std::string& omission : store->omissions())
+        err << "dorvane: " << oneLineText(omission) << '\n';
     reportFailedSyncs(common, err);
 
     const TimePoint start = options.from ? startOfDay(*options.from) : clock::now();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,6 +39,9 @@ public:
     // Why the store cannot be used (no session bus, its service neither running nor
     // startable), or none when it answers. Waits for the connection.
     std::optional<std::string> unavailableReason();
+    // False when the store did not answer within its deadline (which unavailableReason() says),
+    // rather than answering or being known not to be there. Waits for the connection.
+    bool answeredInTime();
 
     // Every enabled calendar source; none when the store is unavailable.
     std::vector<StoreCalendar> calendarsForEntityType() override;
@@ -51,16 +56,36 @@ public:
 
     // Every occurrence overlapping the range in the predicate's calendars, ordered by start,
     // then calendar order, then title. Remote calendars are refreshed before their first query.
+    // The calendars are opened and read within deadlines: one that does not answer in time is
+    // left out, and a problem names it.
     std::vector<StoreEvent> eventsMatchingPredicate(const EventPredicate& predicate) override;
 
     // Calendars that could not be opened or read in the last query, and problems in their
     // events.
     std::vector<SourceProblem> problems() const override;
 
+    // Opens the calendars not open yet all at once, within one deadline; the calendars asked
+    // until endQuery() share the deadline of their reading.
+    void beginQuery(const std::vector<StoreCalendar>& calendars) override;
+    void endQuery() override { m_query.reset(); }
+
 private:
     struct State;
     struct Fetched;
-    Fetched fetchEvents(const StoreCalendar& calendar, TimePoint start, TimePoint end);
+    // Opens the calendars of these source UIDs that are not open yet, all at once, waiting for
+    // them up to a deadline; why each one that could not be opened could not, by UID.
+    std::map<std::string, std::string> openCalendars(const std::vector<std::string>& uids);
+    // Reads the events of the open `calendar` in [start, end), giving up at `readBy`.
+    Fetched fetchEvents(const StoreCalendar& calendar, TimePoint start, TimePoint end,
+                        std::chrono::steady_clock::time_point readBy);
+
+    // What beginQuery() found: the calendars that did not open, by source UID, and when their
+    // reading must end.
+    struct Query {
+        std::map<std::string, std::string> unopened;
+        std::chrono::steady_clock::time_point readBy;
+    };
+    std::optional<Query> m_query;
 
     std::unique_ptr<State> m_state;  // used on m_thread only
     GLibThread m_thread;

@@ -6,12 +6,13 @@
 #include "calendar/desktop/DesktopCalendarStore.h"
 
 extern "C" __attribute__((visibility("default"))) dorvane::CalendarStore*
-dorvane_open_desktop_store(std::string& unavailable) {
+dorvane_open_desktop_store(dorvane::DesktopStoreAbsence& absence) {
     static_assert(
         std::is_same_v<decltype(dorvane_open_desktop_store), dorvane::OpenDesktopStoreFunction>);
     auto store = std::make_unique<dorvane::DesktopCalendarStore>();
     if (auto reason = store->unavailableReason()) {
-        unavailable = std::move(*reason);
+        absence.reason = std::move(*reason);
+        absence.unanswered = !store->answeredInTime();
         return nullptr;
     }
     return store.release();

@@ -11,7 +11,15 @@ namespace dorvane {
 inline constexpr const char* kDesktopStoreModule = "dorvane-desktop-store.so";
 inline constexpr const char* kOpenDesktopStore = "dorvane_open_desktop_store";
 
-// A new, connected desktop store the caller owns, or null with the reason in `unavailable`.
-using OpenDesktopStoreFunction = CalendarStore*(std::string& unavailable);
+// Why the desktop store cannot be used.
+struct DesktopStoreAbsence {
+    std::string reason;  // a sentence for the user
+    // It may be there but did not answer in time, rather than not being there at all: the
+    // calendars of a person who has it are left out, which every listing says.
+    bool unanswered = false;
+};
+
+// A new, connected desktop store the caller owns, or null with why in `absence`.
+using OpenDesktopStoreFunction = CalendarStore*(DesktopStoreAbsence& absence);
 
 }  // namespace dorvane
