@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -41,6 +42,22 @@ fs::path folderOf(const fs::path& file) {
     return file.parent_path().empty() ? fs::path(".") : file.parent_path();
 }
 
+// Renames the written `temporary` over `file` and flushes the folder, so the rename itself is
+// on disk; removes the temporary file when the rename fails.
+std::string renameIntoPlace(const fs::path& temporary, const fs::path& file) {
+    if (::rename(temporary.c_str(), file.c_str()) != 0) {
+        std::string error = std::strerror(errno);
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    const int folderFd = ::open(folderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string writeFileAtomically(const fs::path& file, std::string_view content, unsigned mode) {
@@ -53,18 +70,29 @@ std::string writeFileAtomically(const fs::path& file, std::string_view content, 
     // close() reports what a file system that writes late (NFS) could not write.
     const bool closed = ::close(fd) == 0;
     const int closeError = errno;
-    if (!written || !closed || ::rename(temporary.c_str(), file.c_str()) != 0) {
-        std::string error = std::strerror(!written ? writeError : !closed ? closeError : errno);
+    if (!written || !closed) {
         ::unlink(temporary.c_str());
-        return error;
+        return std::strerror(!written ? writeError : closeError);
     }
-    // The rename itself is on disk once the folder is.
-    const int folderFd = ::open(folderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
-    return {};
+    return renameIntoPlace(temporary, file);
+}
+
+FileReplacement::FileReplacement(fs::path file)
+    : m_file(std::move(file)), m_temporary(fs::path(m_file).concat(temporarySuffix())) {}
+
+FileReplacement::~FileReplacement() {
+    if (!m_committed) ::unlink(m_temporary.c_str());
+}
+
+std::string FileReplacement::commit(unsigned mode) {
+    const int fd = ::open(m_temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return std::strerror(errno);
+    const bool flushed = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && ::fsync(fd) == 0;
+    const int flushError = errno;
+    ::close(fd);
+    if (!flushed) return std::strerror(flushError);
+    m_committed = true;  // renamed, or removed by the rename that failed
+    return renameIntoPlace(m_temporary, m_file);
 }
 
 void removeStaleTemporaries(const fs::path& file) {

@@ -8,10 +8,12 @@
 
 #include "app/cli/CommandLine.h"
 #include "caldav/RadicaleServer.h"
+#include "caldav/StallingHttpServer.h"
 #include "caldav/WebServer.h"
 #include "calendar/caldav/AccountStatus.h"
 #include "calendar/caldav/PublishedCalendar.h"
 #include "platform/Clock.h"
+#include "support/CalendarGenerator.h"
 
 namespace dorvane::cli {
 namespace {
@@ -28,6 +30,17 @@ std::string familyFeed(const std::string& extraEvent = {}) {
     text.insert(end, "X-WR-CALNAME:Family\r\nREFRESH-INTERVAL;VALUE=DURATION:PT2H\r\n");
     if (!extraEvent.empty()) text.insert(text.find("BEGIN:VEVENT"), extraEvent);
     return text;
+}
+
+// The temporary files left anywhere under `folder`.
+std::vector<std::string> temporaryFilesUnder(const fs::path& folder) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, ec)) {
+        if (entry.path().filename().string().find(".tmp-") != std::string::npos)
+            found.push_back(entry.path().string());
+    }
+    return found;
 }
 
 // Each test with its own settings and cache folders, commands run as a person types them.
@@ -127,6 +140,64 @@ TEST_F(PublishedCalendars, ListsWhatTheFileListsAndASecondSyncCostsOneConditiona
     EXPECT_EQ(run({"sync", "family"}, &printed), kSourceFailed);
     EXPECT_THAT(printed, HasSubstr("cannot connect to " + server.root() + "…"));
     EXPECT_EQ(listed({"--no-desktop-store"}), withPicnic);
+}
+
+// A feed's answer is streamed to a file beside its copy, not held in memory: a large feed is
+// listed as its file is, and an endless answer is stopped at the largest body taken, by a check
+// and by a sync alike; none leaves a temporary file.
+TEST_F(PublishedCalendars, ALargeFeedIsListedAsItsFileAndAnEndlessOneStoppedWithoutATrace) {
+    WebServer server;
+    const std::string large =
+        bench::generateCalendar({.seed = 11, .events = 3000, .firstYear = 2020, .years = 10});
+    ASSERT_GT(large.size(), std::size_t{512} * 1024);
+    server.publish("/feeds/large.ics", large);
+    test::writeFile(folder / "large.ics", large);
+    const std::vector<std::string> range = {"--from", "2026-01-01", "--to", "2026-06-30"};
+    auto listed = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "list");
+        args.insert(args.end(), range.begin(), range.end());
+        std::string all, text;
+        EXPECT_EQ(run(args, &all, &text), kSuccess) << all;
+        return text;
+    };
+    std::string printed;
+    ASSERT_EQ(run({"accounts", "add", "large", "--url", server.url("/feeds/large.ics")}, &printed),
+              kSuccess)
+        << printed;
+    ASSERT_EQ(run({"sync", "large"}, &printed), kSuccess) << printed;
+    const std::string fromFeed = listed({"--no-desktop-store", "--calendar", "web:large"});
+    EXPECT_THAT(fromFeed, HasSubstr("2026"));
+    const std::string file = fs::canonical(folder / "large.ics").string();
+    EXPECT_TRUE(fromFeed == listed({"--no-desktop-store", "--source", file, "--calendar", file}));
+    EXPECT_THAT(temporaryFilesUnder(folder / "cache"), ::testing::IsEmpty());
+
+    test::StallingHttpServer endless("127.0.0.1", [](const std::string&) {
+        test::StallingHttpServer::Answer answer;
+        answer.contentType = "text/calendar";
+        answer.body = "BEGIN:VCALENDAR\r\nX-FILLER:" + std::string(4000, 'x') + "\r\n";
+        answer.endless = true;
+        return answer;
+    });
+    caldav::Account feed;
+    feed.name = "endless";
+    feed.kind = caldav::AccountKind::Web;
+    feed.passwordSource = caldav::PasswordSourceKind::None;
+    feed.url = "http://127.0.0.1:" + std::to_string(endless.port()) + "/feed.ics";
+    caldav::SyncOptions options;
+    options.largestBody = 4 * 1024 * 1024;
+    try {
+        caldav::checkPublished(feed, "", options);
+        ADD_FAILURE() << "an endless answer was taken";
+    } catch (const caldav::SyncFailure& failure) {
+        EXPECT_THAT(failure.what(), HasSubstr("is too large"));
+    }
+    const fs::path root = folder / "cache" / "dorvane" / "caldav";
+    const caldav::AccountSyncResult result = caldav::syncPublished(feed, root, options);
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_THAT(result.failure, HasSubstr("is too large"));
+    EXPECT_EQ(endless.requests(), 2);
+    EXPECT_THAT(temporaryFilesUnder(folder / "cache"), ::testing::IsEmpty());
+    EXPECT_TRUE(listed({"--no-desktop-store", "--calendar", "web:large"}) == fromFeed);
 }
 
 // A published calendar and a file of the same title are told apart by where each comes from,

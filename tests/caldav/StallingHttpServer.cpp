@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace dorvane::test {
@@ -69,11 +70,23 @@ void StallingHttpServer::answer(int connection) {
     if (m_stopping) return;
     ++m_requests;
     const Answer reply = m_handler(head.substr(0, head.find("\r\n\r\n") + 2));
+    const std::string length = reply.endless
+                                   ? std::string("Transfer-Encoding: chunked")
+                                   : "Content-Length: " + std::to_string(reply.body.size());
     const std::string start = "HTTP/1.1 " + std::to_string(reply.status) +
-                              " Answer\r\nContent-Type: " + reply.contentType +
-                              "\r\nContent-Length: " + std::to_string(reply.body.size()) +
+                              " Answer\r\nContent-Type: " + reply.contentType + "\r\n" + length +
                               "\r\nConnection: close\r\n\r\n";
     ::send(connection, start.data(), start.size(), MSG_NOSIGNAL);
+    if (reply.endless) {
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", reply.body.size());
+        const std::string chunk = size + reply.body + "\r\n";
+        while (!m_stopping) {
+            if (!ready(connection, POLLOUT)) continue;
+            if (::send(connection, chunk.data(), chunk.size(), MSG_NOSIGNAL) <= 0) return;
+        }
+        return;
+    }
     if (reply.pausePerByte.count() == 0) {
         ::send(connection, reply.body.data(), reply.body.size(), MSG_NOSIGNAL);
         return;

@@ -20,6 +20,8 @@ public:
         // Sent between two bytes of the body; zero sends it at once.
         std::chrono::milliseconds pausePerByte{0};
         std::string contentType = "text/plain";
+        // The body is sent chunked, again and again, until the client hangs up.
+        bool endless = false;
     };
     // Called with the head of each request (request line and headers), on the server's thread.
     using Handler = std::function<Answer(const std::string& requestHead)>;

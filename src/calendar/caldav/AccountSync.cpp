@@ -25,7 +25,8 @@ std::unique_ptr<HttpClient> clientFor(const Account& account, const WebAddress& 
     }
     auto client = std::make_unique<HttpClient>(
         address, HttpClient::Credentials{account.user, password}, caFile,
-        HttpClientOptions{options.requestDeadline, options.cancellation, account.allowHttp});
+        HttpClientOptions{options.requestDeadline, options.cancellation, account.allowHttp,
+                          options.largestBody});
     wipe(password);
     return client;
 }

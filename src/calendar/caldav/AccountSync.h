@@ -36,6 +36,8 @@ struct SyncOptions {
     // Set from another thread to stop the sync; each calendar keeps its last complete state.
     std::shared_ptr<const Cancellation> cancellation;
     ChangeListing listing = ChangeListing::PreferSyncCollection;
+    // The largest body of one answer taken.
+    std::uint64_t largestBody = kLargestBody;
 };
 
 // Brings the mirrors of `account` under `root` up to date with its server (discovery, then each

@@ -18,8 +18,6 @@ namespace dorvane::caldav {
 namespace {
 
 constexpr int maximumRedirects = 5;
-// A calendar of many years fits easily; an endless answer does not exhaust memory.
-constexpr std::size_t maximumBodyBytes = std::size_t{512} * 1024 * 1024;
 
 void initialiseCurlOnce() {
     static std::once_flag once;
@@ -66,7 +64,7 @@ struct Received {
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* received = static_cast<Received*>(user);
     const size_t length = size * count;
-    if (received->bodyBytes + length > maximumBodyBytes) {
+    if (received->bodyBytes + length > received->options->largestBody) {
         received->tooLarge = true;
         return 0;
     }

@@ -78,6 +78,9 @@ private:
 
 // How long one request may take when nothing else is said.
 inline constexpr std::chrono::seconds kDefaultRequestDeadline{60};
+// The largest body of an answer taken, when nothing else is said: a calendar of many years fits
+// easily; an endless answer is stopped.
+inline constexpr std::uint64_t kLargestBody = std::uint64_t{512} * 1024 * 1024;
 
 struct HttpClientOptions {
     // The longest one request may take, from resolving the name to the last byte of the answer.
@@ -88,6 +91,8 @@ struct HttpClientOptions {
     // sent only when the address actually connected to is a loopback address (127.0.0.0/8,
     // ::1), whatever the host name says.
     bool allowPlainHttp = false;
+    // The largest body taken; a longer one ends the transfer with TransferFailure::TooLarge.
+    std::uint64_t largestBody = kLargestBody;
 };
 
 // An HTTP client that can only read: it sends PROPFIND, REPORT and GET, nothing else.

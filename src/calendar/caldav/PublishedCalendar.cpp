@@ -24,6 +24,8 @@ using json = nlohmann::json;
 
 constexpr const char* feedStateFileName = ".feed-state.json";
 constexpr const char* feedFileName = "calendar.ics";
+// Where the answer of a published calendar's check goes, in the mirror's root folder.
+constexpr const char* checkedFileName = "checked-feed.ics";
 // A feed asking to be left alone for longer still gets looked at weekly.
 constexpr std::chrono::seconds longestRefreshInterval{std::chrono::hours(24 * 7)};
 
@@ -74,8 +76,7 @@ std::optional<std::chrono::seconds> parseDuration(std::string_view text) {
 
 // The value of the calendar's own property `name` (parameters ignored), read from the lines
 // before its first component.
-std::optional<std::string> calendarProperty(const std::string& document, std::string_view name) {
-    std::istringstream lines(document);
+std::optional<std::string> calendarProperty(std::istream& lines, std::string_view name) {
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const std::string upper = [&] {
@@ -93,6 +94,11 @@ std::optional<std::string> calendarProperty(const std::string& document, std::st
         return line.substr(colon + 1);
     }
     return std::nullopt;
+}
+
+std::optional<std::string> calendarProperty(const fs::path& document, std::string_view name) {
+    std::ifstream lines(document, std::ios::binary);
+    return calendarProperty(lines, name);
 }
 
 // max-age of a Cache-Control header, when it has one.
@@ -116,30 +122,49 @@ std::string headerOf(const HttpResponse& response, const std::string& name) {
     return it == response.headers.end() ? std::string() : it->second;
 }
 
-// Whether an answer holds a calendar: served as text/calendar, or iCalendar text under
-// another type (many servers send .ics files as text/plain or application/octet-stream).
-bool holdsCalendar(const HttpResponse& response) {
-    if (lowered(headerOf(response, "content-type")).starts_with("text/calendar")) return true;
-    std::string_view body = response.body;
-    if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
-    while (!body.empty() && std::isspace(static_cast<unsigned char>(body.front())))
-        body.remove_prefix(1);
-    return lowered(std::string(body.substr(0, 15))) == "begin:vcalendar";
+// The first `length` bytes of `file` (fewer when it is shorter).
+std::string startOf(const fs::path& file, std::size_t length) {
+    std::ifstream in(file, std::ios::binary);
+    std::string start(length, '\0');
+    in.read(start.data(), static_cast<std::streamsize>(length));
+    start.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return start;
 }
 
-// Why `document` is no whole calendar, or empty: it must read as iCalendar and end with the
-// end of its calendar (a cut transfer does not).
-std::string incompleteness(const std::string& document) {
-    std::string_view tail = document;
-    while (!tail.empty() && std::isspace(static_cast<unsigned char>(tail.back())))
-        tail.remove_suffix(1);
-    const auto lastLine = tail.rfind('\n');
-    const std::string last =
-        lowered(std::string(lastLine == std::string_view::npos ? tail : tail.substr(lastLine + 1)));
-    const auto parsed = IcsCalendarFile::fromText(document, "the published calendar");
-    if (!parsed->readable() || last != "end:vcalendar") {
+// Whether an answer, its body in `body`, holds a calendar: served as text/calendar, or
+// iCalendar text under another type (many servers send .ics files as text/plain or
+// application/octet-stream).
+bool holdsCalendar(const HttpResponse& response, const fs::path& body) {
+    if (lowered(headerOf(response, "content-type")).starts_with("text/calendar")) return true;
+    const std::string start = startOf(body, 1024);
+    std::string_view text = start;
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    return lowered(std::string(text.substr(0, 15))) == "begin:vcalendar";
+}
+
+// The last line of `file` that is not blank, or empty when it has none in its last 64 KiB.
+std::string lastLineOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    const std::streamoff length = std::min<std::streamoff>(size, 64 * 1024);
+    std::string tail(static_cast<std::size_t>(length), '\0');
+    in.seekg(size - length);
+    in.read(tail.data(), length);
+    std::string_view text = tail;
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    const auto lastLine = text.rfind('\n');
+    return std::string(lastLine == std::string_view::npos ? text : text.substr(lastLine + 1));
+}
+
+// Why the document in `file` is no whole calendar, or empty: it must read as iCalendar and end
+// with the end of its calendar (a cut transfer does not). Read as a calendar file is read, so
+// a large one costs what listing it costs.
+std::string incompleteness(const fs::path& file) {
+    if (lowered(lastLineOf(file)) != "end:vcalendar" || !IcsCalendarFile::read(file)->readable())
         return "the answer is not a whole iCalendar document";
-    }
     return {};
 }
 
@@ -162,12 +187,14 @@ SyncFailure statusFailure(const Account& account, long status) {
                        where + " answered with status " + std::to_string(status));
 }
 
+// GETs `address`; the body of the answer goes to the file `body`, never into memory.
 HttpResponse fetch(const Account& account, HttpClient& client, const WebAddress& address,
-                   std::vector<std::string> headers = {}) {
+                   const fs::path& body, std::vector<std::string> headers = {}) {
     try {
         HttpRequest request;
         request.method = HttpRequest::Method::Get;
         request.address = address;
+        request.bodyFile = body;
         request.headers = std::move(headers);
         return client.send(request);
     } catch (const TransferError& error) {
@@ -237,23 +264,43 @@ std::optional<TimePoint> refreshDue(const Account& account, const fs::path& root
     return *status.lastAttempt + refreshIntervalOf(state.value_or(FeedState{}));
 }
 
-std::optional<std::chrono::seconds> askedRefreshInterval(const std::string& document) {
+namespace {
+
+// The REFRESH-INTERVAL, else X-PUBLISHED-TTL, of the document `read` gives as a stream.
+template <typename Read>
+std::optional<std::chrono::seconds> refreshIntervalIn(const Read& read) {
     for (const std::string_view name : {"REFRESH-INTERVAL", "X-PUBLISHED-TTL"}) {
-        if (auto value = calendarProperty(document, name)) {
+        auto lines = read();
+        if (auto value = calendarProperty(lines, name)) {
             if (auto interval = parseDuration(*value)) return interval;
         }
     }
     return std::nullopt;
 }
 
-std::string checkPublished(const Account& account, const std::string& password) {
+}  // namespace
+
+std::optional<std::chrono::seconds> askedRefreshInterval(const std::string& document) {
+    return refreshIntervalIn([&document] { return std::istringstream(document); });
+}
+
+std::string checkPublished(const Account& account, const std::string& password,
+                           const SyncOptions& options) {
     std::string problem;
     const auto address = accountAddress(account, problem);
     if (!address) throw SyncFailure(FailureKind::Other, problem);
-    auto client = publishedClient(account, *address, password);
-    const HttpResponse response = fetch(account, *client, *address);
+    auto client = publishedClient(account, *address, password, options);
+    // The answer goes to a file of the mirror's folder, removed once checked; one a check
+    // killed before it could remove it goes at the next check.
+    const fs::path root = mirrorRoot();
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    const fs::path checked = root / checkedFileName;
+    removeStaleTemporaries(checked);
+    const FileReplacement body(checked);
+    const HttpResponse response = fetch(account, *client, *address, body.temporary());
     if (response.status != 200) throw statusFailure(account, response.status);
-    if (!holdsCalendar(response)) {
+    if (!holdsCalendar(response, body.temporary())) {
         throw SyncFailure(
             FailureKind::NotCalDav,
             shownAddress(account) + " answers with no calendar (" +
@@ -261,10 +308,10 @@ std::string checkPublished(const Account& account, const std::string& password) 
                                                             : headerOf(response, "content-type")) +
                 ")");
     }
-    if (const std::string why = incompleteness(response.body); !why.empty()) {
+    if (const std::string why = incompleteness(body.temporary()); !why.empty()) {
         throw SyncFailure(FailureKind::NotCalDav, shownAddress(account) + ": " + why);
     }
-    return calendarProperty(response.body, "X-WR-CALNAME").value_or("");
+    return calendarProperty(body.temporary(), "X-WR-CALNAME").value_or("");
 }
 
 AccountSyncResult syncPublished(const Account& account, const fs::path& root,
@@ -288,30 +335,35 @@ AccountSyncResult syncPublished(const Account& account, const fs::path& root,
             if (!state.lastModified.empty())
                 conditions.push_back("If-Modified-Since: " + state.lastModified);
         }
-        const HttpResponse response = fetch(account, *client, *address, std::move(conditions));
+        // The answer goes to a temporary file beside the copy and replaces it once it proved
+        // a whole calendar; a failure removes it, and one a killed sync left goes now.
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        removeStaleTemporaries(copy);
+        FileReplacement body(copy);
+        const HttpResponse response =
+            fetch(account, *client, *address, body.temporary(), std::move(conditions));
         const std::optional<std::chrono::seconds> cacheAge =
             maxAge(headerOf(response, "cache-control"));
         if (response.status == 304 && fs::exists(copy)) {
             if (cacheAge && !state.refreshInterval) state.refreshInterval = cacheAge;
         } else if (response.status == 200) {
-            if (!holdsCalendar(response)) {
+            if (!holdsCalendar(response, body.temporary())) {
                 throw SyncFailure(FailureKind::NotCalDav,
                                   shownAddress(account) + " answered with no calendar");
             }
-            if (const std::string why = incompleteness(response.body); !why.empty()) {
+            if (const std::string why = incompleteness(body.temporary()); !why.empty()) {
                 throw SyncFailure(FailureKind::NotCalDav, shownAddress(account) + ": " + why);
             }
-            std::error_code ec;
-            fs::create_directories(folder, ec);
-            if (const std::string error = writeFileAtomically(copy, response.body, 0600);
-                !error.empty()) {
+            state.calendarName = calendarProperty(body.temporary(), "X-WR-CALNAME").value_or("");
+            state.refreshInterval = refreshIntervalIn(
+                [&body] { return std::ifstream(body.temporary(), std::ios::binary); });
+            if (!state.refreshInterval) state.refreshInterval = cacheAge;
+            if (const std::string error = body.commit(0600); !error.empty()) {
                 throw std::runtime_error("cannot write the copy of the calendar: " + error);
             }
             state.etag = headerOf(response, "etag");
             state.lastModified = headerOf(response, "last-modified");
-            state.calendarName = calendarProperty(response.body, "X-WR-CALNAME").value_or("");
-            state.refreshInterval = askedRefreshInterval(response.body);
-            if (!state.refreshInterval) state.refreshInterval = cacheAge;
             result.counts.fetched = 1;
         } else {
             throw statusFailure(account, response.status);

@@ -45,17 +45,19 @@ std::chrono::seconds refreshIntervalOf(const FeedState& state);
 std::optional<TimePoint> refreshDue(const Account& account, const std::filesystem::path& root);
 
 // Fetches the published calendar `account` with a conditional GET into its copy under `root`.
-// The copy is replaced (atomically) only by a whole document that reads as iCalendar; a failed
-// fetch keeps the last good copy, and the account's status says why and when it was fetched.
-// Messages show the address as scheme and host only. Blocks on the network; `options` bound
-// and cancel the request as for syncAccount.
+// The answer is streamed to a temporary file beside the copy, never held in memory, and replaces
+// the copy (atomically) only when it is a whole document that reads as iCalendar; a failed
+// fetch keeps the last good copy and removes the temporary file, and the account's status says why
+// and when it was fetched. Messages show the address as scheme and host only. Blocks on the
+// network; `options` bound and cancel the request as for syncAccount.
 AccountSyncResult syncPublished(const Account& account, const std::filesystem::path& root,
                                 const SyncOptions& options = {});
 
 // Fetches the published calendar `account` (with `password` when it has a user) once; its
-// X-WR-CALNAME, possibly empty. Throws SyncFailure when the address does not answer with a
-// calendar.
-std::string checkPublished(const Account& account, const std::string& password);
+// X-WR-CALNAME, possibly empty. The answer goes to a temporary file under mirrorRoot(), removed
+// once read. Throws SyncFailure when the address does not answer with a calendar.
+std::string checkPublished(const Account& account, const std::string& password,
+                           const SyncOptions& options = {});
 
 // Reads the REFRESH-INTERVAL (else X-PUBLISHED-TTL) of an iCalendar document's own properties,
 // as a duration such as PT1H or P1D.
