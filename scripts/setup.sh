@@ -23,8 +23,9 @@ packages=(
   zsh
   # checking the list's JSON against its schema and reading its Markdown back, in tests
   python3-jsonschema cmark-gfm
-  # fonts the registered defaults name, and a plain fallback
-  fonts-urw-base35 fonts-ebgaramond fonts-dejavu-core
+  # fonts the registered defaults name, and a plain fallback; a monospaced font whose PANOSE
+  # says serif while it is none, for the font collections' test
+  fonts-urw-base35 fonts-ebgaramond fonts-dejavu-core fonts-liberation2
   # running and checking the window without a display
   xvfb xauth xclip
   # checking the desktop files and the installed tree

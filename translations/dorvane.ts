@@ -489,6 +489,38 @@
         <source>Remove Account</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>the server could not be reached</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the server refused the user name or password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the server&apos;s certificate is not trusted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the server did not answer as a calendar server</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the password could not be had</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Last synced %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It has never synced.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>dorvane::DRVTableViewController</name>
@@ -703,6 +735,14 @@
 You will not see this window again.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>No software centre on this computer opens Dorvane&apos;s page. Look for Dorvane in your software centre, or open the project&apos;s page.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No program on this computer opens %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>dorvane::PreferencesController</name>
@@ -768,6 +808,77 @@ You will not see this window again.</source>
     </message>
     <message>
         <source>{0, plural, one { month} other { months}}</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All Fonts</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fixed Width</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Serif</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sans Serif</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>dorvane::StoreMessages</name>
+    <message>
+        <source>cannot be read: no such file or folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a file or folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>folder holds no calendar files (.ics) and no folders of them; nothing is read from it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not an iCalendar file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not an iCalendar file: it begins with nothing but blank lines</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot be read: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, line %2: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The list stops at %1 day entries: from %2 on, entries are missing.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The desktop&apos;s calendars are not listed: install the package %1 to read them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The desktop&apos;s calendar store did not answer in time, so its calendars are not listed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The desktop&apos;s calendar store is not running, so its calendars are not listed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The CalDAV accounts cannot be read: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -489,6 +489,38 @@
         <source>Remove Account</source>
         <translation>Konto entfernen</translation>
     </message>
+    <message>
+        <source>the server could not be reached</source>
+        <translation>der Server war nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>the server refused the user name or password</source>
+        <translation>der Server hat Benutzername oder Passwort abgelehnt</translation>
+    </message>
+    <message>
+        <source>the server&apos;s certificate is not trusted</source>
+        <translation>dem Zertifikat des Servers wird nicht vertraut</translation>
+    </message>
+    <message>
+        <source>the server did not answer as a calendar server</source>
+        <translation>der Server hat nicht wie ein Kalenderserver geantwortet</translation>
+    </message>
+    <message>
+        <source>the password could not be had</source>
+        <translation>das Passwort war nicht zu bekommen</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Last synced %1.</source>
+        <translation>Zuletzt abgeglichen am %1.</translation>
+    </message>
+    <message>
+        <source>It has never synced.</source>
+        <translation>Noch nie abgeglichen.</translation>
+    </message>
 </context>
 <context>
     <name>dorvane::DRVTableViewController</name>
@@ -705,6 +737,14 @@ You will not see this window again.</source>
 
 Dieses Fenster erscheint nicht wieder.</translation>
     </message>
+    <message>
+        <source>No software centre on this computer opens Dorvane&apos;s page. Look for Dorvane in your software centre, or open the project&apos;s page.</source>
+        <translation>Keine Softwareverwaltung auf diesem Computer öffnet die Seite von Dorvane. Suchen Sie Dorvane in Ihrer Softwareverwaltung, oder öffnen Sie die Projektseite.</translation>
+    </message>
+    <message>
+        <source>No program on this computer opens %1.</source>
+        <translation>Kein Programm auf diesem Computer öffnet %1.</translation>
+    </message>
 </context>
 <context>
     <name>dorvane::PreferencesController</name>
@@ -771,6 +811,77 @@ Dieses Fenster erscheint nicht wieder.</translation>
     <message>
         <source>{0, plural, one { month} other { months}}</source>
         <translation>{0, plural, one { Monat} other { Monate}}</translation>
+    </message>
+    <message>
+        <source>All Fonts</source>
+        <translation>Alle Schriften</translation>
+    </message>
+    <message>
+        <source>Fixed Width</source>
+        <translation>Feste Breite</translation>
+    </message>
+    <message>
+        <source>Serif</source>
+        <translation>Mit Serifen</translation>
+    </message>
+    <message>
+        <source>Sans Serif</source>
+        <translation>Ohne Serifen</translation>
+    </message>
+</context>
+<context>
+    <name>dorvane::StoreMessages</name>
+    <message>
+        <source>cannot be read: no such file or folder</source>
+        <translation>kann nicht gelesen werden: Datei oder Ordner gibt es nicht</translation>
+    </message>
+    <message>
+        <source>not a file or folder</source>
+        <translation>weder Datei noch Ordner</translation>
+    </message>
+    <message>
+        <source>folder holds no calendar files (.ics) and no folders of them; nothing is read from it</source>
+        <translation>der Ordner enthält keine Kalenderdateien (.ics) und keine Ordner davon; nichts wird aus ihm gelesen</translation>
+    </message>
+    <message>
+        <source>not an iCalendar file</source>
+        <translation>keine iCalendar-Datei</translation>
+    </message>
+    <message>
+        <source>not an iCalendar file: it begins with nothing but blank lines</source>
+        <translation>keine iCalendar-Datei: sie beginnt mit nichts als Leerzeilen</translation>
+    </message>
+    <message>
+        <source>cannot be read: %1</source>
+        <translation>kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>%1, line %2: %3</source>
+        <translation>%1, Zeile %2: %3</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The list stops at %1 day entries: from %2 on, entries are missing.</source>
+        <translation>Die Liste endet nach %1 Tageseinträgen: ab %2 fehlen Einträge.</translation>
+    </message>
+    <message>
+        <source>The desktop&apos;s calendars are not listed: install the package %1 to read them.</source>
+        <translation>Die Kalender der Arbeitsumgebung fehlen: Installieren Sie das Paket %1, um sie zu lesen.</translation>
+    </message>
+    <message>
+        <source>The desktop&apos;s calendar store did not answer in time, so its calendars are not listed.</source>
+        <translation>Der Kalenderspeicher der Arbeitsumgebung hat nicht rechtzeitig geantwortet, daher fehlen seine Kalender.</translation>
+    </message>
+    <message>
+        <source>The desktop&apos;s calendar store is not running, so its calendars are not listed.</source>
+        <translation>Der Kalenderspeicher der Arbeitsumgebung läuft nicht, daher fehlen seine Kalender.</translation>
+    </message>
+    <message>
+        <source>The CalDAV accounts cannot be read: %1</source>
+        <translation>Die CalDAV-Konten können nicht gelesen werden: %1</translation>
     </message>
 </context>
 </TS>

@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,6 +22,7 @@
 #include "mainwindow/BackgroundTasks.h"
 #include "mainwindow/CalDavSyncRunner.h"
 #include "platform/Clock.h"
+#include "platform/TimeAndLocale.h"
 
 namespace dorvane {
 
@@ -214,12 +217,44 @@ QString CalDavMenu::accountOfCalendar(const QString& calendarIdentifier) {
 }
 
 std::optional<QString> CalDavMenu::troubleOf(const QString& name) const {
-    const std::string account = name.toStdString();
-    const std::string line =
-        caldav::AccountStatus::readFrom(caldav::accountFolder(caldav::mirrorRoot(), account))
-            .failureLine(account);
-    if (line.empty()) return std::nullopt;
-    return QString::fromStdString(line.substr(account.size() + 2));  // without "name: "
+    const caldav::AccountStatus status = caldav::AccountStatus::readFrom(
+        caldav::accountFolder(caldav::mirrorRoot(), name.toStdString()));
+    if (status.lastFailure.empty()) return std::nullopt;
+    // What failed in the user's language where the kind of failure says it; the sync's own
+    // words (in English, from the server and the connection) follow for the details.
+    QString what;
+    switch (status.lastFailureKind.value_or(caldav::FailureKind::Other)) {
+        case caldav::FailureKind::CannotConnect:
+            what = tr("the server could not be reached");
+            break;
+        case caldav::FailureKind::Unauthorized:
+            what = tr("the server refused the user name or password");
+            break;
+        case caldav::FailureKind::CertificateNotTrusted:
+            what = tr("the server's certificate is not trusted");
+            break;
+        case caldav::FailureKind::NotCalDav:
+            what = tr("the server did not answer as a calendar server");
+            break;
+        case caldav::FailureKind::Password:
+            what = tr("the password could not be had");
+            break;
+        case caldav::FailureKind::Other:
+            break;
+    }
+    const QString details = QString::fromStdString(status.lastFailure);
+    QStringList lines{what.isEmpty() ? details : tr("%1 (%2)").arg(what, details)};
+    if (status.lastSuccess) {
+        const LocalDateTime local = toLocal(*status.lastSuccess);
+        const QDateTime when(QDate(local.year, local.month, local.day),
+                             QTime(local.hour, local.minute));
+        lines << tr("Last synced %1.")
+                     .arg(QLocale(QString::fromStdString(userLocaleId()))
+                              .toString(when, QLocale::ShortFormat));
+    } else {
+        lines << tr("It has never synced.");
+    }
+    return lines.join(u'\n');
 }
 
 QStringList CalDavMenu::failedAccounts() const {

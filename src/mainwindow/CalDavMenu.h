@@ -46,8 +46,8 @@ public:
     static QString accountOfCalendar(const QString& calendarIdentifier);
     // The accounts whose last sync failed, in the order of the accounts file.
     QStringList failedAccounts() const;
-    // Why the last sync of the account `name` failed and when it last synced ("cannot connect
-    // to https://…; last synced 2026-12-17 10:30", local time); none when it did not fail.
+    // Why the last sync of the account `name` failed and when it last synced, in the user's
+    // language and local time, on two lines; none when it did not fail.
     std::optional<QString> troubleOf(const QString& name) const;
 
     // Fires when the next published calendar may be due; looks again at least every

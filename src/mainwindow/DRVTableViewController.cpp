@@ -16,10 +16,10 @@
 
 #include "calendar/CalendarSources.h"
 #include "calendar/CombinedCalendarStore.h"
-#include "calendar/DRVEventProcessor.h"
 #include "mainwindow/BusyPanel.h"
 #include "mainwindow/CalendarWatcher.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/StoreMessages.h"
 #include "mainwindow/StoreWorker.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SettingsKeys.h"
@@ -76,6 +76,16 @@ DRVTableViewController::DRVTableViewController(SettingsStore& settings, Notifica
     m_storeNoticeLabel->setObjectName(QStringLiteral("storeNoticeLabel"));
     m_storeNoticeLabel->setEnabled(false);
     window.statusBar()->addPermanentWidget(m_storeNoticeLabel);
+    // What is said once and then goes, such as the desktop store's calendars missing.
+    m_passingNoticeLabel = new QLabel(window.statusBar());
+    m_passingNoticeLabel->setObjectName(QStringLiteral("passingNoticeLabel"));
+    m_passingNoticeLabel->hide();
+    window.statusBar()->addPermanentWidget(m_passingNoticeLabel);
+    m_passingNoticeTimer = new QTimer(m_passingNoticeLabel);
+    m_passingNoticeTimer->setObjectName(QStringLiteral("passingNoticeTimer"));
+    m_passingNoticeTimer->setSingleShot(true);
+    m_passingNoticeTimer->setInterval(20000);
+    connect(m_passingNoticeTimer, &QTimer::timeout, m_passingNoticeLabel, &QLabel::hide);
 
     // The busy sign, over the output view where the list will show, while the stores work; its
     // bar shows how far the job is whenever the job can tell.
@@ -206,7 +216,13 @@ void DRVTableViewController::calendarsRead(std::uint64_t request, CalendarListin
     const std::vector<DRVCalendar> before = m_checkedCalendars;
     m_calendarArray = std::move(listing.calendars);
     for (DRVCalendar& calendar : m_calendarArray) {
-        if (chosen.contains(calendar.calID())) calendar.swapBoxStatus();  // read afresh, unticked
+        // Read afresh, unticked.
+        if (chosen.contains(calendar.calID()) || openedByName(calendar)) calendar.swapBoxStatus();
+    }
+    // The calendars the window was opened with are ticked once, and their list made.
+    if (!m_opened.empty()) {
+        m_opened.clear();
+        if (after == AfterListing::Nothing) after = AfterListing::ShowChoice;
     }
     m_problems = std::move(listing.problems);
     m_notices = std::move(listing.notices);
@@ -283,19 +299,33 @@ void DRVTableViewController::refreshCalendars(QObject*) {
 
 void DRVTableViewController::showSourceProblems() {
     QStringList lines;
-    for (const SourceProblem& problem : m_problems) {
-        lines << QString::fromStdString(problem.describe());
-    }
-    if (m_listIncompleteFrom) {
-        lines << QString::fromStdString(DRVEventProcessor::cutMessage(*m_listIncompleteFrom));
-    }
+    for (const SourceProblem& problem : m_problems) lines << shownProblem(problem);
+    if (m_listIncompleteFrom) lines << shownCutMessage(*m_listIncompleteFrom);
     QLabel* label = m_window.sourceProblemsLabel();
     label->setText(lines.join(u'\n'));
     label->setVisible(!lines.isEmpty());
     QStringList notices;
-    for (const std::string& notice : m_notices) notices << QString::fromStdString(notice);
+    bool desktopStoreMissing = false;
+    for (const std::string& notice : m_notices) {
+        const ShownNotice shown = shownNotice(notice);
+        if (!shown.desktopStore) {
+            notices << shown.text;
+            continue;
+        }
+        // Said once while the store stays missing; its own words go to the error output.
+        desktopStoreMissing = true;
+        if (!m_desktopStoreMissingTold) showPassingNotice(shown.text, notice);
+    }
+    m_desktopStoreMissingTold = desktopStoreMissing;
     m_storeNoticeLabel->setText(notices.join(u' '));
     m_storeNoticeLabel->setVisible(!notices.isEmpty());
+}
+
+void DRVTableViewController::showPassingNotice(const QString& text, const std::string& detail) {
+    m_passingNoticeLabel->setText(text);
+    m_passingNoticeLabel->show();
+    m_passingNoticeTimer->start();
+    qInfo("dorvane: %s", detail.c_str());
 }
 
 }  // namespace dorvane

@@ -150,6 +150,9 @@ public:
     // The commands offered on the calendar table's `row`: none but for an account's calendar.
     QMenu* calendarRowMenu(int row);
 
+    // Ticks the calendars of the files and folders `opened` (as given to the program) when
+    // they are first listed, and makes their list.
+    void tickWhenListed(const std::vector<std::filesystem::path>& opened);
     // Adds calendar files or folders to CalendarSources (and to this run's sources when the run
     // names its own) and lists the calendars anew.
     void addCalendarSources(const std::vector<std::filesystem::path>& paths);
@@ -239,6 +242,9 @@ private:
     void showProgress();
     void watchCalendars();
     void showSourceProblems();
+    // Shows `text` in the status bar for a while; `detail`, the store's own words, goes to the
+    // error output.
+    void showPassingNotice(const QString& text, const std::string& detail);
     void showNoCalendarsHelp();
     void filterLocations();
     // Narrows the view to the ticked locations (on the worker).
@@ -249,6 +255,8 @@ private:
     // of those accounts failed.
     void readAccountTrouble();
     QString accountOf(const DRVCalendar& calendar) const;
+    // Whether `calendar` is one of the files or folders the window was opened with (or in one).
+    bool openedByName(const DRVCalendar& calendar) const;
     bool accountFailed(const DRVCalendar& calendar) const;
     // What the calendar table says of `calendar` beside its title: its store and origin.
     QString sourceText(const DRVCalendar& calendar) const;
@@ -258,6 +266,8 @@ private:
     NotificationCenter& nc;
     MainWindow& m_window;
     std::vector<std::filesystem::path> m_explicitSources;
+    // The files and folders whose calendars are ticked when next listed.
+    std::vector<std::filesystem::path> m_opened;
     bool m_desktopStoreAllowed = true;
     SourceChooser m_sourceChooser;
 
@@ -309,6 +319,11 @@ private:
     QPointer<QTableView> m_calendarTableView;
     QPointer<QTableView> m_locationTableView;
     QLabel* m_storeNoticeLabel = nullptr;
+    QLabel* m_passingNoticeLabel = nullptr;
+    QTimer* m_passingNoticeTimer = nullptr;
+    // Whether the window said that the desktop store's calendars are missing, since they last
+    // were not.
+    bool m_desktopStoreMissingTold = false;
     RecordTableModel* m_calendarModel = nullptr;
     RecordTableModel* m_locationModel = nullptr;
     BusyPanel* m_busyPanel = nullptr;

@@ -1,5 +1,5 @@
-// Editing the calendar sources: adding calendar files and folders, removing one, and the help
-// shown when no calendar is found.
+// Editing the calendar sources: adding calendar files and folders, removing one, ticking those
+// the window was opened with, and the help shown when no calendar is found.
 #include <QInputDialog>
 #include <QLabel>
 #include <algorithm>
@@ -54,6 +54,24 @@ void DRVTableViewController::showNoCalendarsHelp() {
                       "account or a published calendar with File ▸ Add Account…") +
                    u'\n' + tr("Searched:") + u'\n' + searched.join(u'\n'));
     label->show();
+}
+
+void DRVTableViewController::tickWhenListed(const std::vector<fs::path>& opened) {
+    for (const fs::path& path : opened) {
+        std::error_code ec;
+        const fs::path canonical = fs::weakly_canonical(fs::absolute(path), ec);
+        m_opened.push_back(ec ? fs::absolute(path).lexically_normal() : canonical);
+    }
+}
+
+bool DRVTableViewController::openedByName(const DRVCalendar& calendar) const {
+    const fs::path path(calendar.calID());
+    if (!path.is_absolute()) return false;  // a calendar of another store
+    return std::any_of(m_opened.begin(), m_opened.end(), [&path](const fs::path& opened) {
+        // The file itself, or a calendar in the folder.
+        const fs::path inside = path.lexically_relative(opened);
+        return !inside.empty() && *inside.begin() != "..";
+    });
 }
 
 void DRVTableViewController::addCalendarSources(const std::vector<fs::path>& paths) {

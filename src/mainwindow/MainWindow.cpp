@@ -3,6 +3,7 @@
 #include <QScreen>
 #include <vector>
 
+#include "mainwindow/ReadableIndicatorStyle.h"
 #include "ui_MainWindow.h"
 
 namespace dorvane {
@@ -10,6 +11,7 @@ namespace dorvane {
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()) {
     m_ui->setupUi(this);
+    ReadableIndicatorStyle::applyTo(*this);
     m_ui->mainSplitter->setStretchFactor(0, 2);
     m_ui->mainSplitter->setStretchFactor(1, 3);
     m_ui->outputTypeButtonGroup->setId(m_ui->plainTextRadioButton, 0);

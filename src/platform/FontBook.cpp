@@ -134,6 +134,13 @@ bool isSymbolFont(FcPattern* font, const TT_OS2* os2) {
     return os2->panose[0] == kPanoseLatinPictorial || (os2->sFamilyClass >> 8) == kClassSymbolic;
 }
 
+// Whether fontconfig counts `font` as monospaced, as the "Fixed Width" collection does.
+bool isMonospaced(FcPattern* font) {
+    int spacing = FC_PROPORTIONAL;
+    return FcPatternGetInteger(font, FC_SPACING, 0, &spacing) == FcResultMatch &&
+           spacing >= FC_MONO;
+}
+
 // The design of one installed font, from its OS/2 table: the PANOSE serif style, else the IBM
 // family class. Type 1 fonts and fonts that leave both unset are Unknown.
 Design designOf(FT_Library freetype, FcPattern* font) {
@@ -155,9 +162,13 @@ Design designOf(FT_Library freetype, FcPattern* font) {
         // class (1-5 and 7 serif, 8 sans) only where PANOSE says neither.
         const int serifStyle = os2->panose[1];
         const int familyClass = os2->sFamilyClass >> 8;
-        const bool panoseSerif = serifStyle >= 2 && serifStyle <= 10;
+        bool panoseSerif = serifStyle >= 2 && serifStyle <= 10;
         const bool panoseSans = serifStyle >= 11 && serifStyle <= 13;
         const bool classSerif = (familyClass >= 1 && familyClass <= 5) || familyClass == 7;
+        // A monospaced font often carries the PANOSE of the face it is metric-compatible with
+        // (Liberation Mono that of Courier New, class sans serif): PANOSE alone does not make
+        // it a serif face. Without a class, the configuration's serif list decides (Unknown).
+        if (isMonospaced(font) && panoseSerif && !classSerif) panoseSerif = false;
         if (panoseSerif || (!panoseSans && classSerif)) {
             design = Design::Serif;
         } else if (panoseSans || familyClass == 8) {
@@ -175,7 +186,8 @@ std::vector<std::string> familiesOfDesign(Design wanted, const std::string& gene
     FT_Library freetype = nullptr;
     if (FT_Init_FreeType(&freetype) != 0) freetype = nullptr;
     PatternPtr all(FcPatternCreate());
-    ObjectSetPtr objects(FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_CHARSET, nullptr));
+    ObjectSetPtr objects(
+        FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_CHARSET, FC_SPACING, nullptr));
     FontSetPtr fonts(FcFontList(nullptr, all.get(), objects.get()));
     std::vector<std::string> families;
     for (int i = 0; fonts && i < fonts->nfont; ++i) {

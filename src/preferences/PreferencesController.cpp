@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QWidget>
 
+#include "mainwindow/ReadableIndicatorStyle.h"
 #include "mainwindow/WindowPlacement.h"
 #include "platform/FontBook.h"
 #include "platform/NotificationCenter.h"
@@ -36,6 +37,21 @@ namespace {
 void showMonthsSuffix(QSpinBox* spinBox) {
     const QString pattern = PreferencesController::tr("{0, plural, one { month} other { months}}");
     spinBox->setSuffix(QString::fromStdString(pluralText(pattern.toStdString(), spinBox->value())));
+}
+
+// The font book's collections under the names the user's language gives them; a collection
+// the window does not know keeps the font book's name.
+QString collectionTitle(const std::string& name) {
+    static const char* const known[] = {
+        QT_TRANSLATE_NOOP("dorvane::PreferencesController", "All Fonts"),
+        QT_TRANSLATE_NOOP("dorvane::PreferencesController", "Fixed Width"),
+        QT_TRANSLATE_NOOP("dorvane::PreferencesController", "Serif"),
+        QT_TRANSLATE_NOOP("dorvane::PreferencesController", "Sans Serif"),
+    };
+    for (const char* collection : known) {
+        if (name == collection) return PreferencesController::tr(collection);
+    }
+    return QString::fromStdString(name);
 }
 
 }  // namespace
@@ -97,6 +113,7 @@ void PreferencesController::loadWindow() {
     m_window = new QWidget(m_parent, Qt::Window);
     m_ui = std::make_unique<Ui::Preferences>();
     m_ui->setupUi(m_window);
+    ReadableIndicatorStyle::applyTo(*m_window);
 
     fontCollections = m_ui->fontCollectionsPopUp;
     individualFonts = m_ui->individualFontsPopUp;
@@ -217,7 +234,10 @@ void PreferencesController::awakeFromNib() {
     {
         const QSignalBlocker block(fontCollections);
         fontCollections->clear();
-        for (const std::string& name : fontGroups) fontCollections->addItem(toQString(name));
+        // Shown translated; the font book is asked by the name it gave (the item's data).
+        for (const std::string& name : fontGroups) {
+            fontCollections->addItem(collectionTitle(name), toQString(name));
+        }
         fontCollections->setCurrentIndex(fontGroups.empty() ? -1 : 0);
     }
     fontsInGroup.clear();
@@ -258,7 +278,8 @@ void PreferencesController::fillIndividualFontPopup() {
     const QSignalBlocker block(individualFonts);
     fontsInGroup.clear();
     individualFonts->clear();
-    fontsInGroup = fontManager->familiesInCollection(fontCollections->currentText().toStdString());
+    fontsInGroup =
+        fontManager->familiesInCollection(fontCollections->currentData().toString().toStdString());
     for (const std::string& name : fontsInGroup) individualFonts->addItem(toQString(name));
     individualFonts->setCurrentIndex(fontsInGroup.empty() ? -1 : 0);
 }

@@ -100,9 +100,16 @@ TEST(CommandLine, TheWindowGetsTheSourcesOptionsFirstThenThePathsGiven) {
               (std::vector<fs::path>{"c", "d", folder / "a.ics", folder / "b.ics"}));
     EXPECT_EQ(run.window.common.settingsFile, fs::path("s.json"));
     EXPECT_EQ(run.window.screenshotFile, fs::path("w.png"));
+    EXPECT_EQ(run.window.opened, (std::vector<fs::path>{folder / "a.ics", folder / "b.ics"}));
     EXPECT_EQ(run.err, "");
 
     EXPECT_EQ(parse({}).status, std::nullopt);
+    // A file that is not there is the window's to report, when named as a file is.
+    for (const fs::path& missing : {folder / "gone", fs::path("gone.ics")}) {
+        const Outcome gone = parse({missing.string()});
+        EXPECT_EQ(gone.status, std::nullopt) << gone.err;
+        EXPECT_EQ(gone.window.opened, std::vector<fs::path>{missing});
+    }
 }
 
 TEST(CommandLine, OptionsBeforeTheCommandAreNotDropped) {

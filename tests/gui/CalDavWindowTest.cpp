@@ -19,6 +19,7 @@
 
 #include "app/gui/DorvaneAppDelegate.h"
 #include "app/gui/DorvaneSession.h"
+#include "app/gui/Translations.h"
 #include "caldav/RadicaleServer.h"
 #include "caldav/StallingHttpServer.h"
 #include "caldav/WebServer.h"
@@ -45,6 +46,9 @@ class CalDavWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
+        // The window's language, as the window program installs it (German in the test run
+        // with LANGUAGE=de).
+        installTranslations();
         m_web.publish("/feeds/club.ics", kClubFeed);
         m_web.publish("/private/club.ics", kClubFeed);
         m_server.makeCalendar("/ada/window/", "Window");
@@ -234,8 +238,17 @@ private slots:
     // Two calendars called "Personal", one a file and one of a CalDAV account, are told apart
     // by the source column. The account's failed sync marks its rows (an icon, a tooltip saying
     // what failed and when it last synced), and the row's menu offers "Change Password…" and
-    // "Sync Now".
+    // "Sync Now". The window's words are those of the user's language (the test runs in English
+    // and in German).
     void theTableNamesSourcesAndMarksAFailedAccount() {
+        const auto tableWords = [](const char* text) {
+            return QCoreApplication::translate("dorvane::DRVTableViewController", text);
+        };
+        const auto menuWords = [](const char* text) {
+            return QCoreApplication::translate("dorvane::CalDavMenu", text);
+        };
+        const QString calDav = tableWords("CalDAV") + " · ";
+        const QString fromFile = tableWords("File") + " · ";
         const fs::path settingsFile = m_folder / "marks" / "settings.json";
         qputenv("XDG_CACHE_HOME",
                 QByteArray::fromStdString((m_folder / "marks" / "cache").string()));
@@ -270,11 +283,10 @@ private slots:
             return table->model()->index(row, column).data(role);
         };
         // The start sync fails with the wrong password; the calendars are listed again then.
-        QTRY_VERIFY_WITH_TIMEOUT(rowFrom("CalDAV · ") >= 0 &&
-                                     !cell(rowFrom("CalDAV · "), 1, Qt::DecorationRole).isNull(),
-                                 30000);
-        const int remote = rowFrom("CalDAV · ");
-        const int local = rowFrom("File · ");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            rowFrom(calDav) >= 0 && !cell(rowFrom(calDav), 1, Qt::DecorationRole).isNull(), 30000);
+        const int remote = rowFrom(calDav);
+        const int local = rowFrom(fromFile);
         if (const QString folder = qEnvironmentVariable("DORVANE_SCREENSHOT_DIR");
             !folder.isEmpty()) {
             session.window().resize(1280, 700);
@@ -283,9 +295,13 @@ private slots:
         QVERIFY(local >= 0);
         QVERIFY(cell(local, 1, Qt::DecorationRole).isNull());
         QVERIFY(cell(local, 1, Qt::ToolTipRole).toString().contains("Personal.ics"));
+        // What failed in plain words, when it last synced in local time, each in the window's
+        // language; the server's own words only in brackets after them.
         const QString tip = cell(remote, 1, Qt::ToolTipRole).toString();
-        QVERIFY2(tip.contains("The last sync failed") && tip.contains("last synced"),
-                 qPrintable(tip));
+        const QString failed = tableWords("The last sync failed: %1")
+                                   .arg(menuWords("the server refused the user name or password"));
+        const QString synced = menuWords("Last synced %1.").section(QStringLiteral("%1"), 0, 0);
+        QVERIFY2(tip.contains(failed + " (") && tip.contains(synced), qPrintable(tip));
         QVERIFY2(!tip.contains("UTC") && !tip.contains("curl"), qPrintable(tip));
 
         QVERIFY(session.tables().calendarRowMenu(local) == nullptr);
@@ -305,17 +321,15 @@ private slots:
             ->setText(QString::fromStdString(serverAccount("x").passwordCommand));
         dialog->accept();
         QTRY_VERIFY_WITH_TIMEOUT(
-            rowFrom("CalDAV · ") >= 0 && cell(rowFrom("CalDAV · "), 1, Qt::DecorationRole).isNull(),
-            30000);
+            rowFrom(calDav) >= 0 && cell(rowFrom(calDav), 1, Qt::DecorationRole).isNull(), 30000);
         // Sync Now on the row syncs that account alone; a wrong password marks it again.
         test::writeFile(typed, "not the password");
         caldav::Account wrong = account;
         QCOMPARE(QString::fromStdString(caldav::AccountsFile(accounts).save({wrong})), QString());
         test::child<QAction>(*menu, "syncAccountAction")->trigger();
         delete menu;
-        QTRY_VERIFY_WITH_TIMEOUT(rowFrom("CalDAV · ") >= 0 &&
-                                     !cell(rowFrom("CalDAV · "), 1, Qt::DecorationRole).isNull(),
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            rowFrom(calDav) >= 0 && !cell(rowFrom(calDav), 1, Qt::DecorationRole).isNull(), 30000);
         qunsetenv("XDG_CACHE_HOME");
     }
 
@@ -517,8 +531,9 @@ private slots:
                  qPrintable(menu.statusLabel()->text()));
         const auto trouble = menu.troubleOf("failing");
         QVERIFY(trouble);
-        QVERIFY2(trouble->startsWith("wrong user name or password") &&
-                     trouble->endsWith("; never synced"),
+        QVERIFY2(trouble->startsWith("the server refused the user name or password (wrong user "
+                                     "name or password") &&
+                     trouble->endsWith("\nIt has never synced."),
                  qPrintable(*trouble));
         QCOMPARE(menu.troubleOf("other"), std::nullopt);
 

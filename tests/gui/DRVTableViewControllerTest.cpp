@@ -18,6 +18,7 @@
 #include <QTextDocument>
 #include <QtTest>
 #include <memory>
+#include <sstream>
 
 #include "app/gui/DorvaneAppDelegate.h"
 #include "app/gui/DorvaneSession.h"
@@ -609,6 +610,30 @@ private slots:
         QVERIFY(!some.find<QLabel>("noCalendarsLabel")->isVisible());
     }
 
+    // The files the window is opened with ("Open With", the command line) are ticked and
+    // listed; one that is not there opens the window all the same, which names it.
+    void filesItIsOpenedWithAreTickedAndAMissingOneNamed() {
+        test::WindowFixture w;
+        writeCalendars(w.folder.path());
+        const fs::path missing = w.folder / "missing.ics";
+        cli::WindowOptions options;
+        std::ostringstream out, err;
+        QCOMPARE(cli::runCommand({(w.folder / "work.ics").string(), missing.string()}, out, err,
+                                 &options),
+                 std::optional<int>());
+        w.open(options);
+        w.settle();
+        QCOMPARE(w.settings.stringArrayForKey(keys::CurrentCalendars),
+                 TextList{fs::canonical(w.folder / "work.ics").string()});
+        QCOMPARE(w.calendarTable()->model()->index(0, 0).data(Qt::CheckStateRole).toInt(),
+                 int(Qt::Checked));
+        QCOMPARE(w.viewText(), kWorkList);
+        QVERIFY(w.find<QPushButton>("goButton")->isEnabled());
+        QCOMPARE(
+            w.find<QLabel>("sourceProblemsLabel")->text(),
+            QString::fromStdString(missing.string()) + ": cannot be read: no such file or folder");
+    }
+
     void sourceThatFailsIsShown() {
         Window w({}, {"work.ics", "missing.ics"});
         QLabel* problems = w.find<QLabel>("sourceProblemsLabel");
@@ -620,20 +645,30 @@ private slots:
         QVERIFY(!fine.find<QLabel>("sourceProblemsLabel")->isVisible());
     }
 
-    // These tests have no session bus, so no desktop store: the files are listed as ever and
-    // one quiet line says why the store's calendars are missing; left out by the settings,
-    // nothing is said.
-    void missingDesktopStoreIsOneQuietLine() {
+    // These tests have no session bus, so no desktop store: the files are listed as ever, and
+    // the window says once, in plain words, that the store's calendars are missing (a passing
+    // message, not a lasting line; no words of D-Bus); left out by the settings, nothing is said.
+    void missingDesktopStoreIsSaidOnceInPlainWords() {
         Window w;
-        QLabel* notice = w.find<QLabel>("storeNoticeLabel");
-        QVERIFY(notice->isVisible());
-        QVERIFY(!notice->isEnabled());
-        QVERIFY2(notice->text().contains(u"desktop calendar store is not available"),
-                 qPrintable(notice->text()));
+        auto* passing = w.find<QLabel>("passingNoticeLabel");
+        QVERIFY(passing->isVisible());
+        QCOMPARE(passing->text(), QStringLiteral("The desktop's calendar store is not running, so "
+                                                 "its calendars are not listed."));
+        QVERIFY(!w.find<QLabel>("storeNoticeLabel")->isVisible());
         QCOMPARE(w.calendarTable()->model()->rowCount(), 2);
         QVERIFY(!w.find<QLabel>("sourceProblemsLabel")->isVisible());
+        // It goes when its time is up, and is not said again when the calendars are read anew.
+        auto* timer = w.find<QTimer>("passingNoticeTimer");
+        QVERIFY(timer->isActive() && timer->isSingleShot());
+        timer->start(0);
+        QTRY_VERIFY(!passing->isVisible());
+        w.find<QPushButton>("refreshButton")->click();
+        w.settle();
+        QVERIFY(!passing->isVisible());
+        QVERIFY(!w.find<QLabel>("storeNoticeLabel")->isVisible());
 
         Window storeLeftOut({{keys::UseDesktopCalendars, std::int64_t{0}}});
+        QVERIFY(!storeLeftOut.find<QLabel>("passingNoticeLabel")->isVisible());
         QVERIFY(!storeLeftOut.find<QLabel>("storeNoticeLabel")->isVisible());
         QCOMPARE(storeLeftOut.calendarTable()->model()->rowCount(), 2);
     }

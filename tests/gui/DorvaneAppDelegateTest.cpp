@@ -381,13 +381,32 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QString, opened);
         QStringList urls;
-        GentleReviewerController gentle(nullptr,
-                                        [&urls](const QUrl& url) { urls << url.toString(); });
+        GentleReviewerController gentle(nullptr, [&urls](const QUrl& url) {
+            urls << url.toString();
+            return true;
+        });
         gentle.showWindow();
         QVERIFY(!GentleReviewerController::message().contains(QStringLiteral("purchas")));
         test::child<QPushButton>(*gentle.gentleWindow(), qPrintable(button))->click();
         QCOMPARE(urls, opened.isEmpty() ? QStringList() : QStringList{opened});
         QVERIFY(!gentle.gentleWindow()->isVisible());
+    }
+
+    // On a desktop where nothing opens the software centre's addresses, the window stays and
+    // says so rather than closing as if it had opened the page.
+    void reviewWindowSaysWhenNothingOpensTheSoftwareCentre() {
+        test::TemporaryFolder empty;
+        const test::ScopedEnvironment data("XDG_DATA_DIRS", empty.path().string());
+        const test::ScopedEnvironment config("XDG_CONFIG_DIRS", empty.path().string());
+        GentleReviewerController gentle;
+        gentle.showWindow();
+        auto* note = test::child<QLabel>(*gentle.gentleWindow(), "openFailedLabel");
+        QVERIFY(!note->isVisible());
+        test::child<QPushButton>(*gentle.gentleWindow(), "softwareCentreButton")->click();
+        QVERIFY(gentle.gentleWindow()->isVisible());
+        QVERIFY(note->isVisible());
+        QVERIFY2(note->text().startsWith("No software centre on this computer"),
+                 qPrintable(note->text()));
     }
 
     void quitSequence_data() {

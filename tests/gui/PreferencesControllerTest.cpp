@@ -152,6 +152,24 @@ private slots:
         QVERIFY(f.closedSenders.empty());
     }
 
+    // A monospaced font is in Serif only when it is a serif face: Liberation Mono carries the
+    // PANOSE of the serif face it matches in width, while its own class says sans serif.
+    void monospacedFontsAreSerifOnlyWhenTheyAreSerifFaces() {
+        Fixture f;
+        f.open();
+        auto* collections = f.child<QComboBox>("fontCollectionsPopUp");
+        auto* fonts = f.child<QComboBox>("individualFontsPopUp");
+        collections->setCurrentText("Fixed Width");
+        QVERIFY2(fonts->findText("Liberation Mono") >= 0,
+                 "Liberation Mono is not installed (scripts/setup.sh installs it)");
+        collections->setCurrentText("Serif");
+        QVERIFY(fonts->findText("DejaVu Serif") >= 0);
+        QCOMPARE(fonts->findText("Liberation Mono"), -1);
+        QCOMPARE(fonts->findText("DejaVu Sans Mono"), -1);
+        collections->setCurrentText("Sans Serif");
+        QVERIFY(fonts->findText("Liberation Mono") >= 0);
+    }
+
     void browsingFontsOnlyResamples() {
         Fixture f;
         f.open();

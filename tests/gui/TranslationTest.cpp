@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -106,6 +107,9 @@ QStringList visibleTexts(QWidget* window) {
     }
     for (auto* menu : window->findChildren<QMenu*>()) texts << menu->title();
     for (auto* action : window->findChildren<QAction*>()) texts << action->text();
+    for (auto* list : window->findChildren<QComboBox*>()) {
+        for (int i = 0; i < list->count(); ++i) texts << list->itemText(i);
+    }
     texts.removeAll(QString());
     return texts;
 }
@@ -168,6 +172,34 @@ private slots:
         }
         QCOMPARE(boxes[1]->property("tag").toInt(), 1);  // Monday, day 1 of the German week
         QCOMPARE(boxes[0]->property("tag").toInt(), 7);  // Sunday, day 7
+    }
+
+    // What the stores report, in German: a calendar file that is not there, and the desktop
+    // store's calendars missing (said once, in words of the desktop); the font collections
+    // by their German names, each still the collection it names.
+    void reportsAndFontCollectionsSpeakGerman() {
+        test::WindowFixture w;
+        const std::filesystem::path missing = w.folder / "fehlt.ics";
+        w.start({missing});
+        QCOMPARE(w.find<QLabel>("sourceProblemsLabel")->text(),
+                 QString::fromStdString(missing.string()) +
+                     QStringLiteral(": kann nicht gelesen werden: Datei oder Ordner gibt es "
+                                    "nicht"));
+        QCOMPARE(w.find<QLabel>("passingNoticeLabel")->text(),
+                 QStringLiteral("Der Kalenderspeicher der Arbeitsumgebung läuft nicht, daher "
+                                "fehlen seine Kalender."));
+
+        PreferencesController preferences(w.settings, w.nc, &w.session->window());
+        preferences.showWindow();
+        auto* collections = test::child<QComboBox>(*preferences.window(), "fontCollectionsPopUp");
+        QStringList names;
+        for (int i = 0; i < collections->count(); ++i) names << collections->itemText(i);
+        QCOMPARE(names,
+                 (QStringList{"Alle Schriften", "Feste Breite", "Mit Serifen", "Ohne Serifen"}));
+        collections->setCurrentText(QStringLiteral("Mit Serifen"));
+        auto* fonts = test::child<QComboBox>(*preferences.window(), "individualFontsPopUp");
+        QVERIFY(fonts->findText(QStringLiteral("DejaVu Serif")) >= 0);
+        QCOMPARE(fonts->findText(QStringLiteral("DejaVu Sans")), -1);
     }
 
     void everyTextOfTheSourcesHasAFinishedGermanTranslation() {

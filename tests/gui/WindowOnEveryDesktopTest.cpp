@@ -2,12 +2,16 @@
 // at scale 1 and once with QT_SCALE_FACTOR=2, the same screen of 2560×1600 pixels), its tables'
 // tick boxes stay visible on a dark palette, and a screen reader finds a name for every control.
 // With DORVANE_SCREENSHOT_DIR set it also saves the window as drawn, for a person to look at.
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QPalette>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QtTest>
@@ -99,6 +103,30 @@ private:
                  qPrintable(QStringLiteral("%1: contrast %2").arg(table->objectName()).arg(best)));
     }
 
+    // The indicator of `button` (a radio button or check box), unticked, stands out from the
+    // window's ground as much as a control must (3:1).
+    static void checkUntickedIndicatorShows(QAbstractButton* button) {
+        QVERIFY(!button->isChecked());
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const bool round = qobject_cast<QRadioButton*>(button) != nullptr;
+        const QRect indicator = button->style()->subElementRect(
+            round ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option,
+            button);
+        const QImage image = button->grab().toImage();
+        const QColor ground = button->palette().color(QPalette::Window);
+        const qreal scale = image.devicePixelRatio();
+        double best = 1;
+        for (int y = indicator.top(); y <= indicator.bottom(); ++y) {
+            for (int x = indicator.left(); x <= indicator.right(); ++x) {
+                const QColor pixel = image.pixelColor(int(x * scale), int(y * scale));
+                best = std::max(best, contrast(pixel, ground));
+            }
+        }
+        QVERIFY2(best >= 3.0,
+                 qPrintable(QStringLiteral("%1: contrast %2").arg(button->objectName()).arg(best)));
+    }
+
 private slots:
     void init() { clock::pinNow(test::at("2024-02-01T09:00:00Z")); }
     void cleanup() { clock::pinNow(std::nullopt); }
@@ -143,6 +171,23 @@ private slots:
             w.settle();
             checkUntickedBoxShows(w.calendarTable());
             saveScreenshot(w.session->window(), QStringLiteral("dark"));
+        }
+        QApplication::setPalette(before);
+    }
+
+    // On a dark palette an unticked radio button (an output form not chosen) and an unticked
+    // weekday box stand out from the window as much as a control must (3:1).
+    void untickedRadioButtonsAndBoxesShowOnADarkPalette() {
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(darkPalette());
+        {
+            Window w;
+            MainWindow& window = w.session->window();
+            checkUntickedIndicatorShows(w.find<QRadioButton>("htmlRadioButton"));
+            QCheckBox* monday = window.weekdayBoxes()[1];
+            monday->click();
+            checkUntickedIndicatorShows(monday);
+            saveScreenshot(window, QStringLiteral("dark-radio"));
         }
         QApplication::setPalette(before);
     }

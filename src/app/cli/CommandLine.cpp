@@ -30,12 +30,19 @@ std::unique_ptr<CLI::App> makeGrammar(Invocation& invocation) {
             [&invocation](const std::vector<std::string>& paths) {
                 auto& sources = invocation.window.common.sources;
                 sources.insert(sources.end(), paths.begin(), paths.end());
+                auto& opened = invocation.window.opened;
+                opened.insert(opened.end(), paths.begin(), paths.end());
             },
             "open the window with these .ics files or calendar folders as sources for this run")
         ->type_name("")
         ->check([](const std::string& path) {
+            // A missing file named as files are ("x.ics", "folder/x") is the window's to
+            // report; any other word that is no path is a mistyped command.
             std::error_code error;
-            if (!std::filesystem::exists(path, error)) {
+            const std::filesystem::path named(path);
+            const bool namesAFile = path.find('/') != std::string::npos ||
+                                    named.extension() == ".ics" || named.extension() == ".ICS";
+            if (!namesAFile && !std::filesystem::exists(path, error)) {
                 throw UsageError("'" + path +
                                  "' is neither a command nor a calendar file or folder");
             }

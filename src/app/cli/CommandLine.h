@@ -20,6 +20,9 @@ inline constexpr int kUsageError = 2;
 // (in the order given), then those given without an option, and the settings file.
 struct WindowOptions {
     CommonOptions common;
+    // The files and folders given without an option (as a file manager's "Open With" gives
+    // them), also among the sources: their calendars are ticked once listed.
+    std::vector<std::filesystem::path> opened;
     // A debugging aid: the main window is saved as an image into this file when the
     // application quits.
     std::optional<std::filesystem::path> screenshotFile;

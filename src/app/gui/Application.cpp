@@ -47,7 +47,8 @@ int runApplication(int argc, char** argv, const cli::WindowOptions& options) {
     DorvaneSession session(settings, NotificationCenter::defaultCenter(), options.common.sources,
                            DorvaneAppDelegate::WebAddresses::configured(),
                            !options.common.noDesktopStore);
-    session.start();
+    // What "Open With" or the command line named is ticked once listed.
+    session.start(options.opened);
     // Said once, at start: settings of a shape no reader can use.
     if (const auto ignored = ignoredSettingMessages(settings); !ignored.empty()) {
         std::string message;

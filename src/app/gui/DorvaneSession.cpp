@@ -36,7 +36,8 @@ DorvaneSession::~DorvaneSession() {
     m_tables.reset();
 }
 
-void DorvaneSession::start() {
+void DorvaneSession::start(const std::vector<std::filesystem::path>& opened) {
+    m_tables->tickWhenListed(opened);
     m_delegate->awakeFromNib();
     m_tables->awakeFromNib();
     m_delegate->applicationDidFinishLaunching();

@@ -31,8 +31,10 @@ public:
     DorvaneSession(const DorvaneSession&) = delete;
     DorvaneSession& operator=(const DorvaneSession&) = delete;
 
-    // Registers defaults and observers, then runs the start sequence. Nothing is fetched.
-    void start();
+    // Registers defaults and observers, then runs the start sequence. Nothing is fetched. The
+    // calendars of the files and folders `opened` (those the program was given by name) are
+    // ticked once listed.
+    void start(const std::vector<std::filesystem::path>& opened = {});
 
     MainWindow& window() { return *m_window; }
     DorvaneAppDelegate& delegate() { return *m_delegate; }

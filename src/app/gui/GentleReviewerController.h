@@ -20,12 +20,12 @@ namespace dorvane {
 class GentleReviewerController : public QObject {
     Q_OBJECT
 public:
-    // Opens an address in the desktop's handler for it.
-    using UrlOpener = std::function<void(const QUrl&)>;
+    // Opens an address in the desktop's handler for it; false when nothing took it.
+    using UrlOpener = std::function<bool(const QUrl&)>;
 
     // Loads the window from its interface file and fills in the message. The window is a
     // separate, non-modal top-level window; `parent` only keeps it above the main window.
-    // Addresses are opened with `openUrl` (by default the desktop's handler).
+    // Addresses are opened with `openUrl` (by default the desktop's handler, when it has one).
     explicit GentleReviewerController(QWidget* parent = nullptr, UrlOpener openUrl = {});
     ~GentleReviewerController() override;
 
@@ -45,7 +45,7 @@ public slots:
 
 private:
     void awakeFromNib();
-    // Opens `url` and closes the window.
+    // Opens `url` and closes the window; when nothing opens it, the window stays and says so.
     void openAndClose(const QUrl& url);
 
     std::unique_ptr<QWidget> m_gentleWindow;

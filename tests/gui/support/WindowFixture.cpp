@@ -105,6 +105,12 @@ void WindowFixture::start(std::vector<std::filesystem::path> sources,
     settle();
 }
 
+void WindowFixture::open(const cli::WindowOptions& options) {
+    session = std::make_unique<DorvaneSession>(settings, nc, options.common.sources);
+    session->start(options.opened);
+    settle();
+}
+
 std::filesystem::path WindowFixture::writeMeetingCalendar() {
     const std::filesystem::path file = folder / "work.ics";
     writeFile(file, calendarText(eventText("1",

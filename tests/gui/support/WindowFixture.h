@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/CommandLine.h"
 #include "app/gui/DorvaneAppDelegate.h"
 #include "app/gui/DorvaneSession.h"
 #include "mainwindow/MainWindow.h"
@@ -52,6 +53,9 @@ struct WindowFixture {
     // Starts the session and waits until the calendars are listed.
     void start(std::vector<std::filesystem::path> sources,
                DorvaneAppDelegate::WebAddresses addresses = {});
+    // Starts the session as the window program does with `options` (its sources, and the
+    // files it was opened with) and waits until the calendars are listed.
+    void open(const cli::WindowOptions& options);
     // Waits until the window shows the results of what it was asked (see test::settle).
     void settle() { test::settle(session->window()); }
     // Writes `folder`/work.ics, the calendar "work" with one meeting on 5 February 2024 from
