@@ -18,6 +18,8 @@ QString translated(const char* text) {
 
 // What the file and folder store says of a source, for the reports the window knows.
 QString shownProblemText(const std::string& message) {
+    // A long text is one literal split over two lines, not two texts.
+    // NOLINTBEGIN(bugprone-suspicious-missing-comma)
     static const char* const whole[] = {
         QT_TRANSLATE_NOOP("dorvane::StoreMessages", "cannot be read: no such file or folder"),
         QT_TRANSLATE_NOOP("dorvane::StoreMessages", "not a file or folder"),
@@ -28,6 +30,7 @@ QString shownProblemText(const std::string& message) {
         QT_TRANSLATE_NOOP("dorvane::StoreMessages",
                           "not an iCalendar file: it begins with nothing but blank lines"),
     };
+    // NOLINTEND(bugprone-suspicious-missing-comma)
     for (const char* known : whole) {
         if (message == known) return translated(known);
     }
@@ -53,7 +56,7 @@ QString packageToInstall(const std::string& notice) {
 
 QString shownProblem(const SourceProblem& problem) {
     const QString path = QString::fromStdString(problem.path);
-    const QString what = shownProblemText(problem.message);
+    QString what = shownProblemText(problem.message);
     if (problem.path.empty()) return what;
     if (problem.line > 0) {
         return translated(QT_TRANSLATE_NOOP("dorvane::StoreMessages", "%1, line %2: %3"))

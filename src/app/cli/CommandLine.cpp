@@ -116,6 +116,7 @@ std::string usage() {
     return makeGrammar(invocation)->help();
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 std::optional<int> runCommand(const std::vector<std::string>& args, std::ostream& shownOut,
                               std::ostream& shownErr, WindowOptions* window) {
     // Whatever a command prints may quote a file or a server: nothing of it acts on the
