@@ -63,6 +63,15 @@ protected:
         return status;
     }
 
+    // The list `dorvane list ARGS RANGE` prints; it must succeed.
+    std::string listIn(const std::vector<std::string>& range, std::vector<std::string> args) {
+        args.insert(args.begin(), "list");
+        args.insert(args.end(), range.begin(), range.end());
+        std::string all, text;
+        EXPECT_EQ(run(args, &all, &text), kSuccess) << all;
+        return text;
+    }
+
     fs::path settings() const { return folder / "config" / "settings.json"; }
     fs::path accounts() const { return folder / "config" / "accounts.json"; }
 
@@ -76,13 +85,7 @@ TEST_F(PublishedCalendars, ListsWhatTheFileListsAndASecondSyncCostsOneConditiona
     const fs::path sameFile = folder / "family.ics";
     test::writeFile(sameFile, familyFeed());
     const std::vector<std::string> range = {"--from", "2026-03-01", "--to", "2026-05-31"};
-    auto listed = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), "list");
-        args.insert(args.end(), range.begin(), range.end());
-        std::string all, text;
-        EXPECT_EQ(run(args, &all, &text), kSuccess) << all;
-        return text;
-    };
+    auto listed = [&](const std::vector<std::string>& args) { return listIn(range, args); };
     // The file as a source of its own, before the account exists.
     const std::string fromFile = listed({"--no-desktop-store", "--source", sameFile.string()});
     EXPECT_THAT(fromFile, HasSubstr("Weekly moved to May"));
@@ -153,13 +156,7 @@ TEST_F(PublishedCalendars, ALargeFeedIsListedAsItsFileAndAnEndlessOneStoppedWith
     server.publish("/feeds/large.ics", large);
     test::writeFile(folder / "large.ics", large);
     const std::vector<std::string> range = {"--from", "2026-01-01", "--to", "2026-06-30"};
-    auto listed = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), "list");
-        args.insert(args.end(), range.begin(), range.end());
-        std::string all, text;
-        EXPECT_EQ(run(args, &all, &text), kSuccess) << all;
-        return text;
-    };
+    auto listed = [&](const std::vector<std::string>& args) { return listIn(range, args); };
     std::string printed;
     ASSERT_EQ(run({"accounts", "add", "large", "--url", server.url("/feeds/large.ics")}, &printed),
               kSuccess)

@@ -79,6 +79,19 @@ class WindowOnEveryDesktopTest : public QObject {
     Q_OBJECT
 
 private:
+    // The highest contrast against `ground` of any pixel of `area` (logical pixels) in `image`.
+    static double bestContrast(const QImage& image, const QRect& area, const QColor& ground) {
+        const qreal scale = image.devicePixelRatio();
+        double best = 1;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor pixel = image.pixelColor(int(x * scale), int(y * scale));
+                best = std::max(best, contrast(pixel, ground));
+            }
+        }
+        return best;
+    }
+
     // The tick box of the first row of `table`, unticked, stands out from the table's ground.
     static void checkUntickedBoxShows(QTableView* table) {
         const QModelIndex box = table->model()->index(0, 0);
@@ -91,14 +104,7 @@ private:
             table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, table);
         const QImage image = table->viewport()->grab().toImage();
         const QColor ground = table->palette().color(QPalette::Base);
-        const qreal scale = image.devicePixelRatio();
-        double best = 1;
-        for (int y = indicator.top(); y <= indicator.bottom(); ++y) {
-            for (int x = indicator.left(); x <= indicator.right(); ++x) {
-                const QColor pixel = image.pixelColor(int(x * scale), int(y * scale));
-                best = std::max(best, contrast(pixel, ground));
-            }
-        }
+        const double best = bestContrast(image, indicator, ground);
         QVERIFY2(best >= 3.0,
                  qPrintable(QStringLiteral("%1: contrast %2").arg(table->objectName()).arg(best)));
     }
@@ -115,14 +121,7 @@ private:
             button);
         const QImage image = button->grab().toImage();
         const QColor ground = button->palette().color(QPalette::Window);
-        const qreal scale = image.devicePixelRatio();
-        double best = 1;
-        for (int y = indicator.top(); y <= indicator.bottom(); ++y) {
-            for (int x = indicator.left(); x <= indicator.right(); ++x) {
-                const QColor pixel = image.pixelColor(int(x * scale), int(y * scale));
-                best = std::max(best, contrast(pixel, ground));
-            }
-        }
+        const double best = bestContrast(image, indicator, ground);
         QVERIFY2(best >= 3.0,
                  qPrintable(QStringLiteral("%1: contrast %2").arg(button->objectName()).arg(best)));
     }
