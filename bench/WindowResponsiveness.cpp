@@ -1,21 +1,30 @@
 // How the window answers while it works on a large calendar, offscreen, in one run:
-//   WindowResponsiveness [EVENTS [FROM TO]]     e.g. WindowResponsiveness 200000 2017-03-01
-//   2017-06-01
+//   WindowResponsiveness [EVENTS [FROM TO [REPEATS]]]   e.g. WindowResponsiveness 200000
+//   2017-03-01 2017-06-01 5
 //
 // A generated calendar of EVENTS (default 200000) is written to a private folder (HOME and the
 // XDG folders point there too, so no file of the user is read or written). The window lists it
 // and then a QTimer of 10 ms measures the event loop: the longest gap between two of its ticks is
-// the longest stall a person would feel. Figures, in milliseconds:
+// the longest stall a person would feel. Beside the time until shown, the processor time the
+// process spent on the step (all its threads): on a machine shared with other work it tells the
+// work done apart from the waiting for a processor. Figures, in milliseconds:
 //   - listing the calendars at start,
 //   - ticking the calendar until its list is shown (cold: the file read for the first time in
-//     this process; warm: unticked and ticked again), and a list made anew from the open store
-//     (the range ends a day earlier),
+//     this process; warm: unticked and ticked again),
+//   - moving a date of the range by one day inside what was read: the end a day earlier and
+//     back, the start a day later and back (each REPEATS times, default 5: the median and the
+//     longest stall of them),
+//   - moving the end a day later, beyond every range read so far (REPEATS times), and a week
+//     later at once,
 //   - a change of the file on disk (replaced by a rename, as sync tools do) until the new list
 //     is shown,
 //   - Go: the list put on the clipboard in rich text,
 //   - and, for comparison, the processing, formatting and making of the view's document for
 //     the same list, which the window does on its worker.
+// After the range changes and after the file change, the list shown is compared with a fresh
+// read of the same range.
 #include <stdlib.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -56,6 +65,11 @@ namespace {
 // The longest gap between two ticks of a 10 ms timer since the last reset.
 class StallMeter {
 public:
+    static qint64 processorMillis() {
+        timespec now{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    }
     StallMeter() {
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout,
@@ -66,13 +80,17 @@ public:
     void reset() {
         m_longest = 0;
         m_sinceTick.restart();
+        m_processorAtReset = processorMillis();
     }
     qint64 longest() const { return std::max(m_longest, m_sinceTick.elapsed()); }
+    // The processor time of the process since the last reset.
+    qint64 processor() const { return processorMillis() - m_processorAtReset; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_sinceTick;
     qint64 m_longest = 0;
+    qint64 m_processorAtReset = processorMillis();
 };
 
 // Runs the event loop until `done` holds (60 s at most); the milliseconds it took, -1 when it
@@ -91,9 +109,33 @@ qint64 runUntil(Done done) {
 }
 
 void report(const char* what, qint64 milliseconds, const StallMeter& stall) {
-    std::printf("| %s | %lld | %lld |\n", what, static_cast<long long>(milliseconds),
-                static_cast<long long>(stall.longest()));
+    std::printf("| %s | %lld | %lld | %lld |\n", what, static_cast<long long>(milliseconds),
+                static_cast<long long>(stall.processor()), static_cast<long long>(stall.longest()));
 }
+
+qint64 median(std::vector<qint64> values) {
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The times of a step run several times: their median, their longest and the longest stall.
+struct Repeated {
+    std::vector<qint64> times, processor;
+    qint64 stall = 0;
+    void add(qint64 time, const StallMeter& meter) {
+        times.push_back(time);
+        processor.push_back(meter.processor());
+        stall = std::max(stall, meter.longest());
+    }
+    void report(const char* what) const {
+        std::printf("| %s (median of %zu, longest %lld) | %lld | %lld | %lld |\n", what,
+                    times.size(),
+                    static_cast<long long>(*std::max_element(times.begin(), times.end())),
+                    static_cast<long long>(median(times)),
+                    static_cast<long long>(median(processor)), static_cast<long long>(stall));
+    }
+};
 
 void setPrivateFolders(const fs::path& root) {
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
@@ -111,6 +153,7 @@ int main(int argc, char** argv) {
     const int events = argc > 1 ? std::atoi(argv[1]) : 200000;
     const std::string from = argc > 3 ? argv[2] : "2017-03-01";
     const std::string to = argc > 3 ? argv[3] : "2017-06-01";
+    const int repeats = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
     char folderTemplate[] = "/tmp/dorvane-window-bench.XXXXXX";
     const fs::path root = ::mkdtemp(folderTemplate);
     setPrivateFolders(root);
@@ -127,7 +170,9 @@ int main(int argc, char** argv) {
     NotificationCenter nc;
     std::printf("%d events, %.1f MB, list from %s to %s\n\n", events,
                 static_cast<double>(calendar.size()) / 1048576.0, from.c_str(), to.c_str());
-    std::printf("| step | ms until shown | longest event-loop stall ms |\n|---|---|---|\n");
+    std::printf(
+        "| step | ms until shown | processor ms | longest event-loop stall ms |\n"
+        "|---|---|---|---|\n");
 
     StallMeter stall;
     DorvaneSession session(settings, nc, {file}, DorvaneAppDelegate::WebAddresses{}, false);
@@ -150,6 +195,18 @@ int main(int argc, char** argv) {
         return [&tables, &listsShown, before] { return listsShown > before && !tables.isBusy(); };
     };
 
+    // Whether the list shown is the one a fresh read of the file gives for the same settings.
+    const auto sameAsFreshRead = [&] {
+        IcsCalendarStore fresh({CalendarSource{file}});
+        DRVProcessedEvents processed =
+            DRVEventProcessor(DRVCalendarStoreAccess(fresh, settings).fetchNeededEvents(), settings)
+                .fetchLocations();
+        const StyledText text =
+            OutputFormatter(settings).makeTheListWithEvents(processed.finalEventArray);
+        return window.outputView()->toPlainText() ==
+               StyledTextDocument::make(text, window.outputView()->font())->toPlainText();
+    };
+
     stall.reset();
     tables.calendarTableSelected(0);
     report("tick the calendar, cold", runUntil(listShown(listsShown)), stall);
@@ -160,10 +217,38 @@ int main(int argc, char** argv) {
     tables.calendarTableSelected(0);
     report("tick the calendar, warm", runUntil(listShown(listsShown)), stall);
 
-    // A list made anew from the open store: the range ends a day earlier.
-    stall.reset();
-    window.endDateEdit()->setDate(window.endDateEdit()->date().addDays(-1));
-    report("end the range a day earlier, warm", runUntil(listShown(listsShown)), stall);
+    // A date of the range moved by a day inside what was read, and back.
+    const auto moveBy = [&](QDateTimeEdit* edit, int days, Repeated& into) {
+        stall.reset();
+        const int before = listsShown;
+        edit->setDate(edit->date().addDays(days));
+        into.add(runUntil(listShown(before)), stall);
+    };
+    Repeated endEarlier, endBack, startLater, startBack, endBeyond;
+    for (int i = 0; i < repeats; ++i) {
+        moveBy(window.endDateEdit(), -1, endEarlier);
+        moveBy(window.endDateEdit(), 1, endBack);
+    }
+    endEarlier.report("end a day earlier, inside what was read");
+    endBack.report("end a day later again, back to what was read");
+    // The range grows beyond every range read so far.
+    for (int i = 0; i < repeats; ++i) moveBy(window.endDateEdit(), 1, endBeyond);
+    endBeyond.report("end a day later, beyond what was read");
+    Repeated weekBeyond;
+    moveBy(window.endDateEdit(), 7, weekBeyond);
+    weekBeyond.report("end a week later, beyond what was read");
+    // The start moved takes the end along (the range keeps its months): the range shifts.
+    for (int i = 0; i < repeats; ++i) {
+        moveBy(window.startDateEdit(), 1, startLater);
+        moveBy(window.startDateEdit(), -1, startBack);
+    }
+    startLater.report("start a day later, the end with it");
+    startBack.report("start a day earlier again, the end with it");
+    std::printf("The list shown after the range changes %s a fresh read of its range.\n",
+                sameAsFreshRead() ? "equals" : "DIFFERS FROM");
+    // Back to the range the file change below is measured on.
+    window.endDateEdit()->setDate(QDate::fromString(QString::fromStdString(to), Qt::ISODate));
+    runUntil(idle);
 
     // A sync tool replaces the file with one more event, on the range's second day (the range
     // starts at the time of day the window started).
@@ -209,6 +294,8 @@ int main(int argc, char** argv) {
     const qint64 processing = clock.elapsed();
     std::printf("\nAfter the change the window lists %zu entries, a fresh read of the file %zu.\n",
                 tables.finalEventArray().size(), processed.finalEventArray.size());
+    std::printf("The list shown after the file change %s a fresh read of its range.\n",
+                sameAsFreshRead() ? "equals" : "DIFFERS FROM");
     const std::unique_ptr<QTextDocument> document =
         StyledTextDocument::make(text, window.outputView()->font());
     std::printf(

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,85 @@ TEST(IcsIndexedLoading, YearlyEventsListAsWhenEveryEventIsParsed) {
     test::writeFile(file, test::calendarText(body));
     for (const char* zone : {"Europe/Berlin", "Pacific/Auckland", "Pacific/Honolulu"})
         expectSameLists(file, zone);
+}
+
+// --- A store asked range after range lists what a fresh store lists ---------------------------
+
+// One store asked ranges moved in and out by hours, days and weeks (narrower, wider, shifted,
+// across the changes of clocks, far away and back), each list against that of a store that
+// reads the range for the first time.
+void expectMovedRangesListAsFreshReads(const fs::path& file, const char* userZone) {
+    test::PinnedLocaleAndZone pinned("en_GB", userZone);
+    auto moved = storeOf(file);
+    std::mt19937_64 random(3);
+    const auto below = [&random](int bound) {
+        return static_cast<int>(random() % static_cast<std::uint64_t>(bound));
+    };
+    const TimePoint first = at("2026-02-20T23:00:00Z");
+    TimePoint start = first;
+    TimePoint end = at("2026-04-05T00:00:00Z");
+    const std::chrono::hours steps[] = {std::chrono::hours(1), std::chrono::hours(24),
+                                        std::chrono::hours(24 * 7)};
+    for (int step = 0; step < 120; ++step) {
+        const auto by = steps[below(3)] * (below(2) == 0 ? -1 : 1);
+        switch (below(6)) {
+            case 0:
+                end += by;
+                break;
+            case 1:
+                start += by;
+                break;
+            case 2:  // the range shifts, as when the start date takes the end along
+                start += by;
+                end += by;
+                break;
+            case 3:  // another year, then back near the first range
+                start = step % 2 ? first + std::chrono::hours(24 * 400) : first;
+                end = start + std::chrono::hours(24 * (1 + below(90)));
+                break;
+            default:
+                end += std::chrono::hours(24);
+                break;
+        }
+        if (end <= start) end = start + std::chrono::hours(1);
+        const std::string from = formatIsoDateTime(start);
+        const std::string to = formatIsoDateTime(end);
+        SCOPED_TRACE("step " + std::to_string(step) + ": " + from + " to " + to + " in " +
+                     userZone);
+        auto fresh = storeOf(file);
+        ASSERT_EQ(listed(moved, from, to), listed(fresh, from, to));
+    }
+}
+
+TEST(IcsIndexedLoading, RangesMovedInAndOutListAsAFreshRead) {
+    test::TemporaryFolder folder;
+    bench::CalendarShape shape;
+    shape.events = 3000;
+    shape.firstYear = 2024;
+    shape.years = 4;
+    shape.seed = 11;
+    const fs::path file = folder / "generated.ics";
+    test::writeFile(file, bench::generateCalendar(shape));
+    for (const char* zone : {"Europe/Berlin", "America/New_York"})
+        expectMovedRangesListAsFreshReads(file, zone);
+    expectMovedRangesListAsFreshReads(test::fixturePath("calendars/awkward-rules.ics"),
+                                      "Europe/Berlin");
+    // Occurrences on the ranges' edges: without length and ending there, on every hour; in the
+    // hour the clocks skip; all-day and lasting days.
+    const fs::path edges = folder / "edges.ics";
+    test::writeFile(
+        edges,
+        test::calendarText(
+            event("instant", "20260101T000000Z",
+                  "DTEND:20260101T000000Z\r\nRRULE:FREQ=HOURLY\r\n") +
+            event("hour", "20260101T000000Z", "DURATION:PT1H\r\nRRULE:FREQ=HOURLY;INTERVAL=3\r\n") +
+            test::eventText("skipped",
+                            "DTSTART;TZID=Europe/Berlin:20260101T023000\r\nDURATION:PT1H\r\n"
+                            "RRULE:FREQ=DAILY\r\n") +
+            test::eventText("days",
+                            "DTSTART;VALUE=DATE:20260105\r\nDTEND;VALUE=DATE:20260109\r\n"
+                            "RRULE:FREQ=WEEKLY\r\n")));
+    expectMovedRangesListAsFreshReads(edges, "Europe/Berlin");
 }
 
 TEST(IcsIndexedLoading, OverrideWrittenBeforeItsEventStillReplacesIt) {

@@ -18,6 +18,7 @@
 #include "calendar/ics/IcsEventReader.h"
 #include "calendar/ics/IcsEventSpan.h"
 #include "calendar/ics/IcsIndexCache.h"
+#include "calendar/ics/IcsKeptRange.h"
 #include "calendar/ics/IcsScanner.h"
 #include "calendar/ics/IcsSeriesExpansion.h"
 #include "calendar/ics/IcsSeriesOverrides.h"
@@ -145,15 +146,10 @@ struct IcsCalendarFile::Impl {
     mutable bool spanBroken = false;
     mutable std::shared_ptr<const IcsCalendarFile> replacement;
     mutable std::string scratch;  // the text of the event being read from the open file
-    // The answer to the last range asked, kept while the zone stays the same: the window asks
-    // the same range again at every tick of a calendar or weekday.
-    struct LastRange {
-        TimePoint start, end;
-        unsigned environment = 0;
-        std::vector<StoreEvent> occurrences;
-        std::vector<SourceProblem> problems;
-    };
-    mutable std::optional<LastRange> lastRange;
+    // The occurrences of the widest range asked lately, kept while the zone stays the same: the
+    // window asks the same range again at every tick of a calendar or weekday, and ranges
+    // moved by a day or so as its dates are moved.
+    mutable ics::KeptRange kept;
 
     ~Impl() {
         for (const auto& [tzid, zone] : lentZones) ics::releaseZoneCoverage(zone);
@@ -236,6 +232,13 @@ struct IcsCalendarFile::Impl {
     // Indexes a fresh scan's events and keeps it for the next run.
     void keepScan(IcsScanRecord& record, const ScanDetails& details,
                   const std::optional<FileIdentity>& identity);
+
+    // Emits the occurrences overlapping [start, end) in the order of the file's events, with
+    // the problems of the range; false, before emitting any, when a part a cache file placed
+    // does not hold what it should (the file is then to be read whole).
+    bool expandRange(TimePoint start, TimePoint end, const std::function<void(StoreEvent&&)>& emit,
+                     std::vector<SourceProblem>& problemsOfRange,
+                     const QueryProgress& progress) const;
 
     // The events of event text `number`, read now if not yet; null when its text cannot be
     // read any more.
@@ -597,58 +600,29 @@ std::vector<SourceProblem> IcsCalendarFile::problems() const {
     return result;
 }
 
-void IcsCalendarFile::expandOccurrences(TimePoint start, TimePoint end,
+bool IcsCalendarFile::Impl::expandRange(TimePoint start, TimePoint end,
                                         const std::function<void(StoreEvent&&)>& emit,
-                                        std::vector<SourceProblem>& rangeProblems,
-                                        const QueryProgress& progress, bool keepAnswer) const {
-    std::lock_guard lock(m_impl->mutex);
-    if (m_impl->replacement) {
-        return m_impl->replacement->expandOccurrences(start, end, emit, rangeProblems, progress,
-                                                      keepAnswer);
-    }
+                                        std::vector<SourceProblem>& problemsOfRange,
+                                        const QueryProgress& progress) const {
     ProgressMeter meter(progress);  // by the share of the events read, then of those expanded
-    auto& last = m_impl->lastRange;
-    const unsigned environment = environmentGeneration();
-    if (last && last->start == start && last->end == end && last->environment == environment) {
-        for (const StoreEvent& event : last->occurrences) emit(StoreEvent(event));
-        rangeProblems.insert(rangeProblems.end(), last->problems.begin(), last->problems.end());
-        meter.finish();
-        return;
-    }
-    // An answer not kept goes straight to `emit`: its occurrences are never held here.
-    last.reset();
-    if (keepAnswer) last = Impl::LastRange{start, end, environment, {}, {}};
-    const std::function<void(StoreEvent &&)> keepLast = [&last](StoreEvent&& event) {
-        last->occurrences.push_back(std::move(event));
-    };
-    const std::function<void(StoreEvent &&)>& keep = keepAnswer ? keepLast : emit;
-    std::vector<SourceProblem>& problemsOfRange = keepAnswer ? last->problems : rangeProblems;
-
     using std::chrono::floor;
     using std::chrono::seconds;
     const Seconds from = floor<seconds>(start).time_since_epoch().count();
     const Seconds to = floor<seconds>(end).time_since_epoch().count() + 1;
-    const bool skipAhead = m_impl->loading == Loading::Indexed;
+    const bool skipAhead = loading == Loading::Indexed;
     icalerror_set_errors_are_fatal(0);
-    const std::vector<std::uint32_t> touching = m_impl->index.itemsTouching(from, to);
+    const std::vector<std::uint32_t> touching = index.itemsTouching(from, to);
     // A file kept open is read only while it is what it was when opened.
-    if (m_impl->slices && !m_impl->slices->unchanged()) m_impl->changedSinceOpened = true;
+    if (slices && !slices->unchanged()) changedSinceOpened = true;
     // Every event is read before any is expanded: a cache file found to place one wrongly then
     // hands the whole range to the file read whole before anything was emitted.
     const auto count = static_cast<double>(touching.size());
     std::vector<const std::vector<IcsEvent>*> read(touching.size());
     for (std::size_t done = 0; done < touching.size(); ++done) {
         meter.reach(static_cast<double>(done) / count / 2);
-        read[done] = m_impl->eventsOf(touching[done]);
+        read[done] = eventsOf(touching[done]);
     }
-    if (m_impl->spanBroken) {
-        if (m_impl->slices) index_cache::forget(m_impl->slices->identity());
-        last.reset();
-        m_impl->replacement = IcsCalendarFile::read(m_impl->path, m_impl->loading);
-        m_impl->replacement->expandOccurrences(start, end, emit, rangeProblems, {}, keepAnswer);
-        meter.finish();
-        return;
-    }
+    if (spanBroken) return false;
     std::size_t unread = 0;
     for (std::size_t done = 0; done < touching.size(); ++done) {
         meter.reach(0.5 + static_cast<double>(done) / count / 2);
@@ -658,9 +632,9 @@ void IcsCalendarFile::expandOccurrences(TimePoint start, TimePoint end,
         }
         for (const IcsEvent& series : *read[done]) {
             const ics::SeriesExpansion expansion =
-                ics::expandSeries(series, start, end, skipAhead, kMaxOccurrencesPerSeries, keep);
+                ics::expandSeries(series, start, end, skipAhead, kMaxOccurrencesPerSeries, emit);
             if (expansion.complete) continue;
-            problemsOfRange.push_back({m_impl->path, series.line,
+            problemsOfRange.push_back({path, series.line,
                                        "repeating event \"" + series.title + "\" has more than " +
                                            std::to_string(kMaxOccurrencesPerSeries) +
                                            " occurrences up to the end of the range; those after " +
@@ -669,15 +643,77 @@ void IcsCalendarFile::expandOccurrences(TimePoint start, TimePoint end,
         }
     }
     if (unread > 0) {
-        problemsOfRange.push_back({m_impl->path, 0,
+        problemsOfRange.push_back({path, 0,
                                    "changed while it was being read: " + std::to_string(unread) +
                                        " of its events are left out; list again"});
     }
     icalerror_clear_errno();
-    if (keepAnswer) {
-        for (const StoreEvent& event : last->occurrences) emit(StoreEvent(event));
-        rangeProblems.insert(rangeProblems.end(), last->problems.begin(), last->problems.end());
+    meter.finish();
+    return true;
+}
+
+void IcsCalendarFile::expandOccurrences(TimePoint start, TimePoint end,
+                                        const std::function<void(StoreEvent&&)>& emit,
+                                        std::vector<SourceProblem>& rangeProblems,
+                                        const QueryProgress& progress, bool keepAnswer) const {
+    std::lock_guard lock(m_impl->mutex);
+    if (m_impl->replacement) {
+        return m_impl->replacement->expandOccurrences(start, end, emit, rangeProblems, progress,
+                                                      keepAnswer);
     }
+    ProgressMeter meter(progress);
+    ics::KeptRange& kept = m_impl->kept;
+    const unsigned environment = environmentGeneration();
+    // A file whose cache placed a part wrongly is read whole, and that reading answers.
+    const auto readWhole = [&] {
+        kept.reset();
+        if (m_impl->slices) index_cache::forget(m_impl->slices->identity());
+        m_impl->replacement = IcsCalendarFile::read(m_impl->path, m_impl->loading);
+        m_impl->replacement->expandOccurrences(start, end, emit, rangeProblems, {}, keepAnswer);
+        meter.finish();
+    };
+    if (kept.answers(start, end, environment)) {
+        kept.emitWithin(start, end, emit, rangeProblems);
+        meter.finish();
+        return;
+    }
+    // An answer not kept goes straight to `emit`: its occurrences are never held here.
+    if (!keepAnswer) {
+        kept.reset();
+        if (!m_impl->expandRange(start, end, emit, rangeProblems, meter.part(0.0, 1.0)))
+            return readWhole();
+        meter.finish();
+        return;
+    }
+    // A range that grows past the one kept is read where it is new.
+    if (const auto parts = kept.missingParts(start, end, environment)) {
+        std::vector<std::vector<StoreEvent>> read(parts->size());
+        std::vector<SourceProblem> problems;
+        for (std::size_t part = 0; part < parts->size(); ++part) {
+            const auto share = static_cast<double>(parts->size());
+            if (!m_impl->expandRange(
+                    (*parts)[part].first, (*parts)[part].second,
+                    [&read, part](StoreEvent&& event) { read[part].push_back(std::move(event)); },
+                    problems,
+                    meter.part(static_cast<double>(part) / share,
+                               static_cast<double>(part + 1) / share)))
+                return readWhole();
+        }
+        if (problems.empty() && kept.grow(start, end, std::move(read))) {
+            kept.emitWithin(start, end, emit, rangeProblems);
+            meter.finish();
+            return;
+        }
+    }
+    std::vector<StoreEvent> occurrences;
+    std::vector<SourceProblem> problems;
+    if (!m_impl->expandRange(
+            start, end,
+            [&occurrences](StoreEvent&& event) { occurrences.push_back(std::move(event)); },
+            problems, meter.part(0.0, 1.0)))
+        return readWhole();
+    kept.keep(start, end, environment, std::move(occurrences), std::move(problems));
+    kept.emitWithin(start, end, emit, rangeProblems);
     meter.finish();
 }
 

@@ -91,10 +91,13 @@ public:
     std::vector<SourceProblem> problems() const;
 
     // Calls `emit` once for every occurrence that overlaps [start, end), in the order of the
-    // file's events. Times are converted at each call, so floating and all-day times follow
-    // the user's zone. A series cut short by kMaxOccurrencesPerSeries adds a problem to
-    // `rangeProblems`. `progress`, when set, hears how many of the events were expanded. The
-    // answer is kept for a next call with the same range unless `keepAnswer` is false.
+    // file's events (an answer joined from ranges read before keeps that order for the
+    // occurrences of equal start and title, which the stores' order leaves to the file). Times
+    // are converted at each call, so floating and all-day times follow the user's zone. A series
+    // cut short by kMaxOccurrencesPerSeries adds a problem to `rangeProblems`. `progress`, when
+    // set, hears how many of the events were expanded. Unless `keepAnswer` is false, the
+    // occurrences of the widest range asked lately are kept: a range inside it is answered from
+    // them, and one that grows past it is read only where it is new.
     void expandOccurrences(TimePoint start, TimePoint end,
                            const std::function<void(StoreEvent&&)>& emit,
                            std::vector<SourceProblem>& rangeProblems,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calendar/ics/IcsCountedRule.h"
+#include "calendar/ics/IcsKeptRange.h"
 #include "calendar/ics/IcsPlainRule.h"
 #include "calendar/ics/IcsWallClock.h"
 
@@ -34,12 +35,6 @@ int daysBetween(const icaltimetype& from, const icaltimetype& to) {
     const sys_days b{year{to.year} / month{static_cast<unsigned>(to.month)} /
                      day{static_cast<unsigned>(to.day)}};
     return static_cast<int>((b - a).count());
-}
-
-bool overlaps(TimePoint eventStart, TimePoint eventEnd, TimePoint start, TimePoint end) {
-    if (eventStart >= end) return false;
-    if (eventEnd == eventStart) return eventStart >= start;
-    return eventEnd > start;
 }
 
 // The end of the occurrence that starts at `wall` (moment `begin`), from the series' DTEND or
@@ -265,14 +260,14 @@ public:
         if (later != m_thisAndFuture.begin()) {
             const ThisAndFutureOverride& change = *std::prev(later);
             const TimePoint moved = begin + change.shift;
-            if (!overlaps(moved, moved + change.length, m_start, m_end)) return;
+            if (!occurrenceOverlaps(moved, moved + change.length, m_start, m_end)) return;
             m_emit(StoreEvent{change.override->title, change.override->location, moved,
                               moved + change.length, change.override->allDay, 0,
                               change.override->details});
             return;
         }
         const TimePoint stop = finish ? std::max(*finish, begin) : endOf(wall, begin);
-        if (!overlaps(begin, stop, m_start, m_end)) return;
+        if (!occurrenceOverlaps(begin, stop, m_start, m_end)) return;
         m_emit(StoreEvent{m_series.title, m_series.location, begin, stop, m_series.allDay, 0,
                           m_series.details});
     }
