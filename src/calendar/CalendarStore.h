@@ -65,6 +65,10 @@ struct SourceProblem {
 // How far a query has come: called with the fraction of its work done, from 0 to 1, on the
 // thread running the query. The fractions never go down, come at most about 100 times per
 // query, and the last call gives exactly 1, also for a query with nothing to do.
+//
+// It may end the query by throwing: the exception reaches the caller of the query, and the store
+// keeps nothing half done, neither an answer to give again nor a file read in part nor an index
+// cache file of one. A file read anew reports as its scan goes, not only once it is read.
 using QueryProgress = std::function<void(double fraction)>;
 
 // What to fetch: a range and the calendars, in the order given; `progress`, when set, hears

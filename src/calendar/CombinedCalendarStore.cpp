@@ -176,8 +176,12 @@ std::vector<SourceProblem> CombinedCalendarStore::problems() const {
     return result;
 }
 
-void CombinedCalendarStore::readAllSources() {
-    if (m_files) m_files->readAllSources();
+void CombinedCalendarStore::readAllSources(const QueryProgress& progress) {
+    if (m_files) {
+        m_files->readAllSources(progress);
+    } else if (progress) {
+        progress(1.0);
+    }
 }
 
 }  // namespace dorvane

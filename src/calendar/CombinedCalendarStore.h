@@ -56,8 +56,9 @@ public:
     std::vector<SourceProblem> problems() const override;
 
     // Reads every calendar that is one file now, so problems() covers them; the files of a
-    // folder are read when a range needs them.
-    void readAllSources();
+    // folder are read when a range needs them. `progress` hears how far that came and may end
+    // it by throwing, as a query's.
+    void readAllSources(const QueryProgress& progress = {});
 
     // Quiet facts about the backends that are no problems of a calendar, such as the desktop
     // store not being available.

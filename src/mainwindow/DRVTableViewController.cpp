@@ -186,17 +186,20 @@ void DRVTableViewController::readCalendars(bool reopen, AfterListing after) {
     postStoreWork(tr("Reading calendars…"),
                   [this, request, after, reopen, desktop = m_usesDesktopStore,
                    sources = CalendarSources::resolve(m_settings, m_explicitSources),
-                   accounts = calDavAccountsFile(m_settings)]() -> std::function<void()> {
+                   accounts = calDavAccountsFile(m_settings),
+                   worker = m_worker.get()]() -> std::function<void()> {
                       if (reopen || !m_store) {
                           m_store.reset();
                           m_store = CombinedCalendarStore::open(sources, desktop, accounts);
                       }
                       if (request != m_calendarsRequest) return {};
+                      // The files are read first, with the busy bar and ended by a quit; the
+                      // listing then finds them read.
+                      m_store->readAllSources(worker->progressReporter());
                       auto listing = std::make_shared<CalendarListing>();
                       for (const StoreCalendar& calendar : m_store->calendarsForEntityType()) {
                           listing->calendars.emplace_back(calendar);
                       }
-                      m_store->readAllSources();
                       listing->problems = m_store->problems();
                       listing->notices = m_store->notices();
                       return [this, request, after, listing] {

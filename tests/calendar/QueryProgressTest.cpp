@@ -2,19 +2,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "calendar/CombinedCalendarStore.h"
+#include "calendar/FileBuffer.h"
 #include "calendar/ics/IcsCalendarStore.h"
+#include "calendar/ics/IcsIndexCache.h"
 #include "support/TestSupport.h"
 
 namespace dorvane {
 namespace {
 
+namespace fs = std::filesystem;
 using test::at;
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using ::testing::SizeIs;
 
 // A calendar of `count` one-hour events in January 2026, a minute apart.
@@ -98,6 +103,71 @@ TEST(QueryProgress, QueryWithNothingToDoReportsOneOnce) {
     const StoreCalendar gone{"Gone", (folder / "gone.ics").string(), "file"};
     EXPECT_THAT(fractionsOf(*stores.combined, {gone}, found), ElementsAre(1.0));
     EXPECT_EQ(found, 0u);
+}
+
+// Thrown by a progress callback to end the work it hears of.
+struct Stop {};
+
+// Whether the index cache holds a sound record of the file at `path` as it is now.
+bool cachedAsItIs(const fs::path& path) {
+    std::string error;
+    const std::optional<FileIdentity> identity = identityAt(path, error);
+    return identity && ics::index_cache::read(*identity, identity->size).has_value();
+}
+
+// Ended by its progress, a reading of the sources keeps nothing of a file read in part, neither a
+// calendar nor a cache file; the next reading reads every file whole.
+TEST(QueryProgress, ReadingOfSourcesEndedByItsProgressLeavesNoCacheFile) {
+    test::TemporaryFolder folder;
+    std::vector<CalendarSource> sources;
+    std::vector<fs::path> files;
+    for (const char* name : {"a.ics", "b.ics", "c.ics"}) {
+        files.push_back(folder / name);
+        test::writeFile(files.back(), manyEvents(3000));
+        sources.push_back({files.back(), true, false});
+    }
+    ASSERT_GE(fs::file_size(files[0]), ics::index_cache::kMinCachedSize);
+    Stores stores(sources);
+
+    int reports = 0;
+    const QueryProgress stopAtOnce = [&reports](double) {
+        ++reports;
+        throw Stop{};
+    };
+    EXPECT_THROW(stores.combined->readAllSources(stopAtOnce), Stop);
+    EXPECT_EQ(reports, 1);
+    for (const fs::path& file : files) EXPECT_FALSE(cachedAsItIs(file)) << file;
+
+    stores.combined->readAllSources();
+    for (const fs::path& file : files) EXPECT_TRUE(cachedAsItIs(file)) << file;
+    EXPECT_THAT(stores.combined->calendarsForEntityType(), SizeIs(3));
+    EXPECT_THAT(stores.combined->problems(), IsEmpty());
+}
+
+// A query ended by its progress, while it reads a changed file or while it expands its events,
+// leaves no half answer to give again and no cache file of a file read in part.
+TEST(QueryProgress, QueryEndedByItsProgressLeavesNoHalfAnswer) {
+    test::TemporaryFolder folder;
+    const fs::path file = folder / "large.ics";
+    test::writeFile(file, manyEvents(3000));
+    Stores stores({{file, true, false}});
+    const std::vector<StoreCalendar> calendars = stores.combined->calendarsForEntityType();
+    test::writeFile(file, manyEvents(3001));
+    EventPredicate predicate = stores.combined->predicateForEvents(
+        at("2026-01-01T00:00:00Z"), at("2026-02-01T00:00:00Z"), calendars);
+
+    // Stopped at its first report, in the scan of the changed file.
+    predicate.progress = [](double) { throw Stop{}; };
+    EXPECT_THROW(stores.combined->eventsMatchingPredicate(predicate), Stop);
+    EXPECT_FALSE(cachedAsItIs(file));
+    // Stopped while the file's events are expanded, some of them made.
+    predicate.progress = [](double fraction) {
+        if (fraction > 0.8) throw Stop{};
+    };
+    EXPECT_THROW(stores.combined->eventsMatchingPredicate(predicate), Stop);
+
+    predicate.progress = {};
+    EXPECT_EQ(stores.combined->eventsMatchingPredicate(predicate).size(), 3001u);
 }
 
 }  // namespace

@@ -1,22 +1,31 @@
 // Go and quitting while the window is still reading a list, on the real main window offscreen:
 // Go copies the list the controls ask for once it is made, and says so only then; Esc cancels
-// that copy; ending the window's worker ends the job it runs.
+// that copy; ending the window's worker ends the job it runs, a first reading of large calendars
+// too.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
 #include <atomic>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "calendar/FileBuffer.h"
+#include "calendar/ics/IcsIndexCache.h"
 #include "gui/support/WindowFixture.h"
 #include "mainwindow/DRVTableViewController.h"
 #include "mainwindow/StoreWorker.h"
 #include "platform/Clock.h"
 #include "platform/SettingsKeys.h"
+#include "support/CalendarGenerator.h"
 #include "support/TestSupport.h"
 
 using namespace dorvane;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -94,6 +103,35 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return started.load(); }, 30000));
         worker.reset();
         QVERIFY(!finishedItsWork);
+    }
+
+    // Closing the window while it reads large calendars for the first time ends the reading
+    // where it is: not every file was read whole, which each read whole would tell by its index
+    // cache file.
+    void closingWhileCalendarsAreFirstReadEndsTheReading() {
+        test::WindowFixture w;
+        std::vector<fs::path> files;
+        for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+            files.push_back(w.folder / ("large" + std::to_string(seed) + ".ics"));
+            test::writeFile(files.back(), bench::generateCalendar({seed, 50000, 2007, 20}));
+        }
+        w.session = std::make_unique<DorvaneSession>(w.settings, w.nc, files,
+                                                     DorvaneAppDelegate::WebAddresses{});
+        w.session->start();
+        // The reading has begun once the busy bar tells how far it is.
+        auto* bar = w.find<QProgressBar>("busyBar");
+        QVERIFY(
+            QTest::qWaitFor([bar] { return !bar->isHidden() && bar->maximum() == 100; }, 30000));
+        w.session->window().close();
+        w.session.reset();
+        int cached = 0;
+        for (const fs::path& file : files) {
+            std::string error;
+            const auto identity = identityAt(file, error);
+            QVERIFY(identity);
+            cached += fs::exists(ics::index_cache::fileFor(*identity));
+        }
+        QVERIFY2(cached < 4, "every file was read whole before the window closed");
     }
 };
 

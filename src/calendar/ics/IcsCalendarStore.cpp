@@ -56,6 +56,9 @@ std::vector<std::string> icsFileNames(const fs::path& folder) {
     return names;
 }
 
+// The share of the progress of listing the sources a source has besides its bytes, in bytes.
+constexpr double kSourceWeight = 64.0 * 1024;
+
 // The largest `displayname` file read: a calendar's name is a line of text.
 constexpr std::size_t kMaxDisplayNameSize = 4096;
 
@@ -162,16 +165,36 @@ std::vector<SourceProblem> IcsCalendarStore::problems() const {
     return result;
 }
 
-void IcsCalendarStore::readAllSources() { discover(); }
+void IcsCalendarStore::readAllSources(const QueryProgress& progress) { discover(progress); }
 
-void IcsCalendarStore::discover() {
+void IcsCalendarStore::discover(const QueryProgress& progress) {
+    // A listing ended by its progress is unfinished: the next look for a calendar lists again.
+    m_discovered = false;
     m_calendars.clear();
     m_discoveryProblems.clear();
-    for (const CalendarSource& source : m_sources) addSource(source);
+    // Each source a share by the bytes it makes read (a file's size; a folder's files are not
+    // read here), so that the progress, heard between sources too, moves every few megabytes of
+    // a large file however many small sources there are.
+    ProgressMeter meter(progress);
+    std::vector<double> weights;
+    double total = 0;
+    for (const CalendarSource& source : m_sources) {
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(source.path, ec);
+        weights.push_back(static_cast<double>(ec ? 0 : size) + kSourceWeight);
+        total += weights.back();
+    }
+    double done = 0;
+    for (std::size_t index = 0; index < m_sources.size(); ++index) {
+        meter.reach(done / total);
+        addSource(m_sources[index], meter.part(done / total, (done + weights[index]) / total));
+        done += weights[index];
+    }
     m_discovered = true;
+    meter.finish();
 }
 
-void IcsCalendarStore::addSource(const CalendarSource& source) {
+void IcsCalendarStore::addSource(const CalendarSource& source, const QueryProgress& progress) {
     std::error_code ec;
     const fs::file_status status = fs::status(source.path, ec);
     if (!fs::exists(status)) {
@@ -184,7 +207,7 @@ void IcsCalendarStore::addSource(const CalendarSource& source) {
         return;
     }
     if (fs::is_regular_file(status)) {
-        addFileCalendar(source.path, source.titledByFolder);
+        addFileCalendar(source.path, source.titledByFolder, progress);
         return;
     }
     if (!fs::is_directory(status)) {
@@ -223,14 +246,15 @@ void IcsCalendarStore::addSource(const CalendarSource& source) {
     for (const fs::path& folder : subfolders) addFolderCalendar(folder);
 }
 
-void IcsCalendarStore::addFileCalendar(const fs::path& file, bool titledByFolder) {
+void IcsCalendarStore::addFileCalendar(const fs::path& file, bool titledByFolder,
+                                       const QueryProgress& progress) {
     const fs::path canonical = canonicalOf(file);
     const std::string identifier = canonical.string();
     for (const Calendar& known : m_calendars) {
         if (known.record.calendarIdentifier == identifier) return;
     }
     // A file that is not a calendar at all is left out; its problem says why.
-    auto parsed = fileAt(canonical);
+    auto parsed = fileAt(canonical, progress);
     if (!parsed || !parsed->readable()) return;
     std::string title =
         titledByFolder ? canonical.parent_path().filename().string() : canonical.stem().string();
@@ -352,6 +376,8 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarStore::fileAt(const fs::path& 
     }
     if (entry.file && entry.identity == *identity) return entry.file;
     entry.statProblem.reset();
+    // A reading ended by its progress leaves no file: none is kept for an identity not read.
+    entry.file.reset();
     entry.identity = *identity;
     const bool small = identity->size < index_cache::kMinCachedSize;
     entry.file = folder && small && m_loading == IcsCalendarFile::Loading::Indexed

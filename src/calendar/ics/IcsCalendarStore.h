@@ -55,8 +55,9 @@ public:
     // Lists the calendars anew, reading every calendar that is one file (those unchanged since
     // are kept), so problems() covers them. The files of a folder are read only when a range
     // needs them: a folder's name is all a listing of calendars needs, however many files it
-    // holds.
-    void readAllSources();
+    // holds. `progress` hears how far the reading came, and may end it by throwing (see
+    // QueryProgress).
+    void readAllSources(const QueryProgress& progress = {});
 
 private:
     struct Calendar {
@@ -71,9 +72,10 @@ private:
     };
     struct FolderReading;
 
-    void discover();
-    void addSource(const CalendarSource& source);
-    void addFileCalendar(const std::filesystem::path& file, bool titledByFolder);
+    void discover(const QueryProgress& progress = {});
+    void addSource(const CalendarSource& source, const QueryProgress& progress);
+    void addFileCalendar(const std::filesystem::path& file, bool titledByFolder,
+                         const QueryProgress& progress);
     void addFolderCalendar(const std::filesystem::path& folder);
     // The files of `calendar` now; `removed`, when given, is set when files it had left.
     std::vector<std::filesystem::path> filesOf(const Calendar& calendar, bool* removed = nullptr);
