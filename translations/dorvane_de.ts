@@ -521,6 +521,11 @@
         <source>It has never synced.</source>
         <translation>Noch nie abgeglichen.</translation>
     </message>
+    <message>
+        <source>Sync of %1 failed: %2. %3</source>
+        <extracomment>The status bar&apos;s line of an account whose last sync failed: %1 the account, %2 what failed, %3 when it last synced (a sentence).</extracomment>
+        <translation>Abgleich von %1 fehlgeschlagen: %2. %3</translation>
+    </message>
 </context>
 <context>
     <name>dorvane::DRVTableViewController</name>

@@ -75,12 +75,7 @@ CalDavMenu::CalDavMenu(QMainWindow* window, std::filesystem::path accountsFile,
         m_syncNow->setEnabled(true);
         // Every account's failure, also of those this sync left alone (a background refresh
         // fetches only published calendars).
-        QStringList failures;
-        for (const std::string& line :
-             caldav::failedSyncLines(accountsIn(m_accountsFile, nullptr), caldav::mirrorRoot())) {
-            failures << QString::fromStdString(line);
-        }
-        m_status->setText(failures.join(QStringLiteral("  ·  ")));
+        m_status->setText(failureLines().join(QStringLiteral("  ·  ")));
         if (m_refresh) m_refresh();
         waitForNextPublished();
         emit accountsChanged();
@@ -217,6 +212,25 @@ QString CalDavMenu::accountOfCalendar(const QString& calendarIdentifier) {
 }
 
 std::optional<QString> CalDavMenu::troubleOf(const QString& name) const {
+    const std::optional<Trouble> trouble = troubleParts(name);
+    if (!trouble) return std::nullopt;
+    return trouble->what + u'\n' + trouble->lastSynced;
+}
+
+QStringList CalDavMenu::failureLines() const {
+    QStringList lines;
+    for (const caldav::Account& account : accountsIn(m_accountsFile, nullptr)) {
+        const QString name = QString::fromStdString(account.name);
+        if (const std::optional<Trouble> trouble = troubleParts(name)) {
+            //: The status bar's line of an account whose last sync failed: %1 the account, %2
+            //: what failed, %3 when it last synced (a sentence).
+            lines << tr("Sync of %1 failed: %2. %3").arg(name, trouble->what, trouble->lastSynced);
+        }
+    }
+    return lines;
+}
+
+std::optional<CalDavMenu::Trouble> CalDavMenu::troubleParts(const QString& name) const {
     const caldav::AccountStatus status = caldav::AccountStatus::readFrom(
         caldav::accountFolder(caldav::mirrorRoot(), name.toStdString()));
     if (status.lastFailure.empty()) return std::nullopt;
@@ -243,18 +257,18 @@ std::optional<QString> CalDavMenu::troubleOf(const QString& name) const {
             break;
     }
     const QString details = QString::fromStdString(status.lastFailure);
-    QStringList lines{what.isEmpty() ? details : tr("%1 (%2)").arg(what, details)};
+    Trouble trouble{what.isEmpty() ? details : tr("%1 (%2)").arg(what, details), {}};
     if (status.lastSuccess) {
         const LocalDateTime local = toLocal(*status.lastSuccess);
         const QDateTime when(QDate(local.year, local.month, local.day),
                              QTime(local.hour, local.minute));
-        lines << tr("Last synced %1.")
-                     .arg(QLocale(QString::fromStdString(userLocaleId()))
-                              .toString(when, QLocale::ShortFormat));
+        trouble.lastSynced = tr("Last synced %1.")
+                                 .arg(QLocale(QString::fromStdString(userLocaleId()))
+                                          .toString(when, QLocale::ShortFormat));
     } else {
-        lines << tr("It has never synced.");
+        trouble.lastSynced = tr("It has never synced.");
     }
-    return lines.join(u'\n');
+    return trouble;
 }
 
 QStringList CalDavMenu::failedAccounts() const {

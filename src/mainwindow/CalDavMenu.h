@@ -49,6 +49,9 @@ public:
     // Why the last sync of the account `name` failed and when it last synced, in the user's
     // language and local time, on two lines; none when it did not fail.
     std::optional<QString> troubleOf(const QString& name) const;
+    // One line for each account whose last sync failed, for the status bar: the account, what
+    // failed and when it last synced, in the user's language and local time.
+    QStringList failureLines() const;
 
     // Fires when the next published calendar may be due; looks again at least every
     // caldav::kLeastRefreshInterval, so accounts added meanwhile are seen too.
@@ -73,6 +76,13 @@ private:
     void startSync(std::vector<caldav::Account> accounts);
     // Arms the refresh timer for the first published calendar due.
     void waitForNextPublished();
+    // Why the last sync of the account `name` failed, and when it last synced (a sentence);
+    // none when it did not fail.
+    struct Trouble {
+        QString what;
+        QString lastSynced;
+    };
+    std::optional<Trouble> troubleParts(const QString& name) const;
 
     QMainWindow* m_window;
     std::filesystem::path m_accountsFile;

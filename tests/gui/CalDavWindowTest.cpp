@@ -155,8 +155,10 @@ private slots:
         QVERIFY(finished.wait(30000));
         m_server.start();
         const QString line = menu.statusLabel()->text();
-        QVERIFY2(line.startsWith("radicale: cannot connect"), qPrintable(line));
-        QVERIFY2(line.contains("last synced"), qPrintable(line));
+        QVERIFY2(line.startsWith("Sync of radicale failed: the server could not be reached "
+                                 "(cannot connect"),
+                 qPrintable(line));
+        QVERIFY2(line.contains(". Last synced "), qPrintable(line));
         QCOMPARE(refreshed, 2);
         qunsetenv("XDG_CACHE_HOME");
     }
@@ -303,6 +305,14 @@ private slots:
         const QString synced = menuWords("Last synced %1.").section(QStringLiteral("%1"), 0, 0);
         QVERIFY2(tip.contains(failed + " (") && tip.contains(synced), qPrintable(tip));
         QVERIFY2(!tip.contains("UTC") && !tip.contains("curl"), qPrintable(tip));
+        // The status bar says it in the same words, on one line.
+        const QString status = test::child<QLabel>(session.window(), "calDavStatusLabel")->text();
+        const QString opening =
+            menuWords("Sync of %1 failed: %2. %3").section(QStringLiteral("%2"), 0, 0).arg("home");
+        QVERIFY2(status.startsWith(opening +
+                                   menuWords("the server refused the user name or password")) &&
+                     status.contains(synced) && !status.contains("UTC"),
+                 qPrintable(status));
 
         QVERIFY(session.tables().calendarRowMenu(local) == nullptr);
         // Change Password… opens the account's dialog; the right password source, checked
@@ -527,7 +537,9 @@ private slots:
         menu.syncAccount("failing");
         QVERIFY(finished.wait(30000));
         QCOMPARE(menu.failedAccounts(), QStringList{"failing"});
-        QVERIFY2(menu.statusLabel()->text().startsWith("failing: wrong user name or password"),
+        QVERIFY2(menu.statusLabel()->text().startsWith(
+                     "Sync of failing failed: the server refused the user name or password "
+                     "(wrong user name or password"),
                  qPrintable(menu.statusLabel()->text()));
         const auto trouble = menu.troubleOf("failing");
         QVERIFY(trouble);
