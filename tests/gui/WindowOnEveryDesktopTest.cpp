@@ -1,12 +1,14 @@
 // The main window on the desktops people have, offscreen: it fits a 1280×800 screen (run once
 // at scale 1 and once with QT_SCALE_FACTOR=2, the same screen of 2560×1600 pixels), its tables'
-// tick boxes stay visible on a dark palette, and a screen reader finds a name for every control.
+// tick boxes and its search field's placeholder stay visible on a dark palette, and a screen
+// reader finds a name for every control.
 // With DORVANE_SCREENSHOT_DIR set it also saves the window as drawn, for a person to look at.
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QPalette>
 #include <QRadioButton>
 #include <QScreen>
@@ -187,6 +189,29 @@ private slots:
             monday->click();
             checkUntickedIndicatorShows(monday);
             saveScreenshot(window, QStringLiteral("dark-radio"));
+        }
+        QApplication::setPalette(before);
+    }
+
+    // The search field's placeholder stands out from the field's ground as text must (4.5:1) on
+    // a dark palette given while the window is open, and stays dimmer than a typed text.
+    void searchPlaceholderReadsOnADarkPalette() {
+        const QPalette before = QApplication::palette();
+        {
+            Window w;
+            QApplication::setPalette(darkPalette());
+            auto* search = w.find<QLineEdit>("searchLineEdit");
+            QVERIFY(search->text().isEmpty() && !search->placeholderText().isEmpty());
+            const QColor ground = search->palette().color(QPalette::Base);
+            // Inside the frame: the placeholder's line, and nothing else drawn there.
+            const QRect inside = search->rect().adjusted(4, 4, -4, -4);
+            const double best = bestContrast(search->grab().toImage(), inside, ground);
+            QVERIFY2(best >= 4.5, qPrintable(QStringLiteral("contrast %1").arg(best)));
+            QVERIFY(best < contrast(search->palette().color(QPalette::Text), ground));
+            const QString placeholder = search->placeholderText();
+            search->setPlaceholderText(QString());
+            QVERIFY(bestContrast(search->grab().toImage(), inside, ground) < 1.1);
+            search->setPlaceholderText(placeholder);
         }
         QApplication::setPalette(before);
     }
