@@ -46,6 +46,15 @@ std::optional<FileIdentity> identityAt(const std::filesystem::path& path, std::s
     return identityOf(status);
 }
 
+std::optional<FileIdentity> identityAt(int folder, const char* name, std::string& error) {
+    struct stat status {};
+    if (::fstatat(folder, name, &status, 0) != 0) {
+        error = systemError();
+        return std::nullopt;
+    }
+    return identityOf(status);
+}
+
 std::optional<FileBuffer> FileBuffer::read(
     const std::filesystem::path& path, std::uintmax_t limit, std::string& error,
     const std::function<bool(std::string_view)>& acceptStart) {

@@ -29,6 +29,9 @@ struct FileIdentity {
 // The identity of the file at `path` as it is now (following symbolic links), without opening
 // it; none and a message in `error` when it cannot be had.
 std::optional<FileIdentity> identityAt(const std::filesystem::path& path, std::string& error);
+// The same for the file `name` in the open folder `folder` (a descriptor): a folder of many files
+// is looked at without the whole path walked for each.
+std::optional<FileIdentity> identityAt(int folder, const char* name, std::string& error);
 
 // The whole content of a file, read once into memory that is set up in one go: reading a
 // calendar of tens of megabytes costs little more than copying it.

@@ -40,8 +40,15 @@ std::string weekly(const std::string& uid, const std::string& title, int day = 1
                            title);
 }
 
+// An event of a year far from the ranges asked.
+std::string later(const std::string& uid, const std::string& title) {
+    return test::eventText(uid, "DTSTART;TZID=Fixed/Zone:20280110T100000\r\nDURATION:PT1H\r\n",
+                           title);
+}
+
 // A folder with what each file may hold: a series with its override in the same file, a byte
-// order mark, an event the scan cannot place, a broken file and one with a problem of its own.
+// order mark, an event the scan cannot place, a broken file and one with a problem of its own,
+// an event years after the ranges asked and a yearly one without an end, there in May only.
 void writeFolder(const fs::path& folder) {
     fs::create_directories(folder);
     for (int i = 0; i < 12; ++i) {
@@ -61,6 +68,12 @@ void writeFolder(const fs::path& folder) {
                     folderFile(test::eventText(
                         "unplaced", "DTSTART:20260301T080000Z\r\nA LINE WITHOUT A COLON\r\n")));
     test::writeFile(folder / "broken.ics", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n");
+    test::writeFile(folder / "later.ics", folderFile(later("later", "Later")));
+    test::writeFile(folder / "yearly.ics",
+                    folderFile(test::eventText("yearly",
+                                               "DTSTART;VALUE=DATE:20200505\r\n"
+                                               "RRULE:FREQ=YEARLY\r\n",
+                                               "Yearly")));
     test::writeFile(folder / "unknown-zone.ics",
                     test::calendarText(test::eventText(
                         "unknown", "DTSTART;TZID=Nowhere/Zone:20260120T090000\r\n", "Unknown")));
@@ -119,6 +132,7 @@ TEST_F(IcsFolderCacheTest, AWarmFolderListsExactlyWhatAColdOneLists) {
     EXPECT_THAT(cold, ::testing::Contains(HasSubstr("broken.ics")));
     EXPECT_THAT(cold, ::testing::Contains(HasSubstr("unplaced.ics:")));
     EXPECT_THAT(cold, ::testing::Contains(HasSubstr("Nowhere/Zone")));
+    EXPECT_THAT(cold, ::testing::Contains(HasSubstr("Yearly")));
     // One cache file for the whole folder.
     ASSERT_EQ(cacheFiles().size(), 1u);
     const fs::path cached = cacheFiles().front();
@@ -187,6 +201,18 @@ TEST_F(IcsFolderCacheTest, FilesChangedAddedOrRemovedAreReadAloneAndTheCacheFoll
              test::writeFile(folder / "other.tmp", folderFile(weekly("uid-7", "Replaced", 17)));
              fs::rename(folder / "other.tmp", folder / "event-7.ics");
          }},
+        {"a file moved into the range",
+         [&] {
+             test::writeFile(folder / "later.ics", folderFile(weekly("later", "Later", 20)));
+             fs::last_write_time(folder / "later.ics",
+                                 fs::file_time_type::clock::now() + std::chrono::seconds(5));
+         }},
+        {"a file moved out of the range",
+         [&] {
+             test::writeFile(folder / "event-9.ics", folderFile(later("uid-9", "Event 9")));
+             fs::last_write_time(folder / "event-9.ics",
+                                 fs::file_time_type::clock::now() + std::chrono::seconds(5));
+         }},
         {"a zone changed",
          [&] {
              test::writeFile(folder / "event-8.ics",
@@ -200,8 +226,9 @@ TEST_F(IcsFolderCacheTest, FilesChangedAddedOrRemovedAreReadAloneAndTheCacheFoll
         c.change();
         const std::vector<std::string> expected = coldListing(folder);
         ASSERT_NE(expected, before) << c.name;
-        EXPECT_EQ(listing(open), expected) << c.name << ", the store that read the folder before";
+        // A new store first, from the cache as the change found it.
         EXPECT_EQ(listing(folder), expected) << c.name;
+        EXPECT_EQ(listing(open), expected) << c.name << ", the store that read the folder before";
         EXPECT_EQ(listing(folder), expected) << c.name << ", read again";
         EXPECT_EQ(cacheFiles().size(), 1u) << c.name;
     }

@@ -244,8 +244,8 @@ TEST_F(IcsIndexCacheTest, CacheFilesUnusedForLongAreRemovedWhenAnotherIsWritten)
 // trust the caches an older one wrote: such a change must raise kVersion in IcsIndexCache.cpp,
 // and then the new version and digest go here.
 TEST_F(IcsIndexCacheTest, TheEncodingOfAFixedCalendarChangesOnlyWithTheVersion) {
-    constexpr std::uint32_t kKnownVersion = 7;
-    constexpr std::uint64_t kKnownDigest = 10560412529438355131u;
+    constexpr std::uint32_t kKnownVersion = 8;
+    constexpr std::uint64_t kKnownDigest = 5449893902814543668u;
     // The fixture calendar, with a calendar wrapped in it and its end cut off.
     std::string text = bigCalendar();
     text.insert(text.find("BEGIN:VEVENT"),

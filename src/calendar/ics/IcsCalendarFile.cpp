@@ -117,6 +117,8 @@ struct IcsCalendarFile::Impl {
     struct FolderKept {
         FileIdentity identity;
         std::size_t textSize = 0;
+        IcsEventIndex::Reach reach;
+        bool readAlways = false;
         std::string parts;  // the record, as the cache encodes it
     };
     std::optional<FolderKept> folder;
@@ -328,7 +330,8 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarFile::fromFolderRecord(
     if (!record || record->zones.size() != zones.size()) return nullptr;
     auto impl = std::make_unique<Impl>();
     impl->path = path.string();
-    impl->folder = Impl::FolderKept{member.identity, member.textSize, member.parts};
+    impl->folder = Impl::FolderKept{member.identity, member.textSize, member.reach,
+                                    member.readAlways, std::string(member.parts)};
     impl->rereadsFile = true;
     impl->textOffset = static_cast<std::size_t>(byteOrderMark);
     impl->givenZones = std::move(zones);
@@ -556,6 +559,11 @@ void IcsCalendarFile::Impl::keepScan(IcsScanRecord& record, const ScanDetails& d
     if (folder && identity) {
         folder->identity = *identity;
         folder->textSize = text.size();
+        folder->reach = record.index.reach();
+        folder->readAlways =
+            !record.unplaced.empty() || !record.problems.empty() ||
+            !record.calendarProblems.empty() ||
+            std::any_of(zones.begin(), zones.end(), [](const auto& zone) { return zone->problem; });
         folder->parts = index_cache::encodeParts(record);
         textOffset = static_cast<std::size_t>(identity->size - text.size());
         rereadsFile = true;
@@ -582,6 +590,8 @@ bool IcsCalendarFile::folderRecord(index_cache::FolderMember& member,
     if (!kept || !m_impl->readable) return false;
     member.identity = kept->identity;
     member.textSize = kept->textSize;
+    member.reach = kept->reach;
+    member.readAlways = kept->readAlways;
     member.parts = kept->parts;
     zones.clear();
     for (const auto& zone : m_impl->zones) zones.push_back(zone.get());

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstring>
 #include <string_view>
 #include <system_error>
 #include <tuple>
@@ -29,32 +31,59 @@ bool isIcsFile(const fs::directory_entry& entry) {
     return extension == ".ics";
 }
 
-// The names of the calendar files (.ics in any case) in `folder`: regular files and links to
-// them. Read entry by entry, without a path made for each: a folder may hold many thousands.
-// A folder that cannot be read gives those read so far.
-std::vector<std::string> icsFileNames(const fs::path& folder) {
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        // As path::extension() reads it: a name that is only ".ics" has none.
-        if (name.size() <= 4 || name[name.size() - 4] != '.') continue;
-        std::string extension(name.substr(name.size() - 3));
-        for (char& c : extension)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (extension != "ics") continue;
-        bool regular = entry->d_type == DT_REG;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat status {};
-            regular =
-                ::fstatat(::dirfd(dir), entry->d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
+// The calendar files (.ics in any case) of a folder: regular files and links to them, sorted by
+// name, with the folder kept open to look at each. Read entry by entry, without a path or a text
+// made for each: a folder may hold many thousands. A folder that cannot be read gives those read
+// so far.
+class FolderListing {
+public:
+    explicit FolderListing(const fs::path& folder) : m_dir(::opendir(folder.c_str())) {
+        if (!m_dir) return;
+        std::vector<std::size_t> starts;
+        while (const dirent* entry = ::readdir(m_dir)) {
+            const std::string_view name = entry->d_name;
+            // As path::extension() reads it: a name that is only ".ics" has none.
+            if (name.size() <= 4 || name[name.size() - 4] != '.') continue;
+            std::string extension(name.substr(name.size() - 3));
+            for (char& c : extension)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (extension != "ics") continue;
+            bool regular = entry->d_type == DT_REG;
+            if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+                struct stat status {};
+                regular = ::fstatat(::dirfd(m_dir), entry->d_name, &status, 0) == 0 &&
+                          S_ISREG(status.st_mode);
+            }
+            if (!regular) continue;
+            starts.push_back(m_text.size());
+            m_text.append(name).push_back('\0');  // so that each name is a C string too
         }
-        if (regular) names.emplace_back(name);
+        m_names.reserve(starts.size());
+        for (const std::size_t start : starts)
+            m_names.emplace_back(m_text.data() + start, std::strlen(m_text.data() + start));
+        std::sort(m_names.begin(), m_names.end());
     }
-    ::closedir(dir);
-    return names;
-}
+    ~FolderListing() {
+        if (m_dir) ::closedir(m_dir);
+    }
+    FolderListing(const FolderListing&) = delete;
+    FolderListing& operator=(const FolderListing&) = delete;
+
+    // The names, sorted; each is followed by a NUL.
+    const std::vector<std::string_view>& names() const { return m_names; }
+    bool holds(std::string_view name) const {
+        return std::binary_search(m_names.begin(), m_names.end(), name);
+    }
+    // The identity of the file `name` of names() as it is now.
+    std::optional<FileIdentity> identityOf(std::string_view name, std::string& error) const {
+        return identityAt(::dirfd(m_dir), name.data(), error);
+    }
+
+private:
+    DIR* m_dir;
+    std::string m_text;
+    std::vector<std::string_view> m_names;
+};
 
 // The share of the progress of listing the sources a source has besides its bytes, in bytes.
 constexpr double kSourceWeight = 64.0 * 1024;
@@ -152,13 +181,21 @@ std::vector<StoreEvent> IcsCalendarStore::eventsMatchingPredicate(const EventPre
 
 std::vector<SourceProblem> IcsCalendarStore::problems() const {
     std::vector<SourceProblem> result = m_discoveryProblems;
-    for (const std::string& path : m_fileOrder) {
-        auto cached = m_files.find(path);
-        if (cached == m_files.end()) continue;
-        if (cached->second.statProblem) result.push_back(*cached->second.statProblem);
-        if (cached->second.file) {
-            const auto problems = cached->second.file->problems();
+    auto add = [&](const CachedFile& file) {
+        if (file.statProblem) result.push_back(*file.statProblem);
+        if (file.file) {
+            const auto problems = file.file->problems();
             result.insert(result.end(), problems.begin(), problems.end());
+        }
+    };
+    for (const std::string& path : m_fileOrder) {
+        if (const auto folder = m_folderFiles.find(path); folder != m_folderFiles.end()) {
+            for (const std::string& member : folder->second) {
+                const auto cached = m_files.find(member);
+                if (cached != m_files.end() && !cached->second.alone) add(cached->second);
+            }
+        } else if (const auto cached = m_files.find(path); cached != m_files.end()) {
+            add(cached->second);
         }
     }
     result.insert(result.end(), m_rangeProblems.begin(), m_rangeProblems.end());
@@ -283,17 +320,20 @@ void IcsCalendarStore::addFolderCalendar(const fs::path& folder) {
     m_calendars.push_back({{title, identifier, "folder", identifier}, canonical, true});
 }
 
-std::vector<fs::path> IcsCalendarStore::filesOf(const Calendar& calendar, bool* removed) {
+std::vector<fs::path> IcsCalendarStore::filesOf(const Calendar& calendar) {
     if (!calendar.isFolder) return {calendar.path};
     const std::string prefix = (calendar.path / "").string();
     // The files share their folder, so their whole texts sort as their names do.
-    std::vector<std::string> names = icsFileNames(calendar.path);
-    std::sort(names.begin(), names.end());
+    std::vector<std::string> names;
     std::vector<fs::path> files;
-    files.reserve(names.size());
-    for (std::string& name : names) {
-        name.insert(0, prefix);
-        files.emplace_back(name);
+    {
+        const FolderListing listing(calendar.path);
+        names.reserve(listing.names().size());
+        files.reserve(listing.names().size());
+        for (const std::string_view name : listing.names()) {
+            names.push_back(prefix + std::string(name));
+            files.emplace_back(names.back());
+        }
     }
     // Forget the files that left the folder, with their problems.
     bool forgot = false;
@@ -309,10 +349,10 @@ std::vector<fs::path> IcsCalendarStore::filesOf(const Calendar& calendar, bool* 
         }
     }
     if (forgot) {
-        std::erase_if(m_fileOrder,
-                      [this](const std::string& path) { return !m_files.contains(path); });
+        std::erase_if(m_fileOrder, [this](const std::string& path) {
+            return !m_files.contains(path) && !m_folderFiles.contains(path);
+        });
     }
-    if (removed) *removed = forgot;
     return files;
 }
 
@@ -322,12 +362,12 @@ struct IcsCalendarStore::FolderReading {
     std::optional<FileIdentity> identity;  // of the folder
     bool loaded = false;
     std::optional<index_cache::FolderRecord> record;
-    std::unordered_map<std::string_view, std::size_t> memberOfName;
+    std::size_t next = 0;  // the member after the one last found: files are asked in name order
     std::vector<std::shared_ptr<const ics::ReadZone>> zones;  // of record->zoneTexts, once read
     bool stale = false;  // a file was read anew or left the folder
-    // The members known to lie outside the range asked (knownOutside()), by name: not read, and
-    // kept as they are when the cache is written again.
-    std::unordered_map<std::string, const index_cache::FolderMember*> outside;
+    // Whether each member is known to lie outside the range asked (knownOutside()): not read,
+    // and kept as it is when the cache is written again.
+    std::vector<bool> outside;
 
     // The record of the file `name` in the folder's cache, loading that first.
     const index_cache::FolderMember* member(std::string_view name) {
@@ -338,22 +378,32 @@ struct IcsCalendarStore::FolderReading {
                 stale = true;
                 return nullptr;
             }
-            memberOfName.reserve(record->members.size());
-            for (std::size_t m = 0; m < record->members.size(); ++m)
-                memberOfName.emplace(record->members[m].name, m);
             zones.resize(record->zoneTexts.size());
+            outside.resize(record->members.size());
         }
         if (!record) return nullptr;
-        const auto found = memberOfName.find(name);
-        return found == memberOfName.end() ? nullptr : &record->members[found->second];
+        // The members are kept in name order, as the files are asked: the next one is nearly
+        // always the one, else a binary search finds it.
+        const std::vector<index_cache::FolderMember>& members = record->members;
+        std::size_t found = next;
+        if (found >= members.size() || members[found].name != name) {
+            const auto at = std::lower_bound(
+                members.begin(), members.end(), name,
+                [](const index_cache::FolderMember& m, std::string_view n) { return m.name < n; });
+            if (at == members.end() || at->name != name) return nullptr;
+            found = static_cast<std::size_t>(at - members.begin());
+        }
+        next = found + 1;
+        return &members[found];
     }
 
     // The zones of `member`, each read once for the whole folder.
     std::vector<std::shared_ptr<const ics::ReadZone>> zonesOf(
         const index_cache::FolderMember& member) {
         std::vector<std::shared_ptr<const ics::ReadZone>> result;
-        result.reserve(member.zones.size());
-        for (const std::uint32_t zone : member.zones) {
+        result.reserve(member.zoneCount);
+        for (std::uint32_t z = 0; z < member.zoneCount; ++z) {
+            const std::uint32_t zone = record->zoneNumbers[member.firstZone + z];
             if (!zones[zone]) zones[zone] = ics::sharedZone(record->zoneTexts[zone]);
             result.push_back(zones[zone]);
         }
@@ -362,11 +412,12 @@ struct IcsCalendarStore::FolderReading {
 };
 
 std::shared_ptr<const IcsCalendarFile> IcsCalendarStore::fileAt(const fs::path& path,
-                                                                const QueryProgress& progress,
-                                                                FolderReading* folder) {
-    auto [cached, inserted] = m_files.try_emplace(path.string());
-    if (inserted) m_fileOrder.push_back(path.string());
-    CachedFile& entry = cached->second;
+                                                                const QueryProgress& progress) {
+    CachedFile& entry = m_files[path.string()];
+    if (!entry.alone) {
+        entry.alone = true;
+        m_fileOrder.push_back(path.string());
+    }
     std::string error;
     const std::optional<FileIdentity> identity = identityAt(path, error);
     if (!identity) {
@@ -379,18 +430,18 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarStore::fileAt(const fs::path& 
     // A reading ended by its progress leaves no file: none is kept for an identity not read.
     entry.file.reset();
     entry.identity = *identity;
-    const bool small = identity->size < index_cache::kMinCachedSize;
-    entry.file = folder && small && m_loading == IcsCalendarFile::Loading::Indexed
-                     ? folderFile(path, *identity, *folder, progress)
-                     : IcsCalendarFile::read(path, m_loading, progress);
+    entry.file = IcsCalendarFile::read(path, m_loading, progress);
     return entry.file;
 }
 
-std::shared_ptr<const IcsCalendarFile> IcsCalendarStore::folderFile(const fs::path& path,
+std::shared_ptr<const IcsCalendarFile> IcsCalendarStore::folderFile(const std::string& path,
+                                                                    std::string_view name,
                                                                     const FileIdentity& identity,
                                                                     FolderReading& folder,
                                                                     const QueryProgress& progress) {
-    if (const index_cache::FolderMember* member = folder.member(path.filename().string())) {
+    if (identity.size >= index_cache::kMinCachedSize)
+        return IcsCalendarFile::read(path, m_loading, progress);
+    if (const index_cache::FolderMember* member = folder.member(name)) {
         if (member->identity == identity) {
             if (auto known =
                     IcsCalendarFile::fromFolderRecord(path, *member, folder.zonesOf(*member)))
@@ -404,38 +455,15 @@ std::shared_ptr<const IcsCalendarFile> IcsCalendarStore::folderFile(const fs::pa
     return file;
 }
 
-bool IcsCalendarStore::knownOutside(const fs::path& path, FolderReading& folder, TimePoint start,
-                                    TimePoint end) {
-    // A file already read answers from what was read.
-    if (const auto cached = m_files.find(path.string());
-        cached != m_files.end() && cached->second.file)
-        return false;
-    std::string error;
-    const std::optional<FileIdentity> identity = identityAt(path, error);
-    if (!identity || identity->size >= index_cache::kMinCachedSize) return false;
-    std::string name = path.filename().string();
+bool IcsCalendarStore::knownOutside(std::string_view name, const FileIdentity& identity,
+                                    FolderReading& folder, std::int64_t start, std::int64_t end) {
+    if (identity.size >= index_cache::kMinCachedSize) return false;
     const index_cache::FolderMember* member = folder.member(name);
-    if (!member || member->identity != *identity || member->textSize > identity->size) return false;
-    const std::optional<IcsScanRecord> record =
-        index_cache::decodeParts(member->parts, member->textSize);
     // Events placed only by reading them, and problems to tell, need the file read.
-    if (!record || !record->unplaced.empty() || !record->problems.empty() ||
-        !record->calendarProblems.empty() || record->zones.size() != member->zones.size())
+    if (!member || member->identity != identity || member->textSize > identity.size ||
+        member->readAlways || member->reach.touches(start, end))
         return false;
-    for (const auto& zone : folder.zonesOf(*member)) {
-        if (zone->problem) return false;
-    }
-    using std::chrono::floor;
-    using std::chrono::seconds;
-    if (!record->index
-             .itemsTouching(floor<seconds>(start).time_since_epoch().count(),
-                            floor<seconds>(end).time_since_epoch().count() + 1)
-             .empty())
-        return false;
-    folder.outside.emplace(std::move(name), member);
-    // Its place among the files is kept, so that its problems, once it is read for a range it
-    // reaches, come where those of a folder read whole would.
-    if (m_files.try_emplace(path.string()).second) m_fileOrder.push_back(path.string());
+    folder.outside[static_cast<std::size_t>(member - folder.record->members.data())] = true;
     return true;
 }
 
@@ -445,56 +473,115 @@ void IcsCalendarStore::expandFolder(const Calendar& calendar, std::size_t index,
     FolderReading folder;
     std::string error;
     folder.identity = identityAt(calendar.path, error);
-    bool removed = false;
-    const std::vector<fs::path> paths = filesOf(calendar, &removed);
-    folder.stale = removed;
+    const FolderListing listing(calendar.path);
+    const std::string prefix = (calendar.path / "").string();
+    auto [known, firstRead] = m_folderFiles.try_emplace(calendar.path.string());
+    if (firstRead) m_fileOrder.push_back(known->first);
+    // Forget the files that left the folder, with their problems.
+    for (const std::string& path : known->second) {
+        if (listing.holds(std::string_view(path).substr(prefix.size()))) continue;
+        if (const auto cached = m_files.find(path);
+            cached != m_files.end() && !cached->second.alone)
+            m_files.erase(cached);
+        folder.stale = true;
+    }
+    // Only a store that read the folder before (perhaps not to the end) has files to look up.
+    const bool readBefore = !firstRead;
+    std::vector<std::string> read;  // the files that have an entry now, in name order
+    using std::chrono::floor;
+    using std::chrono::seconds;
+    const std::int64_t start = floor<seconds>(predicate.start).time_since_epoch().count();
+    const std::int64_t end = floor<seconds>(predicate.end).time_since_epoch().count() + 1;
     // Each file an equal share: the first half for reading it (when it changed), the rest for
     // its occurrences.
-    const double share = (to - from) / static_cast<double>(std::max<std::size_t>(paths.size(), 1));
-    double done = from;
-    const bool indexed = m_loading == IcsCalendarFile::Loading::Indexed;
-    for (const fs::path& path : paths) {
-        if (indexed && knownOutside(path, folder, predicate.start, predicate.end)) {
-            done += share;
-            continue;
+    const double share =
+        (to - from) / static_cast<double>(std::max<std::size_t>(listing.names().size(), 1));
+    double done = from - share;
+    std::string path = prefix;
+    for (const std::string_view name : listing.names()) {
+        done += share;
+        path.resize(prefix.size());
+        path.append(name);
+        CachedFile* entry = nullptr;
+        if (readBefore) {
+            if (const auto cached = m_files.find(path); cached != m_files.end())
+                entry = &cached->second;
         }
-        auto file = fileAt(path, meter.part(done, done + share / 2), &folder);
+        const std::optional<FileIdentity> identity = listing.identityOf(name, error);
+        std::shared_ptr<const IcsCalendarFile> file;
+        if (entry && entry->file && identity && entry->identity == *identity) {
+            file = entry->file;
+        } else if (identity && !(entry && entry->file) &&
+                   knownOutside(name, *identity, folder, start, end)) {
+            continue;
+        } else {
+            if (!entry) entry = &m_files[path];
+            if (identity) {
+                entry->statProblem.reset();
+                entry->file.reset();  // as in fileAt(): none kept for an identity not read
+                entry->identity = *identity;
+                entry->file =
+                    folderFile(path, name, *identity, folder, meter.part(done, done + share / 2));
+            } else {
+                entry->file.reset();
+                entry->statProblem = SourceProblem{path, 0, error};
+            }
+            file = entry->file;
+        }
+        read.push_back(path);
         if (file) {
             file->expandOccurrences(
                 predicate.start, predicate.end,
                 [&](StoreEvent&& event) { found.add(std::move(event), index); }, m_rangeProblems,
                 meter.part(done + share / 2, done + share), !predicate.askedOnce);
         }
-        done += share;
+    }
+    known->second = std::move(read);
+    // A cache that knows files no longer there is written again without them. Both lists are
+    // in name order.
+    if (folder.record && !folder.stale) {
+        auto listed = listing.names().begin();
+        for (const index_cache::FolderMember& member : folder.record->members) {
+            while (listed != listing.names().end() && *listed < member.name) ++listed;
+            if (listed == listing.names().end() || *listed != member.name) {
+                folder.stale = true;
+                break;
+            }
+        }
     }
     if (!folder.stale || !folder.identity) return;
     // Kept for the next run: every small file read, each distinct zone once.
     index_cache::FolderRecord record;
     std::unordered_map<const ics::ReadZone*, std::uint32_t> zoneNumbers;
     std::vector<const ics::ReadZone*> zones;
-    record.members.reserve(paths.size());
-    for (const fs::path& path : paths) {
+    record.members.reserve(listing.names().size());
+    for (const std::string_view name : listing.names()) {
         index_cache::FolderMember member;
-        const auto cached = m_files.find(path.string());
+        path.resize(prefix.size());
+        path.append(name);
+        const auto cached = m_files.find(path);
         if (cached != m_files.end() && cached->second.file) {
             if (!cached->second.file->folderRecord(member, zones)) continue;
-        } else if (const auto kept = folder.outside.find(path.filename().string());
-                   kept != folder.outside.end()) {
-            member = *kept->second;
+        } else if (const index_cache::FolderMember* kept =
+                       folder.record ? folder.member(name) : nullptr;
+                   kept &&
+                   folder.outside[static_cast<std::size_t>(kept - folder.record->members.data())]) {
+            member = *kept;
             zones.clear();
-            for (const auto& zone : folder.zonesOf(*kept->second)) zones.push_back(zone.get());
+            for (const auto& zone : folder.zonesOf(*kept)) zones.push_back(zone.get());
         } else {
             continue;
         }
-        member.name = path.filename().string();
-        member.zones.clear();
+        member.name = name;
+        member.firstZone = static_cast<std::uint32_t>(record.zoneNumbers.size());
+        member.zoneCount = static_cast<std::uint32_t>(zones.size());
         for (const ics::ReadZone* zone : zones) {
             auto [number, added] =
                 zoneNumbers.try_emplace(zone, static_cast<std::uint32_t>(record.zoneTexts.size()));
             if (added) record.zoneTexts.push_back(zone->text);
-            member.zones.push_back(number->second);
+            record.zoneNumbers.push_back(number->second);
         }
-        record.members.push_back(std::move(member));
+        record.members.push_back(member);
     }
     index_cache::writeFolder(*folder.identity, record);
 }

@@ -69,6 +69,7 @@ private:
         FileIdentity identity;
         std::shared_ptr<const IcsCalendarFile> file;
         std::optional<SourceProblem> statProblem;
+        bool alone = false;  // read as a file of its own (fileAt()): placed in m_fileOrder
     };
     struct FolderReading;
 
@@ -77,30 +78,28 @@ private:
     void addFileCalendar(const std::filesystem::path& file, bool titledByFolder,
                          const QueryProgress& progress);
     void addFolderCalendar(const std::filesystem::path& folder);
-    // The files of `calendar` now; `removed`, when given, is set when files it had left.
-    std::vector<std::filesystem::path> filesOf(const Calendar& calendar, bool* removed = nullptr);
+    // The files of `calendar` now.
+    std::vector<std::filesystem::path> filesOf(const Calendar& calendar);
     // The occurrences of the folder `calendar` (number `index` of the query) in the range, its
     // files read anew only when they changed, or taken from the folder's index cache, which is
-    // written again when a file was read anew.
+    // written again when a file was read anew or left.
     void expandFolder(const Calendar& calendar, std::size_t index, const EventPredicate& predicate,
                       EventsInStoreOrder& found, ProgressMeter& meter, double from, double to);
     // The file at `path`, read anew when it changed; `progress` hears how far that reading came.
-    // A small file of a folder (`folder` given) comes from the folder's index cache when that
-    // knows it as it is.
     std::shared_ptr<const IcsCalendarFile> fileAt(const std::filesystem::path& path,
-                                                  const QueryProgress& progress = {},
-                                                  FolderReading* folder = nullptr);
-    // The small file `path` of a folder, which has `identity`: from the folder's index cache, or
-    // read anew.
-    std::shared_ptr<const IcsCalendarFile> folderFile(const std::filesystem::path& path,
+                                                  const QueryProgress& progress = {});
+    // The file `name` of a folder, at `path`, which has `identity`: a small one from the folder's
+    // index cache when that knows it as it is, else read anew.
+    std::shared_ptr<const IcsCalendarFile> folderFile(const std::string& path,
+                                                      std::string_view name,
                                                       const FileIdentity& identity,
                                                       FolderReading& folder,
                                                       const QueryProgress& progress);
-    // Whether the small file `path` of a folder, not read yet, is known from the folder's index
-    // cache as it is now to have no occurrence in [start, end) and nothing to report: it is
-    // then not read at all.
-    bool knownOutside(const std::filesystem::path& path, FolderReading& folder, TimePoint start,
-                      TimePoint end);
+    // Whether the file `name` of a folder, which has `identity` and was not read yet, is known
+    // from the folder's index cache to have no occurrence in [start, end) (seconds since 1970)
+    // and nothing to report: it is then not read at all.
+    bool knownOutside(std::string_view name, const FileIdentity& identity, FolderReading& folder,
+                      std::int64_t start, std::int64_t end);
     std::optional<Calendar> find(const std::string& identifier);
 
     std::vector<CalendarSource> m_sources;
@@ -110,7 +109,10 @@ private:
     bool m_discovered = false;
     std::vector<SourceProblem> m_discoveryProblems;
     std::unordered_map<std::string, CachedFile> m_files;  // by path
-    std::vector<std::string> m_fileOrder;                 // the files in the order first read
+    // The files read as files of their own and the folders, in the order first read...
+    std::vector<std::string> m_fileOrder;
+    // ...and the files of each folder (by its path) that m_files holds, in name order.
+    std::unordered_map<std::string, std::vector<std::string>> m_folderFiles;
 };
 
 }  // namespace dorvane::ics

@@ -77,6 +77,28 @@ std::vector<std::uint32_t> IcsEventIndex::itemsTouching(Seconds start, Seconds e
     return items;
 }
 
+bool IcsEventIndex::Reach::touches(Seconds start, Seconds end) const {
+    return first < end && last >= start && yearlyTouches(yearly, start, end);
+}
+
+bool IcsEventIndex::Reach::sound() const { return ics::sound(yearly); }
+
+IcsEventIndex::Reach IcsEventIndex::reach() const {
+    Reach reach;
+    // A lone event is its own reach, with its yearly window when it has one.
+    if (m_short.empty() && m_wide.size() == 1)
+        return {m_wide.front().first, m_wide.front().last, m_wide.front().yearly};
+    for (const ShortEntry& e : m_short) {
+        reach.first = std::min(reach.first, e.first);
+        reach.last = std::max(reach.last, e.first + e.length);
+    }
+    for (const WideEntry& e : m_wide) {
+        reach.first = std::min(reach.first, e.first);
+        reach.last = std::max(reach.last, e.last);
+    }
+    return reach;
+}
+
 std::optional<IcsEventIndex> IcsEventIndex::sealedFrom(std::vector<ShortEntry> shortEntries,
                                                        std::vector<WideEntry> wideEntries,
                                                        std::size_t items) {

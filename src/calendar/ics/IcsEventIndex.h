@@ -66,6 +66,23 @@ public:
     // The number of events recorded.
     std::size_t size() const { return m_short.size() + m_wide.size(); }
 
+    // Where the events of an index can have occurrences, all together: from `first` to `last`
+    // (none when `first` is after `last`), within that only in `yearly` of each year when that
+    // names a month. Touches every range one of the events touches.
+    struct Reach {
+        Seconds first = kNoLimit;
+        Seconds last = -kNoLimit;
+        YearlyWindow yearly{};
+        // Whether an occurrence may lie in [start, end).
+        bool touches(Seconds start, Seconds end) const;
+        // Whether its yearly window is one an index keeps.
+        bool sound() const;
+        bool operator==(const Reach&) const = default;
+    };
+    // The reach of the events recorded, sealed or not: their earliest start and latest end, and
+    // the yearly window of a lone yearly event.
+    Reach reach() const;
+
     // The entries of a sealed index, and a sealed index made of them again: none unless the
     // short entries are in order, no longer than kShortSpan, every item is below `items` and
     // every yearly window is sound.

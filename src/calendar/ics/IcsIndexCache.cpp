@@ -20,7 +20,7 @@ namespace {
 
 constexpr char kMagic[8] = {'D', 'R', 'V', 'S', 'C', 'A', 'N', '\n'};
 // Raise on any change of what a body holds or of what the scan finds.
-constexpr std::uint32_t kVersion = 7;
+constexpr std::uint32_t kVersion = 8;
 constexpr std::size_t kHeaderSize = sizeof kMagic + 4 + 8 + 8;
 constexpr std::size_t kMaxCacheFileSize = std::size_t{256} << 20;
 
@@ -84,6 +84,10 @@ public:
     }
     void text(std::string_view value) {
         number(static_cast<std::uint32_t>(value.size()));
+        bytes(value);
+    }
+    // `value` as it is, without its length.
+    void bytes(std::string_view value) {
         if (m_counting)
             m_counted += value.size();
         else
@@ -111,10 +115,12 @@ public:
         m_bytes.remove_prefix(sizeof(Number));
         return value;
     }
-    std::string text() {
+    std::string text() { return std::string(view()); }
+    // A text as a view into the bytes read.
+    std::string_view view() {
         const auto size = number<std::uint32_t>();
-        if (m_failed || size > m_bytes.size()) return fail<std::string>();
-        std::string value(m_bytes.substr(0, size));
+        if (m_failed || size > m_bytes.size()) return fail<std::string_view>();
+        const std::string_view value = m_bytes.substr(0, size);
         m_bytes.remove_prefix(size);
         return value;
     }
@@ -181,14 +187,18 @@ void putHeader(const char (&magic)[8], std::string& file) {
     file.replace(0, kHeaderSize, header.out);
 }
 
-// A cache file: `body` under its header (putHeader()).
-std::string withHeader(const char (&magic)[8], std::string_view body) {
-    std::string file;
-    file.reserve(kHeaderSize + body.size());
-    file.resize(kHeaderSize);
-    file.append(body);
-    putHeader(magic, file);
-    return file;
+// A cache file of `magic` whose body `write(Writer&)` writes: counted first, so that the text is
+// made at its final size, with no copy of the body besides.
+template <typename Write>
+std::string sealedWith(const char (&magic)[8], const Write& write) {
+    Writer counter = Writer::counting();
+    write(counter);
+    Writer w;
+    w.out.reserve(kHeaderSize + counter.size());
+    w.out.resize(kHeaderSize);
+    write(w);
+    putHeader(magic, w.out);
+    return std::move(w.out);
 }
 
 // The body of the cache file `bytes` when its header is sound and of `magic`.
@@ -305,6 +315,20 @@ void prune(const std::filesystem::path& where) {
     }
 }
 
+// Writes the cache file `file` with the text `content()` gives, atomically, then prunes. A folder
+// made now is the cache's own; a link in its place is never written through.
+template <typename Content>
+void keepCacheFile(const std::filesystem::path& file, const Content& content) {
+    const std::filesystem::path where = folder();
+    std::error_code error;
+    if (std::filesystem::create_directories(where, error) && !error)
+        writeFileAtomically(where / kTagName, kTagText, 0644);
+    if (error || !isPlainFolder(where)) return;
+    const std::string text = content();
+    if (text.size() > kMaxCacheFileSize || !writeFileAtomically(file, text).empty()) return;
+    prune(where);
+}
+
 }  // namespace
 
 std::filesystem::path folder() {
@@ -316,11 +340,10 @@ std::filesystem::path fileFor(const FileIdentity& identity) {
 }
 
 std::string sealed(const FileIdentity& identity, std::size_t textSize, std::string_view parts) {
-    Writer body;
-    body.out.reserve(48 + parts.size());
-    writeIdentity(body, identity, textSize);
-    body.out.append(parts);
-    return withHeader(kMagic, body.out);
+    return sealedWith(kMagic, [&](Writer& w) {
+        writeIdentity(w, identity, textSize);
+        w.bytes(parts);
+    });
 }
 
 namespace {
@@ -346,10 +369,6 @@ std::vector<SourceProblem> readProblems(Reader& r) {
 constexpr std::size_t kEventBytes = 20;
 constexpr std::size_t kShortEntryBytes = 16;
 constexpr std::size_t kWideEntryBytes = 30;
-
-}  // namespace
-
-namespace {
 
 // Writes `record` as encodeParts() gives it.
 void writeParts(Writer& w, const IcsScanRecord& record) {
@@ -415,20 +434,13 @@ std::string encodeParts(const IcsScanRecord& record) {
     return std::move(w.out);
 }
 
-// Made at its final size, with no copy of the record's bytes besides: a large calendar's record
-// is megabytes.
+// Made at its final size: a large calendar's record is megabytes.
 std::string encode(const FileIdentity& identity, std::size_t textSize,
                    const IcsScanRecord& record) {
-    Writer counter = Writer::counting();
-    writeIdentity(counter, identity, textSize);
-    writeParts(counter, record);
-    Writer w;
-    w.out.reserve(kHeaderSize + counter.size());
-    w.out.resize(kHeaderSize);
-    writeIdentity(w, identity, textSize);
-    writeParts(w, record);
-    putHeader(kMagic, w.out);
-    return std::move(w.out);
+    return sealedWith(kMagic, [&](Writer& w) {
+        writeIdentity(w, identity, textSize);
+        writeParts(w, record);
+    });
 }
 
 namespace {
@@ -553,16 +565,7 @@ std::optional<IcsScanRecord> read(const FileIdentity& identity, std::size_t text
 
 void write(const FileIdentity& identity, std::size_t textSize, const IcsScanRecord& record) {
     if (identity.size < kMinCachedSize) return;
-    const std::filesystem::path where = folder();
-    std::error_code error;
-    // A folder made now is the cache's own; a link in its place is never written through.
-    if (std::filesystem::create_directories(where, error) && !error)
-        writeFileAtomically(where / kTagName, kTagText, 0644);
-    if (error || !isPlainFolder(where)) return;
-    const std::string content = encode(identity, textSize, record);
-    if (content.size() > kMaxCacheFileSize) return;
-    if (!writeFileAtomically(fileFor(identity), content).empty()) return;
-    prune(where);
+    keepCacheFile(fileFor(identity), [&] { return encode(identity, textSize, record); });
 }
 
 // Folders of small files: one cache file for the whole folder, holding each file's record under
@@ -580,23 +583,28 @@ std::filesystem::path fileForFolder(const FileIdentity& folderIdentity) {
 }
 
 std::string encodeFolder(const FileIdentity& folderIdentity, const FolderRecord& record) {
-    Writer w;
-    std::size_t size = 64;
-    for (const FolderMember& m : record.members) size += 80 + m.name.size() + m.parts.size();
-    w.out.reserve(size);
-    w.number(folderIdentity.device);
-    w.number(folderIdentity.inode);
-    w.number(static_cast<std::uint32_t>(record.zoneTexts.size()));
-    for (const std::string& zone : record.zoneTexts) w.text(zone);
-    w.number(static_cast<std::uint32_t>(record.members.size()));
-    for (const FolderMember& m : record.members) {
-        w.text(m.name);
-        writeIdentity(w, m.identity, m.textSize);
-        w.number(static_cast<std::uint32_t>(m.zones.size()));
-        for (const std::uint32_t zone : m.zones) w.number(zone);
-        w.text(m.parts);
-    }
-    return withHeader(kFolderMagic, w.out);
+    return sealedWith(kFolderMagic, [&](Writer& w) {
+        w.number(folderIdentity.device);
+        w.number(folderIdentity.inode);
+        w.number(static_cast<std::uint32_t>(record.zoneTexts.size()));
+        for (const std::string_view zone : record.zoneTexts) w.text(zone);
+        w.number(static_cast<std::uint32_t>(record.members.size()));
+        for (const FolderMember& m : record.members) {
+            w.text(m.name);
+            writeIdentity(w, m.identity, m.textSize);
+            w.number(m.reach.first);
+            w.number(m.reach.last);
+            w.number(m.reach.yearly.month);
+            w.number(m.reach.yearly.day);
+            w.number(m.reach.yearly.secondOfDay);
+            w.number(m.reach.yearly.length);
+            w.number(static_cast<std::uint8_t>(m.readAlways ? 1 : 0));
+            w.number(m.zoneCount);
+            for (std::uint32_t z = 0; z < m.zoneCount; ++z)
+                w.number(record.zoneNumbers[m.firstZone + z]);
+            w.text(m.parts);
+        }
+    });
 }
 
 std::optional<FolderRecord> decodeFolder(std::string_view bytes,
@@ -610,20 +618,33 @@ std::optional<FolderRecord> decodeFolder(std::string_view bytes,
         return std::nullopt;
     FolderRecord record;
     record.zoneTexts.resize(r.count(4));
-    for (std::string& zone : record.zoneTexts) zone = r.text();
-    record.members.resize(r.count(52));
+    for (std::string_view& zone : record.zoneTexts) zone = r.view();
+    // Each member: its name and parts (4 bytes each at least), identity (48), reach (26),
+    // whether it is read always (1) and its zone count (4).
+    record.members.resize(r.count(87));
     for (FolderMember& m : record.members) {
-        m.name = r.text();
+        m.name = r.view();
         std::uint64_t textSize = 0;
         readIdentity(r, m.identity, textSize);
         m.textSize = textSize;
         r.require(!m.name.empty() && textSize <= m.identity.size);
-        m.zones.resize(r.count(4));
-        for (std::uint32_t& zone : m.zones) {
-            zone = r.number<std::uint32_t>();
+        m.reach.first = r.number<std::int64_t>();
+        m.reach.last = r.number<std::int64_t>();
+        m.reach.yearly.month = r.number<std::uint8_t>();
+        m.reach.yearly.day = r.number<std::uint8_t>();
+        m.reach.yearly.secondOfDay = r.number<std::uint32_t>();
+        m.reach.yearly.length = r.number<std::uint32_t>();
+        const auto readAlways = r.number<std::uint8_t>();
+        r.require(m.reach.sound() && readAlways <= 1);
+        m.readAlways = readAlways == 1;
+        m.firstZone = static_cast<std::uint32_t>(record.zoneNumbers.size());
+        m.zoneCount = static_cast<std::uint32_t>(r.count(4));
+        for (std::uint32_t z = 0; z < m.zoneCount; ++z) {
+            const auto zone = r.number<std::uint32_t>();
             r.require(zone < record.zoneTexts.size());
+            record.zoneNumbers.push_back(zone);
         }
-        m.parts = r.text();
+        m.parts = r.view();
     }
     if (r.failed() || !r.atEnd()) return std::nullopt;
     return record;
@@ -631,23 +652,18 @@ std::optional<FolderRecord> decodeFolder(std::string_view bytes,
 
 std::optional<FolderRecord> readFolder(const FileIdentity& folderIdentity) {
     std::string error;
-    const std::optional<FileBuffer> file =
+    std::optional<FileBuffer> file =
         FileBuffer::read(fileForFolder(folderIdentity), kMaxCacheFileSize, error);
     if (!file) return std::nullopt;
-    return decodeFolder(file->text(), folderIdentity);
+    std::optional<FolderRecord> record = decodeFolder(file->text(), folderIdentity);
+    // The views stay where they are: the buffer's memory moves with it.
+    if (record) record->source = std::move(*file);
+    return record;
 }
 
 void writeFolder(const FileIdentity& folderIdentity, const FolderRecord& record) {
-    const std::filesystem::path where = folder();
-    std::error_code error;
-    // A folder made now is the cache's own; a link in its place is never written through.
-    if (std::filesystem::create_directories(where, error) && !error)
-        writeFileAtomically(where / kTagName, kTagText, 0644);
-    if (error || !isPlainFolder(where)) return;
-    const std::string content = encodeFolder(folderIdentity, record);
-    if (content.size() > kMaxCacheFileSize) return;
-    if (!writeFileAtomically(fileForFolder(folderIdentity), content).empty()) return;
-    prune(where);
+    keepCacheFile(fileForFolder(folderIdentity),
+                  [&] { return encodeFolder(folderIdentity, record); });
 }
 
 void forget(const FileIdentity& identity) {

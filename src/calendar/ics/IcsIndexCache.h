@@ -100,19 +100,31 @@ std::optional<IcsScanRecord> decode(std::string_view bytes, const FileIdentity& 
 std::string encodeParts(const IcsScanRecord& record);
 std::optional<IcsScanRecord> decodeParts(std::string_view parts, std::size_t textSize);
 
-// One small file of a folder as the folder's cache file keeps it.
+// One small file of a folder as the folder's cache file keeps it. Its texts are views: into the
+// cache file read, or into what the store and the file read keep while the cache is written.
 struct FolderMember {
-    std::string name;  // in the folder
+    std::string_view name;  // in the folder
     FileIdentity identity;
-    std::size_t textSize = 0;          // the file without its byte order mark
-    std::vector<std::uint32_t> zones;  // the text of each zone of the record, in zoneTexts
-    std::string parts;                 // the record, as encodeParts() writes it
+    std::size_t textSize = 0;  // the file without its byte order mark
+    // Its zones: `zoneCount` numbers from `firstZone` on in the record's zoneNumbers, each the
+    // place of a zone's text in zoneTexts, one for each zone of its record.
+    std::uint32_t firstZone = 0, zoneCount = 0;
+    // Where its events can have occurrences, so that a range it does not reach leaves it unread
+    // without a look at its record...
+    IcsEventIndex::Reach reach;
+    // ...unless it has something to tell whatever the range: events the scan could not place,
+    // problems of its own or of a zone.
+    bool readAlways = false;
+    std::string_view parts;  // the record, as encodeParts() writes it
 };
-// What the cache keeps of a folder of small files: every file read, and each distinct zone text
-// once (a folder of one file per event repeats the same zones in every file).
+// What the cache keeps of a folder of small files: every file read, in the order of their names,
+// and each distinct zone text once (a folder of one file per event repeats the same zones in
+// every file).
 struct FolderRecord {
-    std::vector<std::string> zoneTexts;
+    std::vector<std::string_view> zoneTexts;
+    std::vector<std::uint32_t> zoneNumbers;
     std::vector<FolderMember> members;
+    FileBuffer source;  // the cache file the views of a record read by readFolder() are into
 };
 
 // The cache file of the folder `folderIdentity` (its device and inode count), named like those
@@ -127,7 +139,8 @@ std::optional<FolderRecord> readFolder(const FileIdentity& folderIdentity);
 void writeFolder(const FileIdentity& folderIdentity, const FolderRecord& record);
 
 // The content of a folder's cache file, and its reading back: none unless the header and the
-// folder match and every member is sound (each member's parts are checked when decoded).
+// folder match and every member is sound (each member's parts are checked when decoded). The
+// record read back holds views into `bytes`.
 std::string encodeFolder(const FileIdentity& folderIdentity, const FolderRecord& record);
 std::optional<FolderRecord> decodeFolder(std::string_view bytes,
                                          const FileIdentity& folderIdentity);
