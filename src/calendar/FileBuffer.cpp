@@ -87,6 +87,7 @@ std::optional<FileBuffer> FileBuffer::read(
         start.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(
             kStartBytes, static_cast<std::uintmax_t>(status.st_size) + 1)));
         std::size_t got = 0;
+        bool whole = false;  // the end of the file was met
         while (got < kStartBytes) {
             if (got == start.size()) start.resize(kStartBytes);
             const ssize_t count = ::read(fd, start.data() + got, start.size() - got);
@@ -94,11 +95,25 @@ std::optional<FileBuffer> FileBuffer::read(
                 if (errno == EINTR) continue;
                 return fail(systemError());
             }
-            if (count == 0) break;
+            if (count == 0) {
+                whole = true;
+                break;
+            }
             got += static_cast<std::size_t>(count);
         }
         start.resize(got);
         if (!acceptStart(start)) return fail("");
+        // A small file read whole is kept on the heap: mapping memory for it would cost two
+        // calls to the system more, which a folder of many small files pays for each.
+        if (whole && got <= limit) {
+            ::close(fd);
+            FileBuffer buffer;
+            buffer.m_identity = identityOf(status);
+            buffer.m_data = new char[std::max<std::size_t>(got, 1)];
+            std::memcpy(buffer.m_data, start.data(), got);
+            buffer.m_size = got;
+            return buffer;
+        }
     }
     if (static_cast<std::uintmax_t>(status.st_size) > limit) return fail(tooLarge(status.st_size));
 
@@ -163,7 +178,9 @@ FileBuffer& FileBuffer::operator=(FileBuffer&& other) noexcept {
 FileBuffer::~FileBuffer() { release(); }
 
 void FileBuffer::release() {
-    if (m_data) ::munmap(m_data, m_capacity);
+    // Mapped memory has a capacity; the heap memory of a small file read whole has none.
+    if (m_data && m_capacity > 0) ::munmap(m_data, m_capacity);
+    if (m_data && m_capacity == 0) delete[] m_data;
     m_data = nullptr;
     m_size = 0;
     m_capacity = 0;

@@ -68,7 +68,7 @@ public:
 private:
     char* m_data = nullptr;
     std::size_t m_size = 0;
-    std::size_t m_capacity = 0;  // of the mapping, 0 when none
+    std::size_t m_capacity = 0;  // of the mapping; 0 for none, or for a small file on the heap
     FileIdentity m_identity;
 };
 
