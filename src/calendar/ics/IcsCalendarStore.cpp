@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <system_error>
@@ -29,6 +30,14 @@ bool isIcsFile(const fs::directory_entry& entry) {
     std::string extension = entry.path().extension().string();
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return extension == ".ics";
+}
+
+// The eight bytes of `name` from `from` on (zero past its end) as a number that orders as they do.
+std::uint64_t leadingBytes(std::string_view name, std::size_t from) {
+    std::uint64_t value = 0;
+    for (std::size_t i = from; i < from + 8; ++i)
+        value = value << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+    return value;
 }
 
 // The calendar files (.ics in any case) of a folder: regular files and links to them, sorted by
@@ -58,10 +67,25 @@ public:
             starts.push_back(m_text.size());
             m_text.append(name).push_back('\0');  // so that each name is a C string too
         }
-        m_names.reserve(starts.size());
-        for (const std::size_t start : starts)
-            m_names.emplace_back(m_text.data() + start, std::strlen(m_text.data() + start));
-        std::sort(m_names.begin(), m_names.end());
+        // Sorted by their first 16 bytes taken as two numbers, and by the rest only where those
+        // are alike: far cheaper than comparing every two names whole.
+        struct Keyed {
+            std::uint64_t high, low;
+            std::string_view name;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(starts.size());
+        for (const std::size_t start : starts) {
+            const std::string_view name(m_text.data() + start, std::strlen(m_text.data() + start));
+            keyed.push_back({leadingBytes(name, 0), leadingBytes(name, 8), name});
+        }
+        std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+            if (a.high != b.high) return a.high < b.high;
+            if (a.low != b.low) return a.low < b.low;
+            return a.name < b.name;
+        });
+        m_names.reserve(keyed.size());
+        for (const Keyed& k : keyed) m_names.push_back(k.name);
     }
     ~FolderListing() {
         if (m_dir) ::closedir(m_dir);
