@@ -1,8 +1,10 @@
 // The reader's one splitting of text into lines against a plain split by std::string::find:
 // lines of every length around the 64-byte blocks the line feeds are looked for in, with LF and
-// CR LF, folded lines, blank lines and a last line without a line break.
+// CR LF, folded lines, blank lines, a last line without a line break, and names that end at a
+// ':' or a ';' anywhere in a line, or at none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +18,8 @@ namespace {
 std::string described(const WrittenLine& line) {
     return std::to_string(line.begin) + "-" + std::to_string(line.end) + " #" +
            std::to_string(line.number) + " x" + std::to_string(line.lines) + " len " +
-           std::to_string(line.length) + " [" + std::string(line.first) + "]";
+           std::to_string(line.length) + " name " + std::to_string(line.nameEnd) + " colon " +
+           std::to_string(line.colon) + " [" + std::string(line.first) + "]";
 }
 
 std::vector<std::string> splitByWrittenLines(std::string_view text) {
@@ -54,6 +57,8 @@ std::vector<std::string> splitPlainly(std::string_view text) {
         line.first = physical[i].line;
         line.number = static_cast<int>(i) + 1;
         line.length = line.first.size();
+        line.nameEnd = std::min(line.first.find_first_of(":;"), line.first.size());
+        line.colon = std::min(line.first.find(':'), line.first.size());
         std::size_t next = i + 1;
         if (!line.first.empty() && !folds(line.first)) {
             for (; next < physical.size() && folds(physical[next].line); ++next)
@@ -71,12 +76,19 @@ TEST(IcsText, SplitsLinesOfEveryLengthAsAPlainSplitDoes) {
     int texts = 0;
     for (const std::string_view lineBreak : {"\n", "\r\n"}) {
         for (std::size_t step = 1; step <= 7; step += 3) {
-            // Lines of lengths 0 to 150 in turn, every fifth folded and every seventh blank.
+            // Lines of lengths 0 to 150 in turn, every fifth folded and every seventh blank, with
+            // a ';' and a ':' at places that move from line to line (or none).
             std::string text;
             for (std::size_t length = 0, n = 0; length <= 150; length += step, ++n) {
                 text += n % 5 == 4 ? " " : (n % 7 == 6 ? "" : "X");
-                if (n % 7 != 6) text += std::string(length, 'a' + static_cast<char>(n % 26));
-                text += lineBreak;
+                if (n % 7 == 6) {
+                    text += lineBreak;
+                    continue;
+                }
+                std::string line(length, 'a' + static_cast<char>(n % 26));
+                if (n % 3 != 0 && length > 0) line[(n * 7) % length] = ';';
+                if (n % 4 != 0 && length > 0) line[(n * 13) % length] = ':';
+                text += line + std::string(lineBreak);
             }
             for (const bool cutLast : {false, true}) {
                 const std::string_view whole =

@@ -1,6 +1,8 @@
 #include "calendar/ics/IcsScanner.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "calendar/FileBuffer.h"
@@ -19,6 +21,24 @@ struct PropertyParts {
     std::string_view tzid, range, value;
 };
 
+// The offset of the first ';', ':' or '"' of `line` at or after `from`; its size when none.
+std::size_t parameterStop(std::string_view line, std::size_t from) {
+    auto stops = [](char c) { return c == ';' || c == ':' || c == '"'; };
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while the line holds that many more.
+    for (; from + 16 <= line.size(); from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + from));
+        const __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(';')),
+                                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8(':'))),
+                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')));
+        if (const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(found)); mask != 0)
+            return from + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+#endif
+    while (from < line.size() && !stops(line[from])) ++from;
+    return from;
+}
+
 // The parts of a content line; nothing when it has no value part at all.
 std::optional<PropertyParts> splitProperty(std::string_view line) {
     std::size_t pos = nameEnd(line);
@@ -33,14 +53,11 @@ std::optional<PropertyParts> splitProperty(std::string_view line) {
         std::string_view parameterValue;
         pos = valueStart;
         // Values run to the next ';' or ':' outside quotes; a list of values stays whole.
-        while (pos < line.size() && line[pos] != ';' && line[pos] != ':') {
-            if (line[pos] == '"') {
-                const std::size_t close = line.find('"', pos + 1);
-                if (close == std::string_view::npos) return std::nullopt;
-                pos = close + 1;
-            } else {
-                ++pos;
-            }
+        for (pos = parameterStop(line, pos); pos < line.size() && line[pos] == '"';
+             pos = parameterStop(line, pos)) {
+            const std::size_t close = line.find('"', pos + 1);
+            if (close == std::string_view::npos) return std::nullopt;
+            pos = close + 1;
         }
         parameterValue = line.substr(valueStart, pos - valueStart);
         if (parameterValue.size() >= 2 && parameterValue.front() == '"' &&
@@ -125,17 +142,25 @@ private:
 
     // Takes a BEGIN or END line; false when `line` is neither.
     bool takeBeginOrEnd(const WrittenLine& line) {
-        const std::string_view name = propertyName(line.first);
+        const std::string_view name = line.first.substr(0, line.nameEnd);
         const bool isBegin = equalsUpper(name, "BEGIN");
         if (!isBegin && !equalsUpper(name, "END")) return false;
-        const std::string_view whole = unfolded(line);
-        const std::size_t colon = whole.find(':');
-        const std::string value =
-            colon == std::string_view::npos ? "" : upperAscii(trimRight(whole.substr(colon + 1)));
+        // The kind, upper case, in storage kept from line to line.
+        std::string& kind = m_kind;
+        kind.clear();
+        if (!line.folded()) {
+            if (line.colon < line.first.size())
+                kind.assign(trimRight(line.first.substr(line.colon + 1)));
+        } else {
+            const std::string_view whole = unfolded(line);
+            const std::size_t colon = whole.find(':');
+            if (colon != std::string_view::npos) kind.assign(trimRight(whole.substr(colon + 1)));
+        }
+        for (char& c : kind) c = upperAscii(c);
         if (isBegin)
-            begin(value, line);
+            begin(kind, line);
         else
-            end(value, line);
+            end(kind, line);
         return true;
     }
 
@@ -225,7 +250,7 @@ private:
     // many lines they fill.
     void takeCalendarProperty(const WrittenLine& line, bool tooLong) {
         if (m_outsideCalendar || tooLong || !m_result.calendars.back().header.empty() ||
-            !equalsUpper(propertyName(line.first), "X-WR-CALNAME"))
+            !equalsUpper(line.first.substr(0, line.nameEnd), "X-WR-CALNAME"))
             return;
         if (holdsNul(line.begin, line.end)) {
             m_result.problems.push_back({{}, line.number, nulMessage() + "; the line is left out"});
@@ -240,15 +265,14 @@ private:
         // A line without a colon has no value: libical must say what is wrong with it. The name
         // ends at the first ':' or ';', and a ';' starts parameters that end in a colon.
         const std::string_view first = line.first;
-        const std::size_t end = nameEnd(first);
-        if ((end == first.size() || first[end] == ';') &&
-            unfolded(line).find(':') == std::string_view::npos) {
+        const std::size_t end = line.nameEnd;
+        if (line.colon == first.size() &&
+            (!line.folded() || unfolded(line).find(':') == std::string_view::npos)) {
             m_component.needsFullRead = true;
             return;
         }
         if (level() != 2 || (initial != 'D' && initial != 'R' && initial != 'U')) return;
-        const std::string_view name = first.substr(0, end);
-        const Kept kept = keptProperty(name);
+        const Kept kept = keptProperty(first.substr(0, end));
         if (kept == Kept::None) return;
         const std::optional<PropertyParts> parts = splitProperty(unfolded(line));
         if (!parts) {
@@ -390,7 +414,8 @@ private:
     bool m_inHeaderProperty = false;
     bool m_outsideCalendar = false;  // in a component that is not inside any VCALENDAR
     bool m_cut = false;
-    std::size_t m_nul;  // the offset of the next NUL byte
+    std::string m_kind;  // of the last BEGIN or END line
+    std::size_t m_nul;   // the offset of the next NUL byte
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -90,6 +91,10 @@ struct WrittenLine {
     int number = 0;          // the line number of its first physical line
     int lines = 0;           // how many physical lines it takes
     std::size_t length = 0;  // its length once unfolded
+    // In `first`: the offset of its first ':' or ';', which ends a content line's name, and of
+    // its first ':'; the size of `first` when it has none.
+    std::size_t nameEnd = 0;
+    std::size_t colon = 0;
 
     bool blank() const { return first.empty(); }
     // Whether it is a continuation line with no content line before it.
@@ -164,7 +169,7 @@ public:
     bool next(WrittenLine& line) {
         if (m_pos >= m_text.size()) return false;
         line.begin = m_pos;
-        line.first = physicalLine();
+        firstLine(line);
         line.number = ++m_number;
         line.lines = 1;
         line.length = line.first.size();
@@ -184,6 +189,48 @@ public:
     int lastNumber() const { return m_number; }
 
 private:
+    // The first physical line of `line`, which begins at the current position, with where its
+    // name ends and its first colon.
+    void firstLine(WrittenLine& line) {
+        line.first = physicalLine();
+        const std::string_view first = line.first;
+        std::size_t stop = first.size();
+        std::size_t colon = first.size();
+#if defined(__SSE2__)
+        // Most names are short: the stops of the first 16 bytes are found at once (bytes after
+        // the line count only where the text goes on that far).
+        if (static_cast<std::size_t>(m_text.data() + m_text.size() - first.data()) >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first.data()));
+            const std::uint32_t inLine =
+                first.size() >= 16 ? 0xffffu : (std::uint32_t{1} << first.size()) - 1;
+            const auto colons = static_cast<std::uint32_t>(
+                                    _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':')))) &
+                                inLine;
+            const auto semicolons = static_cast<std::uint32_t>(_mm_movemask_epi8(
+                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8(';')))) &
+                                    inLine;
+            if ((colons | semicolons) != 0) {
+                stop = static_cast<std::size_t>(std::countr_zero(colons | semicolons));
+                if (colons != 0) {
+                    colon = static_cast<std::size_t>(std::countr_zero(colons));
+                } else {
+                    colon = std::min(first.find(':', 16), first.size());
+                }
+            } else if (first.size() > 16) {
+                stop = 16 + ics::nameEnd(first.substr(16));
+                colon = std::min(first.find(':', stop), first.size());
+            }
+            line.nameEnd = stop;
+            line.colon = colon;
+            return;
+        }
+#endif
+        stop = ics::nameEnd(first);
+        colon = std::min(first.find(':', stop), first.size());
+        line.nameEnd = stop;
+        line.colon = colon;
+    }
+
     // The physical line at the current position, as nextPhysicalLine() gives it.
     std::string_view physicalLine() {
         const std::size_t stop = m_feeds.next(m_pos);
