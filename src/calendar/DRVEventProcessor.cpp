@@ -145,8 +145,18 @@ void DRVEventProcessor::makeDayEntry(const StoreEvent& event, TimePoint occurren
     m_finalEvent->generateFinalEventWithDictionary(std::move(fields),
                                                    m_dateForms.sharedTrackingDate(occurrenceDate));
     m_finalEventArray.push_back(m_finalEvent);
-    m_finalEvent->assignEventDisplayLine(m_attributeProcesser.displayTextFrom(*m_finalEvent),
-                                         m_attributeProcesser.sharedAttributes());
+    m_finalEvent->assignEventDisplayLine(
+        sharedLine(texts, m_attributeProcesser.displayTextFrom(*m_finalEvent)),
+        m_attributeProcesser.sharedAttributes());
+}
+
+std::shared_ptr<const std::string> DRVEventProcessor::sharedLine(
+    const std::shared_ptr<const DRVEntryTexts>& texts, std::string line) {
+    KnownLine& known = m_knownLines[texts.get()];
+    if (known.line && *known.line == line) return known.line;
+    known.texts = texts;
+    known.line = std::make_shared<const std::string>(std::move(line));
+    return known.line;
 }
 
 std::shared_ptr<const DRVEntryTexts> DRVEventProcessor::textsOf(const StoreEvent& event) {

@@ -95,6 +95,16 @@ private:
         bool hasLocation = false;
     };
     std::unordered_map<const EventDetails*, KnownTexts> m_knownTexts;
+    // The display line last made for the entries of one texts object (kept alive here, so its
+    // address names it for the whole run): the next entry whose line reads the same shares it.
+    struct KnownLine {
+        std::shared_ptr<const DRVEntryTexts> texts;
+        std::shared_ptr<const std::string> line;
+    };
+    std::unordered_map<const DRVEntryTexts*, KnownLine> m_knownLines;
+    // The display line of an entry of `texts`: the one made before when it reads alike.
+    std::shared_ptr<const std::string> sharedLine(const std::shared_ptr<const DRVEntryTexts>& texts,
+                                                  std::string line);
     // Records are made in blocks, each entry owning a share of its block: a long list holds
     // them without an allocation each.
     std::shared_ptr<std::vector<DRVFinalEvent>> m_records;

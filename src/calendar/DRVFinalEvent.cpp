@@ -20,6 +20,12 @@ const std::shared_ptr<const DRVEntryTexts>& noTexts() {
     return none;
 }
 
+// The characters of an empty display line.
+const std::shared_ptr<const std::string>& noText() {
+    static const auto none = std::make_shared<const std::string>();
+    return none;
+}
+
 // The attributes of a record without a display line.
 const std::shared_ptr<const DeferredTextAttributes>& noAttributes() {
     static const auto none = std::make_shared<const DeferredTextAttributes>(TextAttributes{});
@@ -36,6 +42,7 @@ DRVFinalEvent::DRVFinalEvent(TimePoint occurrenceDate, std::int64_t weekday)
       m_evDate(occurrenceDate),
       m_texts(noTexts()),
       m_trackingDate(noTrackingDate()),
+      m_evDisplayText(noText()),
       m_evDisplayAttributes(noAttributes()) {}
 
 DRVFinalEvent& DRVFinalEvent::generateFinalEventWithDictionary(const DRVFinalEventFields& fields) {
@@ -71,7 +78,7 @@ DRVFinalEvent& DRVFinalEvent::generateFinalEventWithDictionary(
 
 void DRVFinalEvent::assignEventDisplayString(const StyledText& line) {
     if (line.empty()) {
-        assignEventDisplayLine({}, noAttributes());
+        assignEventDisplayLine(noText(), noAttributes());
         return;
     }
     assignEventDisplayLine(line.string(), std::make_shared<const DeferredTextAttributes>(
@@ -80,7 +87,18 @@ void DRVFinalEvent::assignEventDisplayString(const StyledText& line) {
 
 void DRVFinalEvent::assignEventDisplayLine(
     std::string text, std::shared_ptr<const DeferredTextAttributes> attributes) {
-    m_evDisplayText = std::move(text);
+    assignEventDisplayLine(
+        text.empty() ? noText() : std::make_shared<const std::string>(std::move(text)),
+        std::move(attributes));
+}
+
+void DRVFinalEvent::assignEventDisplayLine(
+    std::shared_ptr<const std::string> text,
+    std::shared_ptr<const DeferredTextAttributes> attributes) {
+    if (text)
+        m_evDisplayText = std::move(text);
+    else
+        m_evDisplayText = noText();
     if (attributes)
         m_evDisplayAttributes = std::move(attributes);
     else
@@ -88,7 +106,7 @@ void DRVFinalEvent::assignEventDisplayLine(
 }
 
 StyledText DRVFinalEvent::evDisplayString() const {
-    return StyledText(m_evDisplayText, evDisplayAttributes());
+    return StyledText(*m_evDisplayText, evDisplayAttributes());
 }
 
 const TextAttributes& DRVFinalEvent::evDisplayAttributes() const {

@@ -68,6 +68,9 @@ public:
     // Replaces the display line with `text` in `attributes`, which many records may share.
     void assignEventDisplayLine(std::string text,
                                 std::shared_ptr<const DeferredTextAttributes> attributes);
+    // The same with characters that other records may share (null: an empty line).
+    void assignEventDisplayLine(std::shared_ptr<const std::string> text,
+                                std::shared_ptr<const DeferredTextAttributes> attributes);
 
     // The moment that stands for the day of this entry.
     TimePoint evDate() const { return m_evDate; }
@@ -95,7 +98,7 @@ public:
     // The display line; empty until assigned.
     StyledText evDisplayString() const;
     // The characters of the display line, and their attributes (never null).
-    const std::string& evDisplayText() const { return m_evDisplayText; }
+    const std::string& evDisplayText() const { return *m_evDisplayText; }
     const TextAttributes& evDisplayAttributes() const;
 
 private:
@@ -112,9 +115,10 @@ private:
     TimePoint m_evEnd{};
     std::shared_ptr<const DRVEntryTexts> m_texts;
     std::shared_ptr<const std::string> m_trackingDate;
-    // The display line keeps its characters alone, and the attributes, the same for every line
-    // of a run, are shared.
-    std::string m_evDisplayText;
+    // The display line's characters, shared by the entries of an event whose lines read alike
+    // (the days of a series at one time of day), and its attributes, the same for every line of
+    // a run. Never null.
+    std::shared_ptr<const std::string> m_evDisplayText;
     std::shared_ptr<const DeferredTextAttributes> m_evDisplayAttributes;
 };
 

@@ -188,6 +188,9 @@ TEST_F(DRVEventProcessorTest, OccurrencesOfOneEventShowTheirOwnTexts) {
         events.back().details = details;
         ++day;
     }
+    // The same texts at another time of day: a line of its own.
+    events.push_back(timed("Choir", local(2026, 6, day, 21), local(2026, 6, day, 22), "Hall"));
+    events.back().details = details;
     const auto result = process(events);
     std::vector<std::string> lines;
     for (const auto& e : result.finalEventArray) {
@@ -198,12 +201,17 @@ TEST_F(DRVEventProcessorTest, OccurrencesOfOneEventShowTheirOwnTexts) {
                          "Choir [19:00 - 20:00] (Hall)", "Choir [19:00 - 20:00] (Hall)",
                          "Choir [19:00 - 20:00] (No Location)", "Choir [19:00 - 20:00] (Church)",
                          "Concert [19:00 - 20:00] (Hall)", "Bell\uFFFD [19:00 - 20:00] (Hall)",
-                         "Bell\uFFFD [19:00 - 20:00] (Hall)", "Choir [19:00 - 20:00] (Hall)"}));
+                         "Bell\uFFFD [19:00 - 20:00] (Hall)", "Choir [19:00 - 20:00] (Hall)",
+                         "Choir [21:00 - 22:00] (Hall)"}));
     const auto& list = result.finalEventArray;
     EXPECT_FALSE(list[2]->hasLocation());
     EXPECT_TRUE(list[3]->hasLocation());
     EXPECT_EQ(&list[0]->evTitle(), &list[1]->evTitle()) << "texts read alike are shared";
     EXPECT_EQ(&list[5]->evTitle(), &list[6]->evTitle()) << "also when made safe";
+    EXPECT_EQ(&list[0]->evDisplayText(), &list[1]->evDisplayText())
+        << "lines read alike are shared";
+    EXPECT_EQ(&list[7]->evTitle(), &list[8]->evTitle());
+    EXPECT_NE(&list[7]->evDisplayText(), &list[8]->evDisplayText());
 }
 
 TEST_F(DRVEventProcessorTest, EmptyWeekdayMaskOrNoEventsGiveEmptyLists) {
