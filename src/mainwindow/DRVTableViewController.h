@@ -20,6 +20,7 @@
 #include "calendar/DRVCalendar.h"
 #include "calendar/DRVFinalEvent.h"
 #include "calendar/DRVLocation.h"
+#include "mainwindow/DocumentEdit.h"
 #include "mainwindow/ListMemo.h"
 #include "platform/StyledText.h"
 
@@ -219,11 +220,14 @@ private:
     // The document of `text` for the output view, made on the worker and handed to the GUI
     // thread; `progress` hears how far it is.
     static DocumentHandover makeDocument(const StyledText& text, const QFont& font,
-                                         const QueryProgress& progress);
+                                         const QueryProgress& progress, std::uint64_t number);
     // Puts `document`, new, in the output view in place of the one shown; `shows` says what
     // list it shows, if any.
     void showDocument(std::unique_ptr<QTextDocument> document,
                       std::optional<ShownList> shows = std::nullopt);
+    // Turns the document shown into the one numbered `number`, which shows `shows`; false when
+    // `edit` was made for another document.
+    bool editShownDocument(const DocumentEdit& edit, std::uint64_t number, ShownList shows);
     // Shows the document kept that shows `shows`; false when none does.
     bool showKeptDocument(const ShownList& shows);
     void putInView(QTextDocument* document, std::optional<ShownList> shows);
@@ -234,7 +238,7 @@ private:
     void copyIfAsked();
     // Makes the copy asked for, or says why there is nothing to copy.
     std::optional<QString> copyNow();
-    void finishCopy(CopyOutcome outcome);
+    void finishCopy(const CopyOutcome& outcome);
     // The busy panel's message, with a word on the copy that waits for the list.
     void showBusyMessage();
     LocationNames tickedLocationNames() const;
@@ -275,6 +279,7 @@ private:
     std::unique_ptr<CombinedCalendarStore> m_store;
     bool m_usesDesktopStore = false;
     ListMemo m_listMemo;
+    DocumentEdits m_documentEdits;
     // The newest request of each kind: a job or result of an older one is dropped. The worker
     // reads them to skip work no one waits for.
     std::atomic<std::uint64_t> m_calendarsRequest = 0;

@@ -94,6 +94,10 @@ struct DRVTableViewController::MadeList {
     // The counts of the locations for the search, when it narrows.
     std::optional<LocationCounts> searchCounts;
     DocumentHandover document;
+    // Or, for a list that differs from the document shown in a few lines, the edit that turns
+    // that document into the one numbered `edited`.
+    std::optional<DocumentEdit> edit;
+    std::uint64_t edited = 0;
 };
 
 void DRVTableViewController::processEvents() { requestList(false); }
@@ -110,6 +114,7 @@ void DRVTableViewController::requestList(bool keepLocationTicks) {
         tr("Reading events…"),
         [this, request, settings, made, keepLocationTicks, font = m_window.outputView()->font(),
          environment = environmentGeneration(), kept = keptDocuments(),
+         shownDocument = DocumentEdits::numberOf(m_shownDocument),
          worker = m_worker.get()]() -> std::function<void()> {
             const auto superseded = [&] {
                 return request != m_listRequest || !m_store || worker->stopping();
@@ -143,11 +148,17 @@ void DRVTableViewController::requestList(bool keepLocationTicks) {
                 OutputFormatter formatter(*settings);
                 const bool narrowed =
                     !made->untickedWhenAsked.empty() || made->searchCounts.has_value();
-                made->document = makeDocument(
-                    formatter.makeTheListWithEvents(
-                        narrowed ? recordsShown(records, made->shows.shown, made->shows.search)
-                                 : records),
-                    font, meter.part(kProcessedAt, 1.0));
+                const StyledText& text = formatter.makeTheListWithEvents(
+                    narrowed ? recordsShown(records, made->shows.shown, made->shows.search)
+                             : records);
+                DocumentEdits::Next next = m_documentEdits.next(shownDocument, text, font);
+                if (next.edit) {
+                    made->edit = std::move(next.edit);
+                    made->edited = next.number;
+                } else {
+                    made->document =
+                        makeDocument(text, font, meter.part(kProcessedAt, 1.0), next.number);
+                }
             }
             made->problems = m_store->problems();
             return [this, request, made, keepLocationTicks] {
@@ -190,6 +201,10 @@ void DRVTableViewController::listMade(std::uint64_t request, MadeList& made,
         ++m_viewRequest;
         if (made.document) {
             showDocument(std::move(*made.document), std::move(made.shows));
+        } else if (made.edit) {
+            // The document shown changed since the edit was made: the list is made whole.
+            if (!editShownDocument(*made.edit, made.edited, std::move(made.shows)))
+                requestView(false);
         } else if (!showKeptDocument(made.shows)) {
             requestView(false);
         }
@@ -221,9 +236,11 @@ void DRVTableViewController::requestView(bool rebuildLines) {
             if (request == m_viewRequest) {
                 const DRVFinalEventList& lines = rebuild ? *rebuilt : records;
                 *counts = countsOfSearch(lines, shows.search);
-                document = makeDocument(OutputFormatter(*settings).makeTheListWithEvents(
-                                            recordsShown(lines, shows.shown, shows.search)),
-                                        font, worker->progressReporter());
+                OutputFormatter formatter(*settings);
+                const StyledText& text =
+                    formatter.makeTheListWithEvents(recordsShown(lines, shows.shown, shows.search));
+                document = makeDocument(text, font, worker->progressReporter(),
+                                        m_documentEdits.next(0, text, font).number);
             }
             return [this, request, basis, rebuild, rebuilt, document, shows, counts] {
                 // Dropped when the records of a newer list are shown.
@@ -247,13 +264,15 @@ void DRVTableViewController::requestView(bool rebuildLines) {
 }
 
 DRVTableViewController::DocumentHandover DRVTableViewController::makeDocument(
-    const StyledText& text, const QFont& font, const QueryProgress& progress) {
+    const StyledText& text, const QFont& font, const QueryProgress& progress,
+    std::uint64_t number) {
     std::unique_ptr<QTextDocument> document =
         StyledTextDocument::make(text, font, [&progress](std::size_t done, std::size_t total) {
             if (progress && total > 0) {
                 progress(static_cast<double>(done) / static_cast<double>(total));
             }
         });
+    DocumentEdits::setNumber(*document, number);
     // Handed to the thread of the view, which takes it over.
     document->moveToThread(QCoreApplication::instance()->thread());
     return std::make_shared<std::unique_ptr<QTextDocument>>(std::move(document));
@@ -265,6 +284,19 @@ void DRVTableViewController::showDocument(std::unique_ptr<QTextDocument> documen
     // thousand entries is shown as fast as a short one.
     document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
     putInView(document.release(), std::move(shows));
+}
+
+bool DRVTableViewController::editShownDocument(const DocumentEdit& edit, std::uint64_t number,
+                                               ShownList shows) {
+    if (!m_shownDocument || !DocumentEdits::apply(*m_shownDocument, edit, number)) return false;
+    m_shownList = std::move(shows);
+    if (m_keptDocument) {
+        // A list is shown: the one kept can no longer be asked again as it was.
+        m_keptDocument->setParent(nullptr);
+        m_worker->dispose(std::exchange(m_keptDocument, nullptr).data());
+        m_keptList.reset();
+    }
+    return true;
 }
 
 bool DRVTableViewController::showKeptDocument(const ShownList& shows) {
@@ -363,7 +395,7 @@ void DRVTableViewController::cancelCopy() {
     finishCopy(CopyOutcome::cancelledByEsc());
 }
 
-void DRVTableViewController::finishCopy(CopyOutcome outcome) {
+void DRVTableViewController::finishCopy(const CopyOutcome& outcome) {
     m_copyAsked = false;
     showBusyMessage();
     if (CopyFinished finished = std::exchange(m_copyFinished, {})) finished(outcome);

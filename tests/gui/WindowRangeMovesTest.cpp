@@ -2,6 +2,7 @@
 // a calendar file changed on disk, is the list a fresh read of that range gives.
 #include <QDateTimeEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QtTest>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "calendar/DRVEventProcessor.h"
 #include "calendar/ics/IcsCalendarStore.h"
 #include "gui/support/WindowFixture.h"
+#include "mainwindow/DocumentEdit.h"
 #include "mainwindow/StyledTextDocument.h"
 #include "output/OutputFormatter.h"
 #include "platform/Clock.h"
@@ -80,7 +82,53 @@ struct Window : test::WindowFixture {
     }
 };
 
+// Styled text of lines, each `text` in the colour numbered `colour` (0: none); a line break
+// after each line but the last, in its line's colour.
+using Line = std::pair<std::string, int>;
+StyledText styledLines(const std::vector<Line>& lines, bool lastBreaks = true) {
+    StyledText text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        TextAttributes attributes;
+        if (lines[i].second > 0) {
+            attributes.color = Color{static_cast<std::uint8_t>(lines[i].second * 40), 0, 0, 255};
+            attributes.font = Font{"Serif", 10 + lines[i].second};
+        }
+        text.append(lines[i].first + (i + 1 < lines.size() || lastBreaks ? "\n" : ""), attributes);
+    }
+    return text;
+}
+
+// Every block of `document`: the format of its line break, then each fragment's text and format.
+QStringList blocksOf(const QTextDocument& document) {
+    const auto describe = [](const QTextCharFormat& format) {
+        return format.fontFamilies().toStringList().join(u',') + u'/' +
+               QString::number(format.fontPointSize()) + u'/' + format.foreground().color().name();
+    };
+    QStringList blocks;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QString line = describe(block.charFormat()) + u'|';
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
+            line += fragment.fragment().text() + u'[' + describe(fragment.fragment().charFormat()) +
+                    u']';
+        blocks << line;
+    }
+    return blocks;
+}
+
+std::vector<Line> numbered(int from, int to, int colour = 1) {
+    std::vector<Line> lines;
+    for (int i = from; i < to; ++i) lines.emplace_back("entry " + std::to_string(i), colour);
+    return lines;
+}
+
+std::vector<Line> joined(std::vector<Line> a, const std::vector<Line>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(std::vector<Line>)
 
 class WindowRangeMovesTest : public QObject {
     Q_OBJECT
@@ -145,6 +193,57 @@ private slots:
         w.move(end, 9);
         QCOMPARE(w.viewText(), w.freshList());
         QVERIFY(w.viewText().contains(u"Added"));
+    }
+
+    // A document edited into the next list shows what a document made of that list shows, line
+    // by line and format by format.
+    void anEditedDocumentShowsWhatOneMadeAnewShows_data() {
+        QTest::addColumn<std::vector<Line>>("before");
+        QTest::addColumn<std::vector<Line>>("after");
+        QTest::addColumn<bool>("edited");
+        const std::vector<Line> blank{{"", 2}};
+        // Longer than an edit takes whole, so that a shifted list is edited around the lines kept.
+        const auto list = numbered(0, 900);
+        QTest::newRow("a line changed in the middle")
+            << list << joined(joined(numbered(0, 450), {{"changed", 1}}), numbered(451, 900))
+            << true;
+        QTest::newRow("the same line in another colour")
+            << list << joined(joined(numbered(0, 450), numbered(450, 451, 3)), numbered(451, 900))
+            << true;
+        QTest::newRow("lines gone at the head, others come at the tail")
+            << list << numbered(20, 930) << true;
+        QTest::newRow("lines come at the head, others gone at the tail")
+            << list << numbered(-20, 880) << true;
+        QTest::newRow("lines gone at the tail") << list << numbered(0, 890) << true;
+        QTest::newRow("a blank line of another height")
+            << joined(joined(numbered(0, 10), blank), numbered(10, 20))
+            << joined(joined(numbered(0, 10), {{"", 3}}), numbered(10, 20)) << true;
+        QTest::newRow("from nothing") << std::vector<Line>{} << numbered(0, 5) << true;
+        QTest::newRow("everything differs") << numbered(0, 50) << numbered(0, 50, 2) << true;
+        QTest::newRow("more lines than an edit takes")
+            << numbered(0, 10) << numbered(0, DocumentEdits::kMostEditedLines + 20) << false;
+    }
+    void anEditedDocumentShowsWhatOneMadeAnewShows() {
+        QFETCH(std::vector<Line>, before);
+        QFETCH(std::vector<Line>, after);
+        QFETCH(bool, edited);
+        const QFont font(QStringLiteral("Sans"), 11);
+        for (const bool lastBreaks : {true, false}) {
+            DocumentEdits edits;
+            const StyledText first = styledLines(before, lastBreaks);
+            const StyledText second = styledLines(after, lastBreaks);
+            const std::unique_ptr<QTextDocument> document = StyledTextDocument::make(first, font);
+            DocumentEdits::setNumber(*document, edits.next(0, first, font).number);
+            const DocumentEdits::Next next =
+                edits.next(DocumentEdits::numberOf(document.get()), second, font);
+            QCOMPARE(next.edit.has_value(), edited);
+            if (!next.edit) continue;
+            QVERIFY(DocumentEdits::apply(*document, *next.edit, next.number));
+            QCOMPARE(blocksOf(*document), blocksOf(*StyledTextDocument::make(second, font)));
+            QCOMPARE(DocumentEdits::numberOf(document.get()), next.number);
+            // An edit applies once, to the document it was made for.
+            QVERIFY(!DocumentEdits::apply(*document, *next.edit, next.number + 1));
+        }
     }
 };
 
