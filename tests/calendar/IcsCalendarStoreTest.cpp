@@ -295,6 +295,22 @@ TEST(IcsSources, FoldersNestedFoldersAndTitles) {
     EXPECT_EQ(direct[1].title, "b");     // no X-WR-CALNAME: the file's name
 }
 
+TEST(IcsSources, FilesOfOneHeaderEachTakeTheirNameFromIt) {
+    // Files written alike repeat one calendar header: each still reads its own name from it.
+    test::TemporaryFolder folder;
+    const std::string event = test::eventText("e", "DTSTART:20260310T100000Z\r\n");
+    for (const char* file : {"plain-1.ics", "plain-2.ics"})
+        test::writeFile(folder / file, test::calendarText(event));
+    for (const char* file : {"named-1.ics", "named-2.ics"})
+        test::writeFile(folder / file, test::calendarText(event, "Shared"));
+    auto store = storeOf({folder / "plain-1.ics", folder / "named-1.ics", folder / "plain-2.ics",
+                          folder / "named-2.ics"});
+    std::vector<std::string> titles;
+    for (const StoreCalendar& calendar : store.calendarsForEntityType())
+        titles.push_back(calendar.title);
+    EXPECT_THAT(titles, ElementsAre("plain-1", "Shared", "plain-2", "Shared"));
+}
+
 TEST(IcsSources, IdentifiersAreStableAndDistinct) {
     test::TemporaryFolder folder;
     test::writeFile(folder / "one/cal/displayname", "Same\n");

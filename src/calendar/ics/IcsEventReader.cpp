@@ -1,6 +1,7 @@
 #include "calendar/ics/IcsEventReader.h"
 
 #include <cctype>
+#include <mutex>
 #include <set>
 
 #include "calendar/ics/IcsText.h"
@@ -455,28 +456,57 @@ icaltimezone* readZone(std::string_view text, std::string& tzid,
     return zone;
 }
 
+namespace {
+
+// Calendar headers known to hold no name and nothing wrong: the files of a folder written by one
+// program repeat one header, which is then parsed once. A few are kept, for any thread.
+struct CleanHeaders {
+    static constexpr std::size_t kMost = 64;
+    std::mutex mutex;
+    std::set<std::string, std::less<>> texts;
+};
+
+CleanHeaders& cleanHeaders() {
+    static auto* shared = new CleanHeaders;  // never destroyed: files may be read at exit
+    return *shared;
+}
+
+}  // namespace
+
 void readCalendarProperties(std::string_view fileText, const IcsScanner::Calendar& calendar,
                             std::optional<std::string>& calendarName,
                             std::vector<SourceProblem>& problems) {
+    CleanHeaders& clean = cleanHeaders();
+    {
+        std::lock_guard lock(clean.mutex);
+        if (clean.texts.contains(calendar.header)) return;
+    }
     const std::string buffer =
         "BEGIN:VCALENDAR\r\n" + withStoredNotesRenamed(calendar.header) + "END:VCALENDAR\r\n";
     icalcomponent* header = icalparser_parse_string(buffer.c_str());
     if (!header) return;
+    bool told = false;  // a problem or a name
     for (icalproperty* p = icalcomponent_get_first_property(header, ICAL_XLICERROR_PROPERTY); p;
          p = icalcomponent_get_next_property(header, ICAL_XLICERROR_PROPERTY)) {
         const char* text = icalproperty_get_xlicerror(p);
         const std::string message = text ? text : "unreadable line";
         if (meaningOf(p, message) != ErrorMeaning::Problem) continue;
         problems.push_back({{}, lineOfError({fileText, 1}, calendar.line, message), message});
+        told = true;
     }
     for (icalproperty* p = icalcomponent_get_first_property(header, ICAL_X_PROPERTY); p;
          p = icalcomponent_get_next_property(header, ICAL_X_PROPERTY)) {
         const char* name = icalproperty_get_x_name(p);
         const char* value = icalproperty_get_x(p);
-        if (!calendarName && name && value && upperAscii(name) == "X-WR-CALNAME" && *value)
-            calendarName = value;
+        if (name && value && upperAscii(name) == "X-WR-CALNAME" && *value) {
+            if (!calendarName) calendarName = value;
+            told = true;
+        }
     }
     icalcomponent_free(header);
+    if (told) return;
+    std::lock_guard lock(clean.mutex);
+    if (clean.texts.size() < CleanHeaders::kMost) clean.texts.emplace(calendar.header);
 }
 
 bool isRealTime(const icaltimetype& t) {
