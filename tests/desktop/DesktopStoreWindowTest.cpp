@@ -6,7 +6,6 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QtTest>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -61,8 +60,7 @@ private slots:
         QVERIFY2(shown.contains(u"Team meeting (moved)"), qPrintable(shown));
         QCOMPARE(shown, QString::fromStdString(fromFile.str()));
         // For the documentation: the window as it stands now.
-        if (const char* file = std::getenv("DORVANE_SCREENSHOT"))
-            QVERIFY(window.grab().save(QString::fromLocal8Bit(file)));
+        test::keepScreenshot(window, QStringLiteral("desktop-store-window"));
     }
 };
 

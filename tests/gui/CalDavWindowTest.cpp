@@ -107,11 +107,11 @@ private slots:
         QCOMPARE(test::child<QComboBox>(dialog, "passwordSourceComboBox")->currentIndex(), 1);
         test::child<QLineEdit>(dialog, "passwordCommandLineEdit")
             ->setText(QString::fromStdString("cat '" + (m_folder / "typed").string() + "'"));
-        if (qEnvironmentVariableIsSet("DORVANE_SCREENSHOT") && name == "work" &&
+        if (qEnvironmentVariableIsSet("DORVANE_SCREENSHOT_DIR") && name == "work" &&
             expected == "401") {
             test::child<QLineEdit>(dialog, "addressLineEdit")
                 ->setText("https://calendar.example.org/");
-            dialog.grab().save(qEnvironmentVariable("DORVANE_SCREENSHOT"));
+            test::keepScreenshot(dialog, QStringLiteral("caldav-account-dialog"));
             test::child<QLineEdit>(dialog, "addressLineEdit")->setText(address);
         }
         auto* buttons = test::child<QDialogButtonBox>(dialog, "dialogButtonBox");
@@ -289,10 +289,9 @@ private slots:
             rowFrom(calDav) >= 0 && !cell(rowFrom(calDav), 1, Qt::DecorationRole).isNull(), 30000);
         const int remote = rowFrom(calDav);
         const int local = rowFrom(fromFile);
-        if (const QString folder = qEnvironmentVariable("DORVANE_SCREENSHOT_DIR");
-            !folder.isEmpty()) {
+        if (qEnvironmentVariableIsSet("DORVANE_SCREENSHOT_DIR")) {
             session.window().resize(1280, 700);
-            session.window().grab().save(folder + "/accounts.png");
+            test::keepScreenshot(session.window(), QStringLiteral("accounts"));
         }
         QVERIFY(local >= 0);
         QVERIFY(cell(local, 1, Qt::DecorationRole).isNull());

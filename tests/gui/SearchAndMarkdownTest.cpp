@@ -99,13 +99,10 @@ private slots:
             QCOMPARE(w.viewText().contains(title), shown.contains(title));
         }
         QCOMPARE(w.counts(), counts);
-        // DORVANE_SCREENSHOTS=FOLDER keeps a picture of the window for the documentation.
-        if (const QByteArray folder = qgetenv("DORVANE_SCREENSHOTS");
-            !folder.isEmpty() && search == u"cafe") {
+        if (search == u"cafe" && qEnvironmentVariableIsSet("DORVANE_SCREENSHOT_DIR")) {
             w.session->window().resize(900, 640);
             w.settle();
-            QVERIFY(w.session->window().grab().save(QString::fromLocal8Bit(folder) +
-                                                    QStringLiteral("/search-window.png")));
+            test::keepScreenshot(w.session->window(), QStringLiteral("search-window"));
         }
         w.go();
         for (const QString& title : all) {

@@ -60,12 +60,6 @@ double contrast(QColor a, QColor b) {
     return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
 }
 
-void saveScreenshot(QWidget& window, const QString& name) {
-    const QString folder = qEnvironmentVariable("DORVANE_SCREENSHOT_DIR");
-    if (folder.isEmpty()) return;
-    window.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
 struct Window : test::WindowFixture {
     Window() {
         start({writeMeetingCalendar()});
@@ -153,8 +147,8 @@ private slots:
                                 .arg(room.width())
                                 .arg(room.height())));
         window.resize(least);
-        saveScreenshot(window,
-                       QStringLiteral("smallest-at-scale-%1").arg(window.devicePixelRatio()));
+        test::keepScreenshot(window,
+                             QStringLiteral("smallest-at-scale-%1").arg(window.devicePixelRatio()));
     }
 
     // On a dark palette an unticked box of either table stands out from the table's ground as
@@ -171,7 +165,7 @@ private slots:
             w.tables().calendarTableSelected(0);
             w.settle();
             checkUntickedBoxShows(w.calendarTable());
-            saveScreenshot(w.session->window(), QStringLiteral("dark"));
+            test::keepScreenshot(w.session->window(), QStringLiteral("dark"));
         }
         QApplication::setPalette(before);
     }
@@ -188,7 +182,7 @@ private slots:
             QCheckBox* monday = window.weekdayBoxes()[1];
             monday->click();
             checkUntickedIndicatorShows(monday);
-            saveScreenshot(window, QStringLiteral("dark-radio"));
+            test::keepScreenshot(window, QStringLiteral("dark-radio"));
         }
         QApplication::setPalette(before);
     }

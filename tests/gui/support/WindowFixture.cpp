@@ -56,6 +56,13 @@ void addClashes(const std::multimap<QChar, QString>& owners, const QString& scop
 
 }  // namespace
 
+void keepScreenshot(QWidget& widget, const QString& name) {
+    const QString folder = qEnvironmentVariable("DORVANE_SCREENSHOT_DIR");
+    if (folder.isEmpty()) return;
+    const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (!widget.grab().save(file)) qWarning("could not save %s", qPrintable(file));
+}
+
 QStringList sharedMnemonics(const QWidget& window) {
     std::multimap<QChar, QString> owners;
     const auto add = [&owners](const QString& text) {

@@ -40,6 +40,10 @@ void settle(const QWidget& control);
 // its menus uses: one line for each, naming the letter and its owners. Empty when each has one.
 QStringList sharedMnemonics(const QWidget& window);
 
+// With DORVANE_SCREENSHOT_DIR set, keeps `widget` as drawn in that folder as `name`.png, for a
+// person to look at or for the documentation; otherwise does nothing.
+void keepScreenshot(QWidget& widget, const QString& name);
+
 // A settings file in a fresh folder, a notification centre, and the window's session over them.
 // A test writes its calendars into `folder`, stores the settings it needs, observes what it
 // wants to record, then starts the session on its calendar files.
