@@ -17,6 +17,7 @@
 #include "calendar/ics/IcsEventIndex.h"
 #include "calendar/ics/IcsEventReader.h"
 #include "calendar/ics/IcsEventSpan.h"
+#include "calendar/ics/IcsFileScan.h"
 #include "calendar/ics/IcsIndexCache.h"
 #include "calendar/ics/IcsKeptRange.h"
 #include "calendar/ics/IcsScanner.h"
@@ -37,65 +38,6 @@ namespace {
 
 using ics::IcsEvent;
 using Seconds = IcsEventIndex::Seconds;
-
-// What a scan finds beyond the record kept in the cache.
-struct ScanDetails {
-    std::vector<std::optional<IcsEventSpan>> spans;  // of each event, when the scan placed it
-    // The UID of each event that is no override, as scanned: in the text, or kept aside when it
-    // was folded; none at all when the file has no overrides and no event read in full.
-    std::vector<std::string_view> uids;
-    std::deque<std::string> foldedUids;
-};
-
-// Scans `text` into `record` and `details`: its calendars, zones and events, where each event
-// lies in time (with `loading` Indexed), the overrides and the problems met. The problem that
-// makes the whole text untrustworthy, when there is one.
-std::optional<SourceProblem> scanText(std::string_view text, IcsCalendarFile::Loading loading,
-                                      IcsScanRecord& record, ScanDetails& details,
-                                      const QueryProgress& progress) {
-    // Room for as many events as a file of this size usually holds.
-    const std::size_t expected = text.size() / 256 + 16;
-    record.events.reserve(expected);
-    details.spans.reserve(expected);
-    std::vector<std::string_view> uids;
-    uids.reserve(expected);
-    ProgressMeter meter(progress);  // by the share of the text scanned
-    IcsScanner scanner;
-    IcsScanner::Result scan = scanner.scan(text, [&](const IcsScanner::Component& c) {
-        meter.reach(static_cast<double>(c.textEnd) / static_cast<double>(text.size()));
-        if (c.rejected) return;
-        const auto calendar = static_cast<std::uint32_t>(c.calendar);
-        if (c.kind == "VTIMEZONE") {
-            record.zones.push_back({c.textBegin, c.textEnd, c.line, calendar});
-            return;
-        }
-        if (c.kind != "VEVENT") return;
-        std::optional<IcsEventSpan> span;
-        if (loading == IcsCalendarFile::Loading::Indexed) span = IcsEventSpan::of(c);
-        const auto number = static_cast<std::uint32_t>(record.events.size());
-        record.events.push_back({static_cast<std::uint32_t>(c.textBegin),
-                                 static_cast<std::uint32_t>(c.textEnd), c.line, calendar, -1});
-        details.spans.push_back(span);
-        uids.emplace_back();
-        if (!span) {
-            record.unplaced.push_back(number);
-        } else if (c.recurrenceId.present) {
-            if (c.uid && !c.uid->empty())
-                record.overrides.push_back({std::string(*c.uid), std::string(c.recurrenceId.value),
-                                            std::string(c.recurrenceId.tzid), calendar});
-        } else if (c.uid) {
-            const std::string_view uid = *c.uid;
-            const bool inText =
-                uid.data() >= text.data() && uid.data() + uid.size() <= text.data() + text.size();
-            uids.back() = inText ? uid : std::string_view(details.foldedUids.emplace_back(uid));
-        }
-    });
-    if (scan.broken) return scan.broken;
-    record.calendars = std::move(scan.calendars);
-    record.problems = std::move(scan.problems);
-    if (!record.overrides.empty() || !record.unplaced.empty()) details.uids = std::move(uids);
-    return std::nullopt;
-}
 
 // The most calendar files kept open to read parts of them later; more are read whole.
 constexpr int kMaxFilesKeptOpen = 64;
