@@ -38,12 +38,7 @@ std::string sizeText(std::uintmax_t bytes) {
 }
 
 std::optional<FileIdentity> identityAt(const std::filesystem::path& path, std::string& error) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        error = systemError();
-        return std::nullopt;
-    }
-    return identityOf(status);
+    return identityAt(AT_FDCWD, path.c_str(), error);
 }
 
 std::optional<FileIdentity> identityAt(int folder, const char* name, std::string& error) {
@@ -179,8 +174,11 @@ FileBuffer::~FileBuffer() { release(); }
 
 void FileBuffer::release() {
     // Mapped memory has a capacity; the heap memory of a small file read whole has none.
-    if (m_data && m_capacity > 0) ::munmap(m_data, m_capacity);
-    if (m_data && m_capacity == 0) delete[] m_data;
+    if (m_capacity > 0) {
+        ::munmap(m_data, m_capacity);
+    } else {
+        delete[] m_data;
+    }
     m_data = nullptr;
     m_size = 0;
     m_capacity = 0;
